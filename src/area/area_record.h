@@ -1,0 +1,38 @@
+// The file area's record in ProBoard's "FILECFG.PRO": the system directory from PROBOARD, the
+// record read by number, and the listing path taken from it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "text/text.h"
+
+namespace travex {
+
+inline constexpr std::size_t kRecordLength = 266;
+inline constexpr std::size_t kListingPathOffset = 80;
+inline constexpr std::size_t kFilePathOffset = 160;
+inline constexpr std::size_t kPathFieldLength = 80;
+
+struct AreaRecord {
+    std::array<char, kRecordLength> bytes{};
+};
+
+// The value of an environment variable, matched by exact case; empty when unset.
+Text environment_value(const Text& name);
+// PROBOARD made to end in "\".
+Text system_dir();
+Text config_file_name();
+// The area number rounded half to even; outside 32 bits it stops the run with 63.
+std::int32_t record_number(float area_number);
+
+void read_record(int channel, std::int32_t number, char* area, std::size_t length);
+void read_area_record(float area_number, AreaRecord& record);
+
+// The cleaned listing path field; its NULs become spaces in the record.
+Text listing_path(AreaRecord& record);
+// The listing the area uses: its listing path, or FILES.BBS in its file path when that is empty.
+Text listing_file(AreaRecord& record);
+
+}  // namespace travex

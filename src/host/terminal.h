@@ -1,0 +1,18 @@
+// The console device on a Linux host: which standard streams are terminals, the screen width,
+// raw writes to standard output and the one key press an error report may wait for.
+#pragma once
+
+#include <string_view>
+
+namespace travex::host {
+
+bool stdout_is_terminal();
+bool stdin_is_terminal();
+// Columns of the terminal on standard output, else standard error, else standard input; else 80.
+int terminal_width();
+// Writes every byte to standard output; a refused write is passed over, the console has no errors.
+void write_stdout(std::string_view bytes);
+// Discards type-ahead and waits for one key, without echo; the terminal's settings are restored.
+void wait_for_key();
+
+}  // namespace travex::host

@@ -1,0 +1,39 @@
+// The area's listing: the scan that collects the name of every entry line with where the line
+// starts, and the reread that fetches one entry's description and continuation lines.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "area/area_record.h"
+#include "text/text.h"
+
+namespace travex {
+
+enum class LineClass { blank, continuation, entry, comment };
+
+struct NameTable {
+    std::vector<Text> names;               // slot i is names[i - 1]
+    std::vector<std::uint64_t> offsets;    // where slot i's entry line starts in the listing
+    long count() const { return static_cast<long>(names.size()) + 1; }  // the next free slot
+};
+
+// Blank when nothing but spaces; continuation when the first non-space is "+" or "|"; entry when
+// the line starts with a letter, digit, "_", "#" or "$", or "!" and one of those; else comment.
+LineClass classify_line(std::string_view line);
+// The name of an entry line: everything before its first space.
+Text entry_name(std::string_view line);
+// The description on an entry line: after a download counter that follows the name (and any size
+// and date words) less one space, otherwise after the name and its spaces.
+Text first_description(std::string_view line);
+// The page line of a continuation line: after the first "+" of a "+" line; a "|" line whole.
+Text continuation_text(std::string_view line);
+
+void scan_listing(const Text& path, NameTable& table);
+
+// The description lines of `slot`, read from that slot's own entry line. When the listing no
+// longer holds that line, "Fatal error!" ends the run.
+std::vector<Text> read_description(const NameTable& table, long slot, AreaRecord& record);
+
+}  // namespace travex

@@ -1,0 +1,20 @@
+// What the page does to outside text: percent-encoding of the name in a link target and HTML
+// escaping of attribute values and of shown text, each through a 256-entry byte table that lets
+// runs of safe bytes through in one piece.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace travex {
+
+// Bytes 0x00-0x20, 0x7F-0xFF and " # % < > ? \ ^ ` { | } as %XX.
+void append_percent_encoded(std::string& out, std::string_view bytes);
+// & " < > as entities.
+void append_attribute(std::string& out, std::string_view value);
+// & < > as entities; with a code page (437, 850, 866) also the bytes 128-255 as character
+// references, and the control bytes a screen would not print (all below 32 but TAB and LF, and
+// 127) left out.
+void append_shown_text(std::string& out, std::string_view text, int code_page = 0);
+
+}  // namespace travex

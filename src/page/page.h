@@ -1,0 +1,31 @@
+// The HTML page: the built-in or template head, the table with one row per name linking the base
+// URL and the lower-case name beside the name's description, the credit line and the tail.
+#pragma once
+
+#include <vector>
+
+#include "area/area_record.h"
+#include "listing/listing.h"
+#include "run/command_line.h"
+#include "text/channels.h"
+
+namespace travex {
+
+struct Page {
+    TextWriter writer;
+    int code_page = 0;  // 0: descriptions go out as their bytes are
+};
+
+// Opens the page under the cleaned destination and writes the head. The destination may not be
+// one of `inputs`, the files the run reads: that stops the run with 55 before anything is opened.
+void write_page_head(const RunOptions& options, const std::vector<Text>& inputs, Page& page);
+void write_table_start(const Page& page);
+void write_row(const Page& page, const NameTable& table, long slot, const RunOptions& options,
+               AreaRecord& record);
+void write_page_tail(const Page& page);
+
+// A single-precision number as the page shows it: a sign position ("-" or a space), then up to
+// 7 significant digits, in plain form or with an exponent.
+Text number_text(float x);
+
+}  // namespace travex

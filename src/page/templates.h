@@ -1,0 +1,20 @@
+// The operator's head and foot templates: the existence test through the directory search of the
+// current directory, and the line-by-line copy into the page.
+#pragma once
+
+#include "text/channels.h"
+#include "text/text.h"
+
+namespace travex {
+
+inline constexpr const char* kHeadTemplate = "TRVXHEAD.HTM";
+inline constexpr const char* kFootTemplate = "TRVXFOOT.HTM";
+
+// The 8+3 name of the first entry of the current directory the pattern finds, else empty. Plain
+// files, read-only files and directories are found; names beginning with "." are hidden.
+Text dir_search(const Text& pattern);
+bool file_exists(const Text& name);
+// Copies every line of the template into the page; the template stays open on channel 2.
+void copy_template(const Text& name, const TextWriter& page);
+
+}  // namespace travex

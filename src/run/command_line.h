@@ -1,0 +1,34 @@
+// The command line: the tail as the host hands it over, the option scan that fills RunOptions,
+// and the number conversion of the area number with its overflow and type-mark stops.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/text.h"
+
+namespace travex {
+
+struct RunOptions {
+    float area_number = 0;  // 0 when no area number was given
+    Text destination;       // upper case, blanks kept
+    Text base_url;          // lower case, ending in "/", blanks kept
+    bool code_page_given = false;
+    Text code_page;         // the -C value as gathered
+};
+
+// The arguments joined by single spaces, cut at the first CR or NUL, leading spaces removed,
+// a to z upper-cased.
+Text command_tail();
+Text tail_from(const std::vector<std::string>& arguments);
+
+void parse_command_line(RunOptions& options);
+void parse_tail(const Text& tail, RunOptions& options);
+
+// The value of a number as the operator types it; stops the run with 6 or 13.
+double numeric_value(std::string_view text);
+// Rounds to single precision; a value beyond its range stops the run with 6.
+float single_precision(double value);
+
+}  // namespace travex

@@ -1,0 +1,21 @@
+#include <new>
+
+#include "host/process.h"
+#include "run/run.h"
+#include "text/run_stop.h"
+
+int main(int argc, char** argv) {
+    using namespace travex;
+    host::set_arguments(argc, argv);
+    host::install_signal_handlers();
+    RunStop stop;
+    try {
+        run();
+    } catch (const RunStop& ended) {
+        stop = ended;
+    } catch (const std::bad_alloc&) {
+        stop = RunStop{EndKind::error, kOutOfStringSpace,
+                       site_address(std::source_location::current()), 0};
+    }
+    return finish_run(stop);
+}

@@ -1,0 +1,76 @@
+#include "run/run.h"
+
+#include "area/area_record.h"
+#include "listing/listing.h"
+#include "page/page.h"
+#include "page/templates.h"
+#include "run/command_line.h"
+#include "text/console.h"
+#include "text/run_stop.h"
+
+namespace travex {
+
+namespace {
+
+// The -C value: empty or 437, 850, 866; anything else stops the run before a file is touched.
+int chosen_code_page(const RunOptions& options) {
+    if (!options.code_page_given) return 0;
+    Text value = options.code_page;
+    const Text cleaned = clean_text(value);
+    if (cleaned.empty() || cleaned == "437") return 437;
+    if (cleaned == "850") return 850;
+    if (cleaned == "866") return 866;
+    raise_error(kIllegalFunctionCall);
+}
+
+}  // namespace
+
+void run() {
+    Console& screen = console();
+    RunOptions options;
+    parse_command_line(options);
+    if (options.destination.empty()) options.destination = "DEFAULT.HTM";
+    if (options.area_number == 0) {
+        screen.write_line("Usage: ");
+        screen.write_line("");
+        screen.write_line("       TRAVEX -A <area num> -D <dest file> -B <base URL for downloads>");
+        end_run(EndKind::usage);
+    }
+    Page page;
+    page.code_page = chosen_code_page(options);
+
+    screen.write_open("Reading FILECFG.PRO...");
+    AreaRecord record;
+    read_area_record(options.area_number, record);
+    screen.write_line("done.");
+
+    const Text listing = listing_file(record);
+    screen.write_open(text_concat(text_concat("Reading ", listing), "..."));
+    NameTable table;
+    scan_listing(listing, table);
+    screen.write_line("done.");
+
+    screen.write_open("Loading header file...");
+    std::vector<Text> inputs{config_file_name(), listing};
+    if (file_exists(kHeadTemplate)) inputs.emplace_back(kHeadTemplate);
+    if (file_exists(kFootTemplate)) inputs.emplace_back(kFootTemplate);
+    write_page_head(options, inputs, page);
+    screen.write_line("done.");
+    write_table_start(page);
+
+    const long rows = table.count() - 1;
+    for (long slot = 1; slot <= rows; ++slot) {
+        Text name = table.names[static_cast<std::size_t>(slot - 1)];
+        screen.write_open(text_concat("Processing ", clean_text(name)));
+        screen.write_open("...");
+        write_row(page, table, slot, options, record);
+        screen.write_line("done.");
+    }
+
+    screen.write_open("Loading footer file...");
+    write_page_tail(page);
+    screen.write_line("done.");
+    end_run(EndKind::normal);
+}
+
+}  // namespace travex

@@ -1,0 +1,376 @@
+#include "text/channels.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "text/dos_name.h"
+#include "text/run_stop.h"
+
+namespace travex {
+
+namespace {
+
+constexpr std::size_t kFirstBlock = 4096;  // a row's reopened listing rarely needs more
+constexpr std::size_t kLargestBlock = 65536;
+constexpr char kCtrlZ = 26;
+
+struct Channel {
+    ChannelKind kind = ChannelKind::free;
+    host::HostFile file;
+    Text canonical;
+    std::vector<char> buffer;
+    std::size_t filled = 0;    // reading: bytes in the buffer
+    std::size_t taken = 0;     // reading: bytes of it already delivered
+    std::uint64_t start = 0;   // reading: file offset of buffer[0]
+    std::size_t block = kFirstBlock;
+    bool end = false;
+    std::size_t record_length = 0;
+};
+
+std::array<Channel, kChannelCount + 1>& table() {
+    static std::array<Channel, kChannelCount + 1> channels;
+    return channels;
+}
+
+Channel& slot(int channel) {
+    if (channel < 1 || channel > kChannelCount) raise_error(kBadFileNameOrNumber);
+    return table()[static_cast<std::size_t>(channel)];
+}
+
+Channel& open_slot(int channel) {
+    Channel& c = slot(channel);
+    if (c.kind == ChannelKind::free) raise_error(kBadFileNameOrNumber);
+    return c;
+}
+
+Channel& free_slot(int channel) {
+    Channel& c = slot(channel);
+    if (c.kind != ChannelKind::free) raise_error(kFileAlreadyOpen);
+    return c;
+}
+
+bool sharing_refused(const host::HostStatus& status) {
+    return status.extended == host::kDosSharingViolation ||
+           status.extended == host::kDosLockViolation;
+}
+
+// The run error of a refused open, by the open's kind.
+[[noreturn]] void raise_open_error(const host::HostStatus& status, ChannelKind kind,
+                                   std::source_location where = std::source_location::current()) {
+    switch (status.error) {
+        case host::kDosPathNotFound: raise_error(kPathNotFound, where);
+        case host::kDosFileNotFound: raise_error(kFileNotFound, where);
+        case host::kDosInvalidDrive: raise_error(kDeviceUnavailable, where);
+        case host::kDosInvalidName: raise_error(kBadFileName, where);
+        case host::kDosAccessDenied:
+            if (sharing_refused(status)) raise_error(kPermissionDenied, where);
+            if (status.extended == host::kDosCannotMake) raise_error(kTooManyFiles, where);
+            raise_error(kPathFileAccessError, where);
+        default:
+            if (kind == ChannelKind::reading) raise_error(kFileNotFound, where);
+            if (kind == ChannelKind::writing) raise_error(kTooManyFiles, where);
+            raise_error(kPathFileAccessError, where);
+    }
+}
+
+[[noreturn]] void raise_transfer_error(const Channel& c, const host::HostStatus& status,
+                                       std::source_location where =
+                                           std::source_location::current()) {
+    if (c.file.device) raise_error(kDeviceIoError, where);
+    if (sharing_refused(status)) raise_error(kPermissionDenied, where);
+    if (status.error == host::kDosDiskFull) raise_error(kDiskFull, where);
+    raise_error(kPathFileAccessError, where);
+}
+
+// Opens a name on the host, retrying only when a signal that is no break interrupted the open.
+template <typename Open>
+host::HostStatus open_on_host(Open open) {
+    for (;;) {
+        host::HostStatus status = open();
+        if (status.error != host::kInterrupted) return status;
+        check_break();
+    }
+}
+
+void refill(Channel& c) {
+    c.start += c.filled;
+    c.taken = 0;
+    c.filled = 0;
+    if (c.buffer.size() < c.block) c.buffer.resize(c.block);
+    const std::size_t want = c.file.device ? 1 : c.block;
+    for (;;) {
+        check_break();
+        std::size_t got = 0;
+        const host::HostStatus status = host::read_file(c.file, c.buffer.data(), want, got);
+        if (status.error == host::kInterrupted) continue;
+        if (!status.ok()) raise_transfer_error(c, status);
+        c.filled = got;
+        break;
+    }
+    if (c.filled == 0) c.end = true;
+    c.block = std::min(c.block * 2, kLargestBlock);
+}
+
+// Looks at the next byte of data, reading a block when the buffer is used up; sets the end flag
+// at the physical end and at a Ctrl-Z, which is never delivered.
+bool peek(Channel& c, char& byte) {
+    if (c.end) return false;
+    if (c.taken == c.filled) refill(c);
+    if (c.end) return false;
+    byte = c.buffer[c.taken];
+    if (byte == kCtrlZ) {
+        c.end = true;
+        return false;
+    }
+    return true;
+}
+
+void write_out(Channel& c) {
+    if (c.filled == 0) return;
+    for (;;) {
+        check_break();
+        const host::HostStatus status = host::write_file(c.file, c.buffer.data(), c.filled);
+        if (status.error == host::kInterrupted) continue;
+        c.filled = 0;  // on a failure the bytes of this write-out are lost
+        if (!status.ok()) raise_transfer_error(c, status);
+        return;
+    }
+}
+
+void put(Channel& c, std::string_view bytes) {
+    if (c.kind != ChannelKind::writing) raise_error(kBadFileMode);
+    if (c.file.device) {
+        c.buffer.assign(bytes.begin(), bytes.end());
+        c.filled = bytes.size();
+        write_out(c);
+        return;
+    }
+    if (c.buffer.size() < kLargestBlock) c.buffer.resize(kLargestBlock);
+    while (!bytes.empty()) {
+        const std::size_t room = kLargestBlock - c.filled;
+        const std::size_t n = std::min(room, bytes.size());
+        std::copy_n(bytes.data(), n, c.buffer.data() + c.filled);
+        c.filled += n;
+        bytes.remove_prefix(n);
+        if (c.filled == kLargestBlock) write_out(c);
+    }
+}
+
+Channel& reading_slot(int channel) {
+    Channel& c = open_slot(channel);
+    if (c.kind != ChannelKind::reading) raise_error(kBadFileMode);
+    return c;
+}
+
+// Closes the channel's file and frees the slot; a page written to a temporary file replaces its
+// destination only when `keep`.
+void close_slot(Channel& c, bool keep) {
+    if (c.kind == ChannelKind::free) return;
+    // A page written in place (a device or a FIFO) gets what it was given even when the run fails.
+    if (c.kind == ChannelKind::writing && (keep || c.file.temp_name.empty())) {
+        try {
+            write_out(c);
+        } catch (const RunStop&) {
+            host::close_file(c.file, false);
+            c = Channel{};
+            if (keep) throw;
+            return;
+        }
+    }
+    const bool is_device = c.file.device;
+    const host::HostStatus status = host::close_file(c.file, keep);
+    c = Channel{};
+    if (!status.ok() && keep) {
+        if (is_device) raise_error(kDeviceIoError);
+        raise_error(status.error == host::kDosDiskFull ? kDiskFull : kPathFileAccessError);
+    }
+}
+
+}  // namespace
+
+bool TextReader::at_end() const {
+    Channel& c = open_slot(channel);
+    if (c.kind != ChannelKind::reading) raise_error(kBadFileMode);
+    char byte = 0;
+    return !peek(c, byte);
+}
+
+Text TextReader::read_line() const {
+    Channel& c = reading_slot(channel);
+    check_break();
+    char byte = 0;
+    if (!peek(c, byte)) raise_error(kInputPastEnd);
+    Text line;
+    bool after_lf = false;  // a CR right after data LFs is data too
+    for (;;) {
+        if (!peek(c, byte)) return line;
+        // Take the run of ordinary bytes in one piece.
+        const char* first = c.buffer.data() + c.taken;
+        const char* last = c.buffer.data() + c.filled;
+        const char* stop = std::find_if(first, last, [](char b) {
+            return b == '\r' || b == '\n' || b == '\0' || b == kCtrlZ;
+        });
+        if (stop != first) {
+            text_append(line, std::string_view(first, static_cast<std::size_t>(stop - first)));
+            c.taken += static_cast<std::size_t>(stop - first);
+            after_lf = false;
+            continue;
+        }
+        ++c.taken;
+        if (byte == '\r') {
+            if (after_lf) {
+                text_append(line, '\r');
+                after_lf = false;
+                continue;
+            }
+            if (peek(c, byte) && byte == '\n') ++c.taken;
+            return line;
+        }
+        if (byte == '\n') {
+            text_append(line, '\n');
+            after_lf = true;
+        }
+    }
+}
+
+std::uint64_t TextReader::position() const {
+    const Channel& c = reading_slot(channel);
+    return c.start + c.taken;
+}
+
+bool TextReader::can_seek() const { return reading_slot(channel).file.seekable; }
+
+void TextReader::seek(std::uint64_t offset) const {
+    Channel& c = reading_slot(channel);
+    const host::HostStatus status = host::seek_file(c.file, offset);
+    if (!status.ok()) raise_transfer_error(c, status);
+    c.start = offset;
+    c.taken = 0;
+    c.filled = 0;
+    c.end = false;
+}
+
+void TextWriter::write_open(std::string_view text) const {
+    check_break();
+    put(open_slot(channel), text);
+}
+
+void TextWriter::write_line(std::string_view text) const {
+    check_break();
+    Channel& c = open_slot(channel);
+    put(c, text);
+    put(c, "\r\n");
+}
+
+TextReader open_reader(int channel, const Text& name, bool deny_writes) {
+    check_break();
+    const DosName dos = canonical_name(name);
+    Channel& c = free_slot(channel);
+    host::HostFile file;
+    if (dos.device == DeviceKind::unavailable) raise_error(kDeviceUnavailable);
+    if (dos.device != DeviceKind::none) {
+        file = host::standard_input();
+    } else {
+        const host::HostStatus status =
+            open_on_host([&] { return host::open_existing(dos.host, deny_writes, file); });
+        if (!status.ok()) raise_open_error(status, ChannelKind::reading);
+    }
+    c = Channel{};
+    c.kind = ChannelKind::reading;
+    c.file = file;
+    c.canonical = dos.canonical;
+    return TextReader{channel};
+}
+
+TextWriter open_writer(int channel, const Text& name) {
+    check_break();
+    const DosName dos = canonical_name(name);
+    Channel& c = free_slot(channel);
+    host::HostFile file;
+    if (dos.device == DeviceKind::unavailable) raise_error(kDeviceUnavailable);
+    if (dos.device != DeviceKind::none) {
+        file = host::standard_output();
+    } else {
+        host::FileIdentity identity;
+        const bool exists = host::find_identity(dos.host, identity);
+        for (const Channel& other : table()) {
+            if (other.kind == ChannelKind::free || other.file.device) continue;
+            if (other.canonical == dos.canonical || (exists && other.file.identity == identity)) {
+                raise_error(kFileAlreadyOpen);
+            }
+        }
+        const host::HostStatus status = open_on_host([&] { return host::open_page(dos.host, file); });
+        if (!status.ok()) raise_open_error(status, ChannelKind::writing);
+    }
+    c = Channel{};
+    c.kind = ChannelKind::writing;
+    c.file = file;
+    c.canonical = dos.canonical;
+    return TextWriter{channel};
+}
+
+void open_records(int channel, const Text& name, std::size_t length) {
+    check_break();
+    const DosName dos = canonical_name(name);
+    Channel& c = free_slot(channel);
+    if (dos.device != DeviceKind::none) raise_error(kDeviceUnavailable);
+    host::HostFile file;
+    const host::HostStatus status =
+        open_on_host([&] { return host::open_existing(dos.host, true, file); });
+    if (!status.ok()) raise_open_error(status, ChannelKind::records);
+    c = Channel{};
+    c.kind = ChannelKind::records;
+    c.file = file;
+    c.canonical = dos.canonical;
+    c.record_length = length;
+}
+
+void close_channel(int channel) { close_slot(slot(channel), true); }
+
+void close_all(bool keep_pages) {
+    std::optional<RunStop> failed;
+    for (Channel& c : table()) {
+        try {
+            close_slot(c, keep_pages);
+        } catch (const RunStop& stop) {
+            if (!failed) failed = stop;
+        }
+    }
+    if (failed) throw *failed;
+}
+
+ChannelKind channel_kind(int channel) { return open_slot(channel).kind; }
+
+std::size_t record_length(int channel) { return open_slot(channel).record_length; }
+
+std::size_t read_at(int channel, std::uint64_t offset, char* area, std::size_t length) {
+    Channel& c = open_slot(channel);
+    check_break();
+    host::HostStatus status = host::seek_file(c.file, offset);
+    if (!status.ok()) raise_transfer_error(c, status);
+    std::size_t total = 0;
+    while (total < length) {
+        std::size_t got = 0;
+        status = host::read_file(c.file, area + total, length - total, got);
+        if (status.error == host::kInterrupted) {
+            check_break();
+            continue;
+        }
+        if (!status.ok()) raise_transfer_error(c, status);
+        if (got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+bool same_file(const Text& a, const Text& b) {
+    const DosName first = canonical_name(a);
+    const DosName second = canonical_name(b);
+    if (first.device != DeviceKind::none || second.device != DeviceKind::none) return false;
+    host::FileIdentity x, y;
+    return host::find_identity(first.host, x) && host::find_identity(second.host, y) && x == y;
+}
+
+}  // namespace travex

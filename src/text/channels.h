@@ -1,0 +1,53 @@
+// File channels 1 to 255 and the line reader and writer over them: the name rules, the open
+// tables, the CR / LF / NUL / Ctrl-Z rules of reading and the CR LF lines of writing. Every failure
+// is a run error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/files.h"
+#include "text/text.h"
+
+namespace travex {
+
+inline constexpr int kChannelCount = 255;
+
+enum class ChannelKind { free, reading, writing, records };
+
+struct TextReader {
+    int channel = 0;
+
+    bool at_end() const;
+    Text read_line() const;
+    // The file offset of the next byte a read would take.
+    std::uint64_t position() const;
+    bool can_seek() const;
+    // Moves to `offset` from the start of the file, clearing the end of data.
+    void seek(std::uint64_t offset) const;
+};
+
+struct TextWriter {
+    int channel = 0;
+
+    void write_open(std::string_view text) const;
+    void write_line(std::string_view text) const;
+};
+
+TextReader open_reader(int channel, const Text& name, bool deny_writes);
+TextWriter open_writer(int channel, const Text& name);
+void open_records(int channel, const Text& name, std::size_t record_length);
+void close_channel(int channel);
+// Closes every open channel. A page being written replaces its destination only when
+// `keep_pages`; a failure to write it out is raised after all channels are closed.
+void close_all(bool keep_pages);
+
+ChannelKind channel_kind(int channel);
+std::size_t record_length(int channel);
+// Reads up to `length` bytes at `offset` of a records channel; the count read.
+std::size_t read_at(int channel, std::uint64_t offset, char* area, std::size_t length);
+
+// Whether two names lead to the same host file; false when either does not exist.
+bool same_file(const Text& a, const Text& b);
+
+}  // namespace travex

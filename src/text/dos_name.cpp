@@ -1,0 +1,88 @@
+#include "text/dos_name.h"
+
+#include <array>
+
+#include "text/run_stop.h"
+
+namespace travex {
+
+namespace {
+
+constexpr std::size_t kNameLimit = 129;
+
+DeviceKind device_of(const Text& name) {
+    if (name.size() < 5 || name[4] != ':') return DeviceKind::none;
+    const Text head = upper_ascii(name.substr(0, 4));
+    if (head == "CONS" || head == "SCRN") return DeviceKind::console_out;
+    if (head == "KYBD") return DeviceKind::keyboard;
+    static const std::array<const char*, 6> others = {"COM1", "COM2", "LPT1",
+                                                      "LPT2", "LPT3", "PIPE"};
+    for (const char* other : others) {
+        if (head == other) return DeviceKind::unavailable;
+    }
+    return DeviceKind::none;
+}
+
+}  // namespace
+
+DosName canonical_name(const Text& given) {
+    if (given.empty()) raise_error(kBadFileNameOrNumber);
+    DosName result;
+    result.device = device_of(given);
+    if (result.device != DeviceKind::none) {
+        result.canonical = upper_ascii(given);
+        return result;
+    }
+    const Text name = upper_ascii(given);
+    std::size_t at = 0;
+    if (name.size() >= 2 && name[1] == ':') {
+        result.host.drive = name[0];
+        at = 2;
+    }
+    const bool rooted = at < name.size() && (name[at] == '\\' || name[at] == '/');
+    result.host.absolute = result.host.drive == 0 && rooted;
+    const bool relative_host = result.host.drive == 0 && !rooted;
+
+    std::vector<std::string>& parts = result.host.parts;
+    std::size_t length = 2;
+    while (at <= name.size()) {
+        std::size_t end = name.find_first_of("\\/", at);
+        if (end == Text::npos) end = name.size();
+        const std::string_view part(name.data() + at, end - at);
+        at = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) {
+                length -= parts.back().size() + 1;
+                parts.pop_back();
+            } else if (relative_host) {
+                ++result.host.climb;
+            } else {
+                raise_error(kBadFileName);
+            }
+            continue;
+        }
+        std::string form = host::dos_form(part);
+        if (form.empty()) raise_error(kBadFileName);
+        length += form.size() + 1;
+        if (length > kNameLimit) raise_error(kBadFileName);
+        parts.push_back(std::move(form));
+    }
+
+    Text canonical;
+    if (result.host.drive != 0) {
+        canonical.push_back(result.host.drive);
+        canonical.push_back(':');
+    } else if (relative_host) {
+        canonical.push_back('.');
+    }
+    for (const std::string& part : parts) {
+        canonical.push_back('\\');
+        canonical.append(part);
+    }
+    if (parts.empty()) canonical.push_back('\\');
+    result.canonical = std::move(canonical);
+    return result;
+}
+
+}  // namespace travex

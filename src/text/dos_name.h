@@ -1,0 +1,20 @@
+// The file-name rules: a name as the operator or a record gives it, turned into its canonical
+// form (upper case, 8+3 components, "." and ".." worked out) or refused with 52 or 64.
+#pragma once
+
+#include "host/files.h"
+#include "text/text.h"
+
+namespace travex {
+
+enum class DeviceKind { none, console_out, keyboard, unavailable };
+
+struct DosName {
+    DeviceKind device = DeviceKind::none;
+    host::HostName host;
+    Text canonical;  // "C:\PB\FILECFG.PRO"; a host name has no drive ("\VAR\WWW\X.HTM", ".\X.HTM")
+};
+
+DosName canonical_name(const Text& name);
+
+}  // namespace travex

@@ -1,0 +1,119 @@
+#include "text/run_stop.h"
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
+#include "host/process.h"
+#include "host/terminal.h"
+#include "text/channels.h"
+#include "text/console.h"
+
+namespace travex {
+
+namespace {
+
+constexpr std::array<std::pair<int, const char*>, 20> kErrorTexts = {{
+    {kIllegalFunctionCall, "Illegal function call"},
+    {kOverflow, "Overflow"},
+    {kTypeMismatch, "Type mismatch"},
+    {kOutOfStringSpace, "Out of string space"},
+    {kBadFileNameOrNumber, "Bad file name or number"},
+    {kFileNotFound, "File not found"},
+    {kBadFileMode, "Bad file mode"},
+    {kFileAlreadyOpen, "File already open"},
+    {kDeviceIoError, "Device I/O error"},
+    {kBadRecordLength, "Bad record length"},
+    {kDiskFull, "Disk full"},
+    {kInputPastEnd, "Input past end of file"},
+    {kBadRecordNumber, "Bad record number"},
+    {kBadFileName, "Bad file name"},
+    {kTooManyFiles, "Too many files"},
+    {kDeviceUnavailable, "Device unavailable"},
+    {kPermissionDenied, "Permission denied"},
+    {kAdvancedFeatureUnavailable, "Advanced feature unavailable"},
+    {kPathFileAccessError, "Path/File access error"},
+    {kPathNotFound, "Path not found"},
+}};
+
+void wait_for_key_when_attended() {
+    const Console& c = console();
+    if (!c.out_is_console || !c.in_is_console) return;
+    host::write_stdout("\r\nHit any key to return to system");
+    host::pause_briefly();
+    host::wait_for_key();
+    host::write_stdout("\r\n");
+}
+
+}  // namespace
+
+const char* error_text(int number) {
+    for (const auto& [code, text] : kErrorTexts) {
+        if (code == number) return text;
+    }
+    return "Unprintable error";
+}
+
+std::uint32_t site_address(const std::source_location& where) {
+    std::string_view file = where.file_name();
+    if (const std::size_t slash = file.rfind('/'); slash != std::string_view::npos) {
+        file.remove_prefix(slash + 1);
+    }
+    std::uint32_t hash = 2166136261u;
+    for (const char c : file) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    const std::uint32_t segment = (hash ^ (hash >> 16)) & 0xFFFFu;
+    return (segment << 16) | (where.line() & 0xFFFFu);
+}
+
+Text error_report(int number, std::uint32_t address) {
+    char place[16];
+    std::snprintf(place, sizeof place, "%04X:%04X", static_cast<unsigned>(address >> 16),
+                  static_cast<unsigned>(address & 0xFFFFu));
+    return Text("\r\n") + error_text(number) + " in " + "module " + "TRAVEX  " + " at address " +
+           place + "\r\n";
+}
+
+void raise_error(int number, std::source_location where) {
+    throw RunStop{EndKind::error, number, site_address(where), 0};
+}
+
+void end_run(EndKind kind) { throw RunStop{kind, 0, 0, 0}; }
+
+void check_break() {
+    if (const int signal_number = host::pending_signal(); signal_number != 0) {
+        throw RunStop{EndKind::signal, 0, 0, signal_number};
+    }
+}
+
+int finish_run(RunStop stop) {
+    switch (stop.kind) {
+        case EndKind::normal:
+        case EndKind::usage:
+            try {
+                close_all(true);
+            } catch (const RunStop& failed) {
+                return finish_run(failed);
+            }
+            return stop.kind == EndKind::normal ? 0 : 2;
+        case EndKind::fatal:
+            close_all(false);
+            return 1;
+        case EndKind::error:
+            host::write_stdout(error_report(stop.error, stop.address));
+            console().column = 0;
+            close_all(false);
+            wait_for_key_when_attended();
+            return stop.error;
+        case EndKind::signal:
+            host::write_stdout("*Break*\r\n");
+            console().column = 0;
+            close_all(false);
+            if (stop.signal == SIGINT) wait_for_key_when_attended();
+            host::exit_by_signal(stop.signal);
+    }
+    return 0;
+}
+
+}  // namespace travex

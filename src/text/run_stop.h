@@ -1,0 +1,70 @@
+// The two ends of a run: the normal end and the error stop, with the run errors' numbers and texts.
+// Every end travels as a thrown RunStop up to `finish_run`, the one place that reports, closes the
+// channels and picks the exit status; nothing between the raise and there may catch it.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+
+#include "text/text.h"
+
+namespace travex {
+
+inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kOverflow = 6;
+inline constexpr int kTypeMismatch = 13;
+inline constexpr int kOutOfStringSpace = 14;
+inline constexpr int kBadFileNameOrNumber = 52;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kBadFileMode = 54;
+inline constexpr int kFileAlreadyOpen = 55;
+inline constexpr int kDeviceIoError = 57;
+inline constexpr int kBadRecordLength = 59;
+inline constexpr int kDiskFull = 61;
+inline constexpr int kInputPastEnd = 62;
+inline constexpr int kBadRecordNumber = 63;
+inline constexpr int kBadFileName = 64;
+inline constexpr int kTooManyFiles = 67;
+inline constexpr int kDeviceUnavailable = 68;
+inline constexpr int kPermissionDenied = 70;
+inline constexpr int kAdvancedFeatureUnavailable = 73;
+inline constexpr int kPathFileAccessError = 75;
+inline constexpr int kPathNotFound = 76;
+
+enum class EndKind {
+    normal,  // after the last phase: the page is kept
+    usage,   // no area number
+    fatal,   // the listing changed under the run
+    error,   // a run error
+    signal,  // a break, SIGTERM or SIGHUP
+};
+
+struct RunStop {
+    EndKind kind = EndKind::normal;
+    int error = 0;           // the run error's number, for EndKind::error
+    std::uint32_t address = 0;  // where it was raised, for EndKind::error
+    int signal = 0;          // the signal number, for EndKind::signal
+};
+
+// The fixed message of a run error number; "Unprintable error" for a number without one.
+const char* error_text(int number);
+
+// The stable code of a raise site: a hash of its file in the upper half, its line in the lower.
+std::uint32_t site_address(const std::source_location& where);
+
+// The one-line report of the error stop, CR LF first and last.
+Text error_report(int number, std::uint32_t address);
+
+[[noreturn]] void raise_error(int number,
+                              std::source_location where = std::source_location::current());
+[[noreturn]] void end_run(EndKind kind = EndKind::normal);
+
+// Raises the pending break as a stop when one has come in; called by every console write and
+// file operation.
+void check_break();
+
+// Carries out the end: report, close every channel (keeping the page only at the normal end),
+// key wait. Returns the exit status; an end by signal does not return.
+int finish_run(RunStop stop);
+
+}  // namespace travex

@@ -1,0 +1,88 @@
+#include "text/text.h"
+
+#include "text/run_stop.h"
+
+namespace travex {
+
+void text_append(Text& text, std::string_view tail) {
+    if (tail.size() > kTextLimit - text.size()) raise_error(kIllegalFunctionCall);
+    text.append(tail);
+}
+
+void text_append(Text& text, char c) { text_append(text, std::string_view(&c, 1)); }
+
+Text text_concat(std::string_view a, std::string_view b) {
+    Text result(a);
+    text_append(result, b);
+    return result;
+}
+
+Text clean_text(Text& text) {
+    for (char& c : text) {
+        if (c == '\0') c = ' ';
+    }
+    return strip_leading_spaces(strip_trailing_spaces(text));
+}
+
+bool text_equal(std::string_view a, std::string_view b) { return a == b; }
+
+long text_find(std::string_view text, std::string_view pattern, long start) {
+    if (start < 1) raise_error(kIllegalFunctionCall);
+    if (text.empty()) return 0;
+    const auto from = static_cast<std::size_t>(start - 1);
+    if (from >= text.size()) return 0;
+    const std::size_t at = text.find(pattern, from);
+    return at == std::string_view::npos ? 0 : static_cast<long>(at) + 1;
+}
+
+Text text_left(std::string_view text, long n) {
+    if (n < 0) raise_error(kIllegalFunctionCall);
+    return Text(text.substr(0, static_cast<std::size_t>(n)));
+}
+
+Text text_right(std::string_view text, long n) {
+    if (n < 0) raise_error(kIllegalFunctionCall);
+    const auto count = static_cast<std::size_t>(n);
+    if (count >= text.size()) return Text(text);
+    return Text(text.substr(text.size() - count));
+}
+
+Text text_mid(std::string_view text, long start, long n) {
+    if (start < 1 || n < 0) raise_error(kIllegalFunctionCall);
+    const auto from = static_cast<std::size_t>(start - 1);
+    if (from >= text.size()) return Text();
+    return Text(text.substr(from, static_cast<std::size_t>(n)));
+}
+
+Text upper_ascii(std::string_view text) {
+    Text result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    return result;
+}
+
+Text lower_ascii(std::string_view text) {
+    Text result(text);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return result;
+}
+
+Text strip_leading_spaces(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? Text() : Text(text.substr(first));
+}
+
+Text strip_trailing_spaces(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? Text() : Text(text.substr(0, last + 1));
+}
+
+Text character_from_code(long code) {
+    if (code < 0 || code > 255) raise_error(kIllegalFunctionCall);
+    return Text(1, static_cast<char>(code));
+}
+
+}  // namespace travex

@@ -1,0 +1,35 @@
+// Texts and the string rules every subsystem cuts, searches and compares with.
+// A text is up to 32,767 8-bit characters; NUL is an ordinary character, positions count from 1,
+// a search that finds nothing gives 0, and case mapping touches the ASCII letters only.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace travex {
+
+using Text = std::string;
+
+inline constexpr std::size_t kTextLimit = 32767;
+
+// Appends `tail` to `text`; a result past the text limit stops the run with 5.
+void text_append(Text& text, std::string_view tail);
+void text_append(Text& text, char c);
+Text text_concat(std::string_view a, std::string_view b);
+
+// NULs of the caller's text become spaces in place; the result has no leading or trailing spaces.
+Text clean_text(Text& text);
+
+bool text_equal(std::string_view a, std::string_view b);
+long text_find(std::string_view text, std::string_view pattern, long start = 1);
+Text text_left(std::string_view text, long n);
+Text text_right(std::string_view text, long n);
+Text text_mid(std::string_view text, long start, long n);
+Text upper_ascii(std::string_view text);
+Text lower_ascii(std::string_view text);
+Text strip_leading_spaces(std::string_view text);
+Text strip_trailing_spaces(std::string_view text);
+Text character_from_code(long code);
+
+}  // namespace travex
