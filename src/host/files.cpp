@@ -165,7 +165,14 @@ HostStatus resolve(const HostName& name, Resolved& out) {
 
 std::string name_key(const HostName& name) {
     std::string key(1, name.drive == 0 ? (name.absolute ? '/' : '.') : name.drive);
-    key += std::to_string(name.climb);
+    if (name.drive != 0) {
+        const std::string variable = std::string("TRAVEX_DRIVE_") + name.drive;
+        if (const char* root = std::getenv(variable.c_str())) key += root;
+    } else if (!name.absolute) {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd) != nullptr) key += cwd;
+    }
+    key += ":" + std::to_string(name.climb);
     for (const std::string& part : name.parts) key += "\\" + part;
     return key;
 }

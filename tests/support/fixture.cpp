@@ -1,0 +1,123 @@
+#include "support/fixture.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace travex::testing {
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) != nullptr) previous_cwd_ = cwd;
+    std::string pattern = (fs::temp_directory_path() / "travex-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+    if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir");
+}
+
+ScratchDir::~ScratchDir() {
+    if (!previous_cwd_.empty() && chdir(previous_cwd_.c_str()) != 0) return;
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+void ScratchDir::write(const std::string& relative, const std::string& bytes) const {
+    const fs::path target = fs::path(path_) / relative;
+    fs::create_directories(target.parent_path());
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ScratchDir::read(const std::string& relative) const {
+    std::ifstream in(fs::path(path_) / relative, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+bool ScratchDir::exists(const std::string& relative) const {
+    struct stat st {};
+    return lstat((fs::path(path_) / relative).c_str(), &st) == 0;
+}
+
+std::vector<std::string> ScratchDir::list(const std::string& relative) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(path_) / relative)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string filecfg(const std::vector<AreaFields>& areas) {
+    std::string bytes;
+    for (const AreaFields& area : areas) {
+        std::string record(266, '\0');
+        record.replace(80, std::min<std::size_t>(area.listing.size(), 80), area.listing, 0, 80);
+        record.replace(160, std::min<std::size_t>(area.files.size(), 80), area.files, 0, 80);
+        bytes += record;
+    }
+    return bytes;
+}
+
+std::string crlf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += line + "\r\n";
+    return out;
+}
+
+RunResult run_travex(const std::string& dir, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env) {
+    const std::string out_path = dir + "/.console-" + std::to_string(getpid());
+    std::vector<std::string> argv_text{TRAVEX_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
+    for (const auto& [name, value] : env) env_text.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    pid_t pid = 0;
+    RunResult result;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        throw std::runtime_error("posix_spawn");
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+    std::ifstream in(out_path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    result.console = all.str();
+    unlink(out_path.c_str());
+    return result;
+}
+
+}  // namespace travex::testing

@@ -1,0 +1,51 @@
+// Test support: a scratch directory that becomes the current directory for the test, files
+// written into it byte for byte, and runs of the built program with all streams redirected.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace travex::testing {
+
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Writes `bytes` to `relative`, creating the directories on the way.
+    void write(const std::string& relative, const std::string& bytes) const;
+    std::string read(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+    // The names in a directory, sorted.
+    std::vector<std::string> list(const std::string& relative = ".") const;
+
+private:
+    std::string path_;
+    std::string previous_cwd_;
+};
+
+// A FILECFG.PRO of records with the given listing and file paths, NUL-padded.
+struct AreaFields {
+    std::string listing;
+    std::string files;
+};
+std::string filecfg(const std::vector<AreaFields>& areas);
+
+// Lines joined with CR LF after each.
+std::string crlf(const std::vector<std::string>& lines);
+
+struct RunResult {
+    std::string console;  // standard output, byte for byte
+    int status = -1;      // exit status, or -1 when ended by a signal
+    int signal = 0;
+};
+
+// Runs the built program in `dir` with `args`; the environment holds only PATH and `env`.
+RunResult run_travex(const std::string& dir, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env = {});
+
+}  // namespace travex::testing

@@ -1,0 +1,59 @@
+#include "text/console.h"
+
+#include <gtest/gtest.h>
+
+namespace travex {
+namespace {
+
+Console redirected(int column, int width = 80) {
+    Console c;
+    c.column = column;
+    c.width = width;
+    return c;
+}
+
+TEST(ConsoleWidthRule, StartsANewLineBeforeATextThatDoesNotFit) {
+    struct Case {
+        int column, width;
+        std::size_t length;
+        bool line_end_first;
+    } cases[] = {
+        {70, 80, 11, true}, {70, 80, 10, false}, {0, 80, 300, false},
+        {1, 400, 256, true}, {1, 400, 255, false}, {0, 80, 0, false},
+    };
+    for (const Case& c : cases) {
+        Console console = redirected(c.column, c.width);
+        const std::string text(c.length, 'x');
+        const std::string out = console.render(text, false);
+        EXPECT_EQ(out, (c.line_end_first ? "\r\n" : "") + text)
+            << c.column << "/" << c.width << " " << c.length;
+    }
+}
+
+TEST(ConsoleWidthRule, ColumnFollowsTabsLineEndsAndTheScreenEdge) {
+    Console c = redirected(0);
+    c.render("ab\tc", false);
+    EXPECT_EQ(c.column, 9);
+    EXPECT_EQ(c.render("x\ny", false), "x\r\ny");
+    EXPECT_EQ(c.column, 1);
+    EXPECT_EQ(c.render("a\rb", true), "a\r\nb\r\n");
+    EXPECT_EQ(c.column, 0);
+    c.render(std::string(100, 'x'), false);
+    EXPECT_EQ(c.column, 100) << "redirected output does not wrap";
+
+    Console screen = redirected(0, 80);
+    screen.out_is_console = true;
+    screen.render(std::string(85, 'x'), false);
+    EXPECT_EQ(screen.column, 5) << "the screen wraps at its right edge";
+}
+
+TEST(ConsoleOnTerminal, ControlBytesShowAsQuestionMarks) {
+    Console screen = redirected(0);
+    screen.out_is_console = true;
+    EXPECT_EQ(screen.render("a\x1b[2J\x7f\t\xb3", false), "a?[2J?\t\xb3");
+    Console file = redirected(0);
+    EXPECT_EQ(file.render("a\x1b[2J\x7f", false), "a\x1b[2J\x7f");
+}
+
+}  // namespace
+}  // namespace travex

@@ -1,0 +1,70 @@
+#include "text/dos_name.h"
+
+#include <gtest/gtest.h>
+
+#include "support/stops.h"
+
+namespace travex {
+namespace {
+
+using testing::error_of;
+
+TEST(CanonicalName, UpperCasesCutsTo8Plus3AndWorksOutDots) {
+    struct Case {
+        const char* name;
+        const char* canonical;
+    } cases[] = {
+        {"c:\\pb\\files\\utils.bbs", "C:\\PB\\FILES\\UTILS.BBS"},
+        {"C:/PB/./X/../FILECFG.PRO", "C:\\PB\\FILECFG.PRO"},
+        {"C:FILES.BBS", "C:\\FILES.BBS"},
+        {"ABCDEFGHIJKLM", ".\\ABCDEFGH.IJK"},
+        {"readme.text", ".\\README.TEX"},
+        {"/var/www/files.htm", "\\VAR\\WWW\\FILES.HTM"},
+        {"foo.", ".\\FOO"},
+        {"C:\\", "C:\\"},
+        {"\\", "\\"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(canonical_name(c.name).canonical, c.canonical) << c.name;
+    }
+}
+
+TEST(CanonicalName, RelativeHostNamesMayClimbIntoTheCurrentDirectory) {
+    const DosName name = canonical_name("../../www/x.htm");
+    EXPECT_EQ(name.host.climb, 2);
+    EXPECT_FALSE(name.host.absolute);
+    EXPECT_EQ(name.host.parts, (std::vector<std::string>{"WWW", "X.HTM"}));
+    EXPECT_EQ(canonical_name("a/../../b").host.climb, 1);
+}
+
+TEST(CanonicalName, RefusesBrokenNames) {
+    struct Case {
+        const char* name;
+        int error;
+    } cases[] = {
+        {"", kBadFileNameOrNumber}, {"A*.BBS", kBadFileName}, {"A?.BBS", kBadFileName},
+        {"ABCDEFGHIJKLM.TXT", kBadFileName}, {"A.B.C", kBadFileName}, {".PROFILE", kBadFileName},
+        {"C:\\..\\X", kBadFileName}, {"\\..", kBadFileName}, {"A+B", kBadFileName},
+        {"A\x01", kBadFileName}, {"X:Y:Z", kBadFileName}, {"A[1]", kBadFileName},
+        {"A\"B", kBadFileName}, {"A=B", kBadFileName},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(error_of([&] { canonical_name(c.name); }), c.error) << c.name;
+    }
+    std::string long_name = "C:";
+    for (int i = 0; i < 15; ++i) long_name += "\\DIRECTOR";
+    EXPECT_EQ(error_of([&] { canonical_name(long_name.substr(0, 128) + "\\A"); }), kBadFileName)
+        << "130 characters";
+    EXPECT_EQ(error_of([&] { canonical_name(long_name.substr(0, 128) + "\\"); }), 0);
+}
+
+TEST(CanonicalName, KnowsTheDeviceNames) {
+    EXPECT_EQ(canonical_name("cons:").device, DeviceKind::console_out);
+    EXPECT_EQ(canonical_name("SCRN:X").device, DeviceKind::console_out);
+    EXPECT_EQ(canonical_name("KYBD:").device, DeviceKind::keyboard);
+    EXPECT_EQ(canonical_name("LPT1:").device, DeviceKind::unavailable);
+    EXPECT_EQ(canonical_name("CONS").device, DeviceKind::none);
+}
+
+}  // namespace
+}  // namespace travex
