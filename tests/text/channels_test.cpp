@@ -1,0 +1,255 @@
+#include "text/channels.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/fixture.h"
+#include "support/stops.h"
+
+namespace travex {
+namespace {
+
+using testing::error_of;
+using testing::ScratchDir;
+
+class Channels : public ::testing::Test {
+protected:
+    void TearDown() override {
+        try {
+            close_all(false);
+        } catch (const RunStop&) {
+        }
+    }
+
+    std::vector<std::string> lines_of(const std::string& bytes) {
+        dir.write("IN.TXT", bytes);
+        const TextReader reader = open_reader(2, "IN.TXT", false);
+        std::vector<std::string> lines;
+        while (!reader.at_end()) lines.push_back(reader.read_line());
+        close_channel(2);
+        return lines;
+    }
+
+    ScratchDir dir;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(Channels, ReaderSplitsLinesByTheCrLfNulAndCtrlZRules) {
+    const std::string block_edge = std::string(4095, 'x') + "\r\ny";
+    struct Case {
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"", {}},
+        {"abc", {"abc"}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"a\rb", {"a", "b"}},
+        {"a\nb\n", {"a\nb\n"}},
+        {"a\n\rb\r\n", {"a\n\rb"}},
+        {std::string("a\0b\r\n", 5), {"ab"}},
+        {"a\r\n\x1a" "b\r\n", {"a"}},
+        {"\x1a", {}},
+        {"a\r", {"a"}},
+        {"\r\r\n", {"", ""}},
+        {std::string(1000, 'q'), {std::string(1000, 'q')}},
+        {block_edge, {std::string(4095, 'x'), "y"}},
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(lines_of(c.bytes), c.lines) << testing::crlf({c.bytes});
+    }
+    dir.write("LONG.TXT", std::string(32767, 'a') + "\r\n" + std::string(32768, 'b'));
+    const TextReader reader = open_reader(2, "LONG.TXT", false);
+    EXPECT_EQ(reader.read_line().size(), 32767u);
+    EXPECT_EQ(error_of([&] { reader.read_line(); }), kIllegalFunctionCall);
+}
+
+TEST_F(Channels, ReaderKnowsWhereEachLineStartsAndCanGoBack) {
+    dir.write("IN.TXT", "one\r\ntwo\nx\r\nthree");
+    const TextReader reader = open_reader(2, "IN.TXT", true);
+    EXPECT_EQ(reader.position(), 0u);
+    reader.read_line();
+    EXPECT_EQ(reader.position(), 5u);
+    EXPECT_EQ(reader.read_line(), "two\nx");
+    const std::uint64_t third = reader.position();
+    EXPECT_EQ(reader.read_line(), "three");
+    EXPECT_TRUE(reader.at_end());
+    EXPECT_EQ(error_of([&] { reader.read_line(); }), kInputPastEnd);
+    reader.seek(third);
+    EXPECT_FALSE(reader.at_end());
+    EXPECT_EQ(reader.read_line(), "three");
+}
+
+TEST_F(Channels, WriterEndsLinesWithCrLfAndReplacesTheFileOnlyWhenKept) {
+    dir.write("PAGE.HTM", std::string(10000, 'o'));
+    TextWriter page = open_writer(1, "page.htm");
+    page.write_open("<td>");
+    page.write_line(std::string(300, 'x'));
+    page.write_line("");
+    EXPECT_EQ(dir.read("PAGE.HTM"), std::string(10000, 'o')) << "untouched while written";
+    close_all(true);
+    EXPECT_EQ(dir.read("PAGE.HTM"), "<td>" + std::string(300, 'x') + "\r\n\r\n");
+
+    dir.write("PAGE.HTM", std::string(10000, 'o'));
+    open_writer(1, "PAGE.HTM");
+    close_all(true);
+    EXPECT_EQ(dir.read("PAGE.HTM"), "") << "an opened page holds exactly what was written";
+
+    dir.write("PAGE.HTM", "old");
+    open_writer(1, "PAGE.HTM").write_line("new");
+    close_all(false);
+    EXPECT_EQ(dir.read("PAGE.HTM"), "old");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"PAGE.HTM"})) << "no temporary file left";
+}
+
+TEST_F(Channels, NewPagesGetTheirCanonicalNameAndTheUmask) {
+    const mode_t old_mask = umask(022);
+    open_writer(1, "new-page.html").write_line("x");
+    close_all(true);
+    umask(old_mask);
+    struct stat st {};
+    ASSERT_EQ(stat("NEW-PAGE.HTM", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(Channels, ReplacedPagesKeepTheirModeAndLinksStay) {
+    dir.write("www/real.htm", "old");
+    chmod("www/real.htm", 0640);
+    ASSERT_EQ(symlink("www/real.htm", "LINK.HTM"), 0);
+    open_writer(1, "LINK.HTM").write_line("new");
+    close_all(true);
+    struct stat st {};
+    ASSERT_EQ(lstat("LINK.HTM", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(dir.read("www/real.htm"), "new\r\n");
+    ASSERT_EQ(stat("www/real.htm", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(Channels, OpensFailWithTheirRunErrors) {
+    dir.write("DATA.TXT", "x");
+    dir.write("SUB/F.TXT", "x");
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        int error;
+    } cases[] = {
+        {"missing file", [] { open_reader(2, "NONE.TXT", true); }, kFileNotFound},
+        {"missing directory", [] { open_reader(2, "NODIR\\X.TXT", true); }, kPathNotFound},
+        {"file as directory", [] { open_reader(2, "DATA.TXT\\X", true); }, kPathNotFound},
+        {"directory", [] { open_reader(2, "SUB", false); }, kPathFileAccessError},
+        {"empty name", [] { open_reader(2, "", false); }, kBadFileNameOrNumber},
+        {"wildcard", [] { open_reader(2, "*.TXT", false); }, kBadFileName},
+        {"channel 0", [] { open_reader(0, "DATA.TXT", false); }, kBadFileNameOrNumber},
+        {"channel 256", [] { open_writer(256, "X.HTM"); }, kBadFileNameOrNumber},
+        {"unmapped drive", [] { open_reader(2, "Q:\\X.TXT", false); }, kDeviceUnavailable},
+        {"printer", [] { open_writer(1, "LPT1:"); }, kDeviceUnavailable},
+        {"page in missing dir", [] { open_writer(1, "NODIR/X.HTM"); }, kPathNotFound},
+        {"page is a directory", [] { open_writer(1, "SUB"); }, kPathFileAccessError},
+        {"records missing", [] { open_records(1, "FILECFG.PRO", 266); }, kFileNotFound},
+        {"above the root", [] { open_reader(2, "../../../../../../../../../../../X", false); },
+         kBadFileName},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(error_of(c.call), c.error) << c.what;
+        close_all(false);
+    }
+    EXPECT_FALSE(dir.exists("FILECFG.PRO")) << "a missing configuration is never created";
+}
+
+TEST_F(Channels, ChannelsAreUsedAsTheyWereOpened) {
+    dir.write("DATA.TXT", "x\r\n");
+    const TextReader reader = open_reader(2, "DATA.TXT", false);
+    EXPECT_EQ(error_of([] { open_reader(2, "DATA.TXT", false); }), kFileAlreadyOpen);
+    EXPECT_EQ(error_of([] { open_writer(1, "data.txt"); }), kFileAlreadyOpen);
+    EXPECT_EQ(error_of([] { TextWriter{2}.write_line("x"); }), kBadFileMode);
+    const TextWriter writer = open_writer(1, "OUT.HTM");
+    EXPECT_EQ(error_of([] { TextReader{1}.at_end(); }), kBadFileMode);
+    EXPECT_EQ(error_of([] { TextReader{3}.at_end(); }), kBadFileNameOrNumber);
+    close_channel(2);
+    close_channel(2);
+    EXPECT_EQ(error_of([&] { reader.read_line(); }), kBadFileNameOrNumber);
+    close_all(false);
+    close_all(false);
+    (void)writer;
+}
+
+TEST_F(Channels, DrivesMapToHostDirectories) {
+    dir.write("c/pb/FileCfg.Pro", "record");
+    setenv("TRAVEX_DRIVE_C", (dir.path() + "/c").c_str(), 1);
+    const TextReader reader = open_reader(2, "C:\\PB\\FILECFG.PRO", true);
+    EXPECT_EQ(reader.read_line(), "record");
+    close_channel(2);
+    EXPECT_EQ(open_reader(2, "c:pb\\filecfg.pro", true).read_line(), "record");
+    close_channel(2);
+    unsetenv("TRAVEX_DRIVE_C");
+    EXPECT_EQ(error_of([] { open_reader(2, "C:\\PB\\FILECFG.PRO", true); }), kDeviceUnavailable);
+}
+
+// Holds a write lock on `path` in a child process until the returned pid is killed.
+pid_t lock_in_child(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(path.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        fcntl(fd, F_SETLK, &lock);
+        (void)!write(ready[1], "k", 1);
+        pause();
+        _exit(0);
+    }
+    char byte;
+    (void)!read(ready[0], &byte, 1);
+    close(ready[0]);
+    close(ready[1]);
+    return pid;
+}
+
+TEST_F(Channels, AWriterHoldingTheListingRefusesTheSharedOpen) {
+    dir.write("LIST.BBS", "x\r\n");
+    dir.write("FILECFG.PRO", std::string(266, '\0'));
+    const pid_t holder = lock_in_child(dir.path() + "/LIST.BBS");
+    const pid_t config_holder = lock_in_child(dir.path() + "/FILECFG.PRO");
+    EXPECT_EQ(error_of([] { open_reader(2, "LIST.BBS", true); }), kPermissionDenied);
+    EXPECT_EQ(error_of([] { open_records(1, "FILECFG.PRO", 266); }), kPermissionDenied);
+    EXPECT_EQ(error_of([] { open_reader(2, "LIST.BBS", false); }), 0) << "templates share";
+    kill(holder, SIGKILL);
+    kill(config_holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    waitpid(config_holder, nullptr, 0);
+}
+
+TEST_F(Channels, AFullDiskIsDiskFullAndAFullDeviceADeviceError) {
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const TextWriter page = open_writer(1, "BIG.HTM");
+    const int error = error_of([&] {
+        for (int i = 0; i < 1000; ++i) page.write_line(std::string(200, 'x'));
+        close_all(true);
+    });
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(error, kDiskFull);
+    close_all(false);
+    EXPECT_EQ(dir.list(), std::vector<std::string>{});
+
+    const TextWriter full = open_writer(1, "/dev/full");
+    EXPECT_EQ(error_of([&] { full.write_line("x"); }), kDeviceIoError);
+}
+
+}  // namespace
+}  // namespace travex
