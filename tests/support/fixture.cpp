@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 ScratchDir::ScratchDir() {
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) != nullptr) previous_cwd_ = cwd;
-    std::string pattern = (fs::temp_directory_path() / "travex-test-XXXXXX").string();
+    // Eight characters without a dot: the name rules leave such a component as it is, so
+    // absolute names into the scratch directory find it and no other.
+    std::string pattern = (fs::temp_directory_path() / "tvXXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
     path_ = pattern;
     if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir");

@@ -1,0 +1,70 @@
+#include "host/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/fixture.h"
+
+namespace travex::host {
+namespace {
+
+using travex::testing::ScratchDir;
+
+// What a lookup of `component` finds among `entries` in a fresh directory, or "" for nothing.
+std::string found_among(const std::vector<std::string>& entries, const std::string& component,
+                        bool wildcards = false) {
+    ScratchDir dir;
+    for (const std::string& entry : entries) dir.write("d/" + entry, "x");
+    const int fd = open((dir.path() + "/d").c_str(), O_RDONLY | O_DIRECTORY);
+    std::string found;
+    const bool ok = find_entry(fd, component, wildcards, found);
+    close(fd);
+    return ok ? found : "";
+}
+
+TEST(FindEntry, PrefersExactThenCaseThenTheDosForm) {
+    struct Case {
+        std::vector<std::string> entries;
+        const char* component;
+        const char* found;
+    } cases[] = {
+        {{"readme.txt", "README.TXT"}, "README.TXT", "README.TXT"},
+        {{"readme.txt", "Readme.TXT"}, "README.TXT", "Readme.TXT"},
+        {{"index.html", "INDEX.HTM.bak"}, "INDEX.HTM", "index.html"},
+        {{"index.htmx", "index.html"}, "INDEX.HTM", "index.html"},
+        {{"index.html", "Index.htm"}, "INDEX.HTM", "Index.htm"},
+        {{"sysop_account"}, "SYSOP_AC.COU", "sysop_account"},
+        {{"files.bbs"}, "FILES.BB", ""},
+        {{".files.bbs"}, "FILES.BBS", ""},
+        {{"a.tar.gz"}, "A.TAR", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(found_among(c.entries, c.component), c.found) << c.component;
+    }
+}
+
+TEST(FindEntry, WildcardsMatchTheDosFormsAndSkipHiddenNames) {
+    EXPECT_EQ(found_among({"b.htm", "a.htm"}, "*.HTM", true), "a.htm");
+    EXPECT_EQ(found_among({".a.htm"}, "*.HTM", true), "");
+    EXPECT_EQ(found_among({"trvxhead.htm"}, "TRVX????.HTM", true), "trvxhead.htm");
+    EXPECT_EQ(found_among({"trvxhead.html"}, "TRVXHEAD.*", true), "trvxhead.html");
+    EXPECT_EQ(found_among({"readme"}, "*.*", true), "readme");
+}
+
+TEST(DosForm, CutsNamesTo8Plus3) {
+    EXPECT_EQ(dos_form("index.html"), "INDEX.HTM");
+    EXPECT_EQ(dos_form("abcdefghijk"), "ABCDEFGH.IJK");
+    EXPECT_EQ(dos_form("abcdefghi.j"), "");
+    EXPECT_EQ(dos_form("a.b.c"), "");
+    EXPECT_EQ(dos_form(".x"), "");
+    EXPECT_EQ(dos_form("my+file"), "");
+    EXPECT_EQ(dos_form("*.htm"), "");
+    EXPECT_EQ(dos_form("*.htm", true), "*.HTM");
+    EXPECT_TRUE(wildcard_match("*.*", "README"));
+    EXPECT_FALSE(wildcard_match("A?.HTM", "ABC.HTM"));
+}
+
+}  // namespace
+}  // namespace travex::host
