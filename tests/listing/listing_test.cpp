@@ -1,0 +1,195 @@
+#include "listing/listing.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/fixture.h"
+#include "support/stops.h"
+#include "text/channels.h"
+
+namespace travex {
+namespace {
+
+using testing::crlf;
+using testing::ScratchDir;
+
+TEST(ClassifyLine, TellsEntriesFromCommentsContinuationsAndBlanks) {
+    struct Case {
+        const char* line;
+        LineClass kind;
+    } cases[] = {
+        {"", LineClass::blank},
+        {"    ", LineClass::blank},
+        {"+ more", LineClass::continuation},
+        {"   | more", LineClass::continuation},
+        {"  +", LineClass::continuation},
+        {"FOO.ZIP desc", LineClass::entry},
+        {"foo.zip", LineClass::entry},
+        {"9LIVES.ARJ x", LineClass::entry},
+        {"_X.ZIP", LineClass::entry},
+        {"#1.ZIP", LineClass::entry},
+        {"$X.ZIP", LineClass::entry},
+        {"!FREE.ZIP", LineClass::entry},
+        {"!! shout", LineClass::comment},
+        {"===== Utilities =====", LineClass::comment},
+        {"; uploaded by sysop", LineClass::comment},
+        {"  indented text", LineClass::comment},
+        {"\tTAB.ZIP", LineClass::comment},
+        {"\xc9\xcd\xcd\xbb", LineClass::comment},
+    };
+    for (const Case& c : cases) EXPECT_EQ(classify_line(c.line), c.kind) << c.line;
+}
+
+TEST(FirstDescription, CutsAfterTheCounterOrAfterTheName) {
+    struct Case {
+        const char* line;
+        const char* description;
+    } cases[] = {
+        {"FOO.ZIP [ 12] The foo tool", "The foo tool"},
+        {"FOO.ZIP 12345 01-02-93 [3] Sized and dated", "Sized and dated"},
+        {"FOO.ZIP 12345 01/02/1993 [0]  Two spaces", " Two spaces"},
+        {"FOO.ZIP [12]Tight", "Tight"},
+        {"FOO.ZIP [ 1]", ""},
+        {"FOO.ZIP [ 1] ", ""},
+        {"FOO.ZIP    Plain description", "Plain description"},
+        {"SMILEY.ZIP Smiley :-] face", "Smiley :-] face"},
+        {"FOO.ZIP Uses [ 5] slots", "Uses [ 5] slots"},
+        {"FOO.ZIP [new] release", "[new] release"},
+        {"FOO.ZIP [] empty", "[] empty"},
+        {"FOO.ZIP 12k [3] x", "12k [3] x"},
+        {"FOO.ZIP", ""},
+        {"FOO.ZIP   ", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(first_description(c.line), c.description) << c.line;
+}
+
+TEST(ContinuationText, PlusLinesLoseTheirMarkerBarLinesStayWhole) {
+    EXPECT_EQ(continuation_text("   + more"), " more");
+    EXPECT_EQ(continuation_text("+"), "");
+    EXPECT_EQ(continuation_text("  | needs a C++ compiler"), "  | needs a C++ compiler");
+    EXPECT_EQ(continuation_text("|x"), "|x");
+}
+
+class Listing : public ::testing::Test {
+protected:
+    void TearDown() override { close_all(false); }
+
+    // The names of a listing and the description lines of each of its rows.
+    std::vector<std::pair<std::string, std::vector<std::string>>> rows_of(
+        const std::string& bytes) {
+        dir.write("LIST.BBS", bytes);
+        AreaRecord record;
+        const std::string path = "LIST.BBS";
+        std::copy(path.begin(), path.end(), record.bytes.begin() + 80);
+        NameTable table;
+        scan_listing(listing_file(record), table);
+        std::vector<std::pair<std::string, std::vector<std::string>>> rows;
+        for (long slot = 1; slot < table.count(); ++slot) {
+            std::vector<Text> lines = read_description(table, slot, record);
+            rows.emplace_back(table.names[static_cast<std::size_t>(slot - 1)],
+                              std::vector<std::string>(lines.begin(), lines.end()));
+        }
+        return rows;
+    }
+
+    ScratchDir dir;
+};
+
+using Rows = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+TEST_F(Listing, EveryRowGetsItsOwnEntryAndContinuations) {
+    struct Case {
+        const char* what;
+        std::string listing;
+        Rows rows;
+    } cases[] = {
+        {"empty", "", {}},
+        {"blanks and continuations only", crlf({"", "  ", "+ x", " | y"}), {}},
+        {"name inside an earlier line",
+         crlf({"DATA.ZIP [1] Data, see A.ZIP", "+ more data", "A.ZIP [2] The A file"}),
+         {{"DATA.ZIP", {"Data, see A.ZIP", " more data"}}, {"A.ZIP", {"The A file"}}}},
+        {"repeated names",
+         crlf({"X.ZIP [1] first", "X.ZIP [2] second", "| bar line"}),
+         {{"X.ZIP", {"first"}}, {"X.ZIP", {"second", "| bar line"}}}},
+        {"comments and blanks end a description",
+         crlf({"===== Utilities =====", "A.ZIP one", "; comment", "+ not A's",
+               "B.ZIP two", "", "+ not B's", "C.ZIP three", "  | c's"}),
+         {{"A.ZIP", {"one"}}, {"B.ZIP", {"two"}}, {"C.ZIP", {"three", "  | c's"}}}},
+        {"case kept", crlf({"Read.Me [0] mixed"}), {{"Read.Me", {"mixed"}}}},
+        {"lines ending in LF alone read as one line", "A.ZIP one\nB.ZIP two\n",
+         {{"A.ZIP", {"one\nB.ZIP two\n"}}}},
+        {"box drawing comment",
+         crlf({"\xc9\xcd\xbb", "\xba Title \xba", "Q.ZIP [9] \xb3 box \xb3"}),
+         {{"Q.ZIP", {"\xb3 box \xb3"}}}},
+        {"last line without a line end", "A.ZIP x\r\n+ y", {{"A.ZIP", {"x", " y"}}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rows_of(c.listing), c.rows) << c.what;
+}
+
+TEST_F(Listing, ManyEntriesAreAllKept) {
+    std::string listing;
+    for (int i = 0; i < 2500; ++i) listing += "F" + std::to_string(i) + ".ZIP [1] file\r\n";
+    const Rows rows = rows_of(listing);
+    ASSERT_EQ(rows.size(), 2500u);
+    EXPECT_EQ(rows[2499].first, "F2499.ZIP");
+}
+
+TEST_F(Listing, AListingChangedSinceTheScanIsAFatalError) {
+    dir.write("LIST.BBS", crlf({"A.ZIP one", "B.ZIP two", "C.ZIP three"}));
+    AreaRecord record;
+    const std::string path = "LIST.BBS";
+    std::copy(path.begin(), path.end(), record.bytes.begin() + 80);
+    NameTable table;
+    scan_listing("LIST.BBS", table);
+    ASSERT_EQ(table.count(), 4);
+    auto end_of = [&](long slot) {
+        try {
+            read_description(table, slot, record);
+        } catch (const RunStop& stop) {
+            close_all(false);
+            return stop.kind;
+        }
+        return EndKind::normal;
+    };
+    dir.write("LIST.BBS", crlf({"A.ZIP one", "X.ZIP two", "C.ZIP three"}));
+    EXPECT_EQ(end_of(1), EndKind::normal);
+    EXPECT_EQ(end_of(2), EndKind::fatal) << "another name at the line";
+    dir.write("LIST.BBS", crlf({"A.ZIP one"}));
+    EXPECT_EQ(end_of(3), EndKind::fatal) << "the listing got shorter";
+    dir.write("LIST.BBS", "");
+    EXPECT_EQ(end_of(1), EndKind::fatal) << "the listing got empty";
+}
+
+TEST_F(Listing, AListingThatCannotSeekIsCountedFromTheTop) {
+    ASSERT_EQ(mkfifo("LIST.BBS", 0600), 0);
+    const std::string bytes = crlf({"; header", "A.ZIP one", "+ more", "B.ZIP two", "C.ZIP 3"});
+    const pid_t feeder = fork();
+    if (feeder == 0) {
+        signal(SIGPIPE, SIG_IGN);
+        for (int i = 0; i < 4; ++i) {
+            const int fd = open("LIST.BBS", O_WRONLY);
+            (void)!write(fd, bytes.data(), bytes.size());
+            close(fd);
+            usleep(20000);  // let the reader see the end before the next opening
+        }
+        _exit(0);
+    }
+    AreaRecord record;
+    const std::string path = "LIST.BBS";
+    std::copy(path.begin(), path.end(), record.bytes.begin() + 80);
+    NameTable table;
+    scan_listing("LIST.BBS", table);
+    ASSERT_EQ(table.count(), 4);
+    EXPECT_EQ(read_description(table, 1, record), (std::vector<Text>{"one", " more"}));
+    EXPECT_EQ(read_description(table, 2, record), (std::vector<Text>{"two"}));
+    EXPECT_EQ(read_description(table, 3, record), (std::vector<Text>{"3"}));
+    waitpid(feeder, nullptr, 0);
+}
+
+}  // namespace
+}  // namespace travex
