@@ -34,7 +34,9 @@ Text system_dir() {
     return dir;
 }
 
-Text config_file_name() { return text_concat(system_dir(), "FILECFG.PRO"); }
+Text config_file_name() {
+    return text_concat(system_dir(), "FILECFG.PRO");
+}
 
 std::int32_t record_number(float area_number) {
     const double rounded = std::nearbyint(static_cast<double>(area_number));

@@ -15,37 +15,58 @@ namespace travex::host {
 
 namespace {
 
-HostStatus status_of(int error, int extended = 0) { return HostStatus{error, extended}; }
+HostStatus status_of(int error, int extended = 0) {
+    return HostStatus{error, extended};
+}
 
 // The one table from system errors to DOS errors.
 HostStatus from_errno(int err, int fallback) {
     switch (err) {
-        case ENOENT: return status_of(kDosFileNotFound);
+        case ENOENT:
+            return status_of(kDosFileNotFound);
         case ENOTDIR:
         case ELOOP:
-        case ENAMETOOLONG: return status_of(kDosPathNotFound);
+        case ENAMETOOLONG:
+            return status_of(kDosPathNotFound);
         case EACCES:
         case EPERM:
         case EROFS:
         case EISDIR:
-        case ETXTBSY: return status_of(kDosAccessDenied);
-        case EAGAIN: return status_of(kDosAccessDenied, kDosLockViolation);
+        case ETXTBSY:
+            return status_of(kDosAccessDenied);
+        case EAGAIN:
+            return status_of(kDosAccessDenied, kDosLockViolation);
         case EMFILE:
-        case ENFILE: return status_of(kDosTooManyOpenFiles);
+        case ENFILE:
+            return status_of(kDosTooManyOpenFiles);
         case ENOSPC:
         case EDQUOT:
-        case EFBIG: return status_of(kDosDiskFull);
-        case EINTR: return status_of(kInterrupted);
-        default: return status_of(fallback);
+        case EFBIG:
+            return status_of(kDosDiskFull);
+        case EINTR:
+            return status_of(kInterrupted);
+        default:
+            return status_of(fallback);
     }
 }
 
 bool is_forbidden(unsigned char c) {
     if (c < 32) return true;
     switch (c) {
-        case '"': case '+': case ',': case ':': case ';': case '<':
-        case '=': case '>': case '[': case ']': case '|': return true;
-        default: return false;
+        case '"':
+        case '+':
+        case ',':
+        case ':':
+        case ';':
+        case '<':
+        case '=':
+        case '>':
+        case '[':
+        case ']':
+        case '|':
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -184,7 +205,8 @@ std::map<std::string, Resolved>& found_files() {
 }
 
 FileIdentity identity_of(const struct stat& st) {
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
 }
 
 HostStatus open_read_only(const Resolved& at, bool deny_writes, HostFile& file) {
@@ -227,10 +249,10 @@ bool link_target(const Dir& dir, const std::string& leaf, Dir& target_dir, std::
 HostStatus create_temporary(const Dir& dir, HostFile& file) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = ".travex-" + std::to_string(getpid()) + "-" +
-                                 std::to_string(++counter) + ".tmp";
-        const int fd = openat(dir.fd, name.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        const std::string name =
+            ".travex-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
+        const int fd =
+            openat(dir.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) {
             file.fd = fd;
             file.temp_dir_fd = dir.fd;
@@ -307,9 +329,12 @@ bool find_entry(int dir_fd, std::string_view component, bool wildcards, std::str
         if (match && (!by_form || name < *by_form)) by_form = std::string(name);
     }
     closedir(listing);
-    if (by_case) found = *by_case;
-    else if (by_form) found = *by_form;
-    else return false;
+    if (by_case)
+        found = *by_case;
+    else if (by_form)
+        found = *by_form;
+    else
+        return false;
     return true;
 }
 

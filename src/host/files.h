@@ -1,6 +1,7 @@
 // DOS file services on a Linux host: names found component by component, opens with DOS sharing,
 // reads and writes, and the page written to a temporary file that replaces the destination only
-// when the run ends well. Everything here answers in DOS error codes; run errors are not known here.
+// when the run ends well. Everything here answers in DOS error codes; run errors are not known
+// here.
 //
 // A component is looked up in a host directory in this order:
 //   1. an entry whose name is byte for byte the component;
@@ -62,7 +63,7 @@ struct HostFile {
     bool seekable = false;  // a regular file
     bool owned = true;      // false for the standard streams, which are never closed
     FileIdentity identity;
-    int temp_dir_fd = -1;   // while a page is written to a temporary file: its directory
+    int temp_dir_fd = -1;  // while a page is written to a temporary file: its directory
     std::string temp_name;
     std::string final_name;
 };

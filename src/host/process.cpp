@@ -16,7 +16,9 @@ namespace {
 std::vector<std::string> g_arguments;
 volatile std::sig_atomic_t g_pending = 0;
 
-void on_signal(int signal_number) { g_pending = signal_number; }
+void on_signal(int signal_number) {
+    g_pending = signal_number;
+}
 
 void catch_unless_ignored(int signal_number) {
     struct sigaction old {};
@@ -35,7 +37,9 @@ void set_arguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) g_arguments.emplace_back(argv[i]);
 }
 
-const std::vector<std::string>& arguments() { return g_arguments; }
+const std::vector<std::string>& arguments() {
+    return g_arguments;
+}
 
 std::vector<std::string> environment_entries() {
     std::vector<std::string> entries;
@@ -52,7 +56,9 @@ void install_signal_handlers() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-int pending_signal() { return g_pending; }
+int pending_signal() {
+    return g_pending;
+}
 
 void exit_by_signal(int signal_number) {
     std::signal(signal_number, SIG_DFL);
@@ -64,7 +70,9 @@ void exit_by_signal(int signal_number) {
     _exit(128 + signal_number);
 }
 
-void exit_with(int status) { std::exit(status); }
+void exit_with(int status) {
+    std::exit(status);
+}
 
 void pause_briefly() {
     timespec quarter{0, 250'000'000};

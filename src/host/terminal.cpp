@@ -8,8 +8,12 @@
 
 namespace travex::host {
 
-bool stdout_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
-bool stdin_is_terminal() { return isatty(STDIN_FILENO) == 1; }
+bool stdout_is_terminal() {
+    return isatty(STDOUT_FILENO) == 1;
+}
+bool stdin_is_terminal() {
+    return isatty(STDIN_FILENO) == 1;
+}
 
 int terminal_width() {
     for (int fd : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {

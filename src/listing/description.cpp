@@ -10,7 +10,9 @@ namespace {
 
 constexpr int kListingChannel = 2;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool is_size_or_date(std::string_view word) {
     return word.find_first_not_of("0123456789/-.") == std::string_view::npos;
@@ -21,7 +23,8 @@ std::size_t counter_end(std::string_view line, std::size_t at) {
     if (at >= line.size() || line[at] != '[') return std::string_view::npos;
     bool digit = false;
     std::size_t k = at + 1;
-    for (; k < line.size() && (is_digit(line[k]) || line[k] == ' '); ++k) digit |= is_digit(line[k]);
+    for (; k < line.size() && (is_digit(line[k]) || line[k] == ' '); ++k)
+        digit |= is_digit(line[k]);
     if (!digit || k >= line.size() || line[k] != ']') return std::string_view::npos;
     return k + 1;
 }

@@ -14,8 +14,8 @@ namespace travex {
 enum class LineClass { blank, continuation, entry, comment };
 
 struct NameTable {
-    std::vector<Text> names;               // slot i is names[i - 1]
-    std::vector<std::uint64_t> offsets;    // where slot i's entry line starts in the listing
+    std::vector<Text> names;             // slot i is names[i - 1]
+    std::vector<std::uint64_t> offsets;  // where slot i's entry line starts in the listing
     long count() const { return static_cast<long>(names.size()) + 1; }  // the next free slot
 };
 

@@ -7,8 +7,8 @@ namespace travex {
 namespace {
 
 bool starts_entry(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '#' || c == '$';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '#' || c == '$';
 }
 
 }  // namespace
@@ -22,7 +22,9 @@ LineClass classify_line(std::string_view line) {
     return LineClass::comment;
 }
 
-Text entry_name(std::string_view line) { return Text(line.substr(0, line.find(' '))); }
+Text entry_name(std::string_view line) {
+    return Text(line.substr(0, line.find(' ')));
+}
 
 void scan_listing(const Text& path, NameTable& table) {
     const TextReader listing = open_reader(2, path, true);

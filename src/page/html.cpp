@@ -79,10 +79,14 @@ const EscapeTable& shown_text_table(int code_page) {
     static const EscapeTable cp850 = code_page_text_table(850);
     static const EscapeTable cp866 = code_page_text_table(866);
     switch (code_page) {
-        case 437: return cp437;
-        case 850: return cp850;
-        case 866: return cp866;
-        default: return plain;
+        case 437:
+            return cp437;
+        case 850:
+            return cp850;
+        case 866:
+            return cp866;
+        default:
+            return plain;
     }
 }
 

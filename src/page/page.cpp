@@ -102,7 +102,9 @@ void write_page_head(const RunOptions& options, const std::vector<Text>& inputs,
     out.write_line("</h1>");
 }
 
-void write_table_start(const Page& page) { page.writer.write_line("<table width=100%>"); }
+void write_table_start(const Page& page) {
+    page.writer.write_line("<table width=100%>");
+}
 
 void write_row(const Page& page, const NameTable& table, long slot, const RunOptions& options,
                AreaRecord& record) {

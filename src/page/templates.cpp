@@ -10,7 +10,9 @@ Text dir_search(const Text& pattern) {
     return host::find_first(pattern);
 }
 
-bool file_exists(const Text& name) { return !dir_search(name).empty(); }
+bool file_exists(const Text& name) {
+    return !dir_search(name).empty();
+}
 
 void copy_template(const Text& name, const TextWriter& page) {
     const TextReader reader = open_reader(2, name, false);

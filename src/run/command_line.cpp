@@ -17,14 +17,22 @@ namespace {
 constexpr std::size_t kSignificantDigits = 18;
 constexpr long kExponentClamp = 100000;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
 
 int digit_value(char c, int base) {
     int value = -1;
-    if (is_digit(c)) value = c - '0';
-    else if (upper(c) >= 'A' && upper(c) <= 'F') value = upper(c) - 'A' + 10;
+    if (is_digit(c))
+        value = c - '0';
+    else if (upper(c) >= 'A' && upper(c) <= 'F')
+        value = upper(c) - 'A' + 10;
     return value >= 0 && value < base ? value : -1;
 }
 
@@ -154,7 +162,9 @@ Text tail_from(const std::vector<std::string>& arguments) {
     return upper_ascii(strip_leading_spaces(tail));
 }
 
-Text command_tail() { return tail_from(host::arguments()); }
+Text command_tail() {
+    return tail_from(host::arguments());
+}
 
 double numeric_value(std::string_view text) {
     std::size_t i = 0;
@@ -198,6 +208,8 @@ void parse_tail(const Text& tail, RunOptions& options) {
     }
 }
 
-void parse_command_line(RunOptions& options) { parse_tail(command_tail(), options); }
+void parse_command_line(RunOptions& options) {
+    parse_tail(command_tail(), options);
+}
 
 }  // namespace travex

@@ -15,7 +15,7 @@ struct RunOptions {
     Text destination;       // upper case, blanks kept
     Text base_url;          // lower case, ending in "/", blanks kept
     bool code_page_given = false;
-    Text code_page;         // the -C value as gathered
+    Text code_page;  // the -C value as gathered
 };
 
 // The arguments joined by single spaces, cut at the first CR or NUL, leading spaces removed,

@@ -21,9 +21,9 @@ struct Channel {
     host::HostFile file;
     Text canonical;
     std::vector<char> buffer;
-    std::size_t filled = 0;    // reading: bytes in the buffer
-    std::size_t taken = 0;     // reading: bytes of it already delivered
-    std::uint64_t start = 0;   // reading: file offset of buffer[0]
+    std::size_t filled = 0;   // reading: bytes in the buffer
+    std::size_t taken = 0;    // reading: bytes of it already delivered
+    std::uint64_t start = 0;  // reading: file offset of buffer[0]
     std::size_t block = kFirstBlock;
     bool end = false;
     std::size_t record_length = 0;
@@ -60,10 +60,14 @@ bool sharing_refused(const host::HostStatus& status) {
 [[noreturn]] void raise_open_error(const host::HostStatus& status, ChannelKind kind,
                                    std::source_location where = std::source_location::current()) {
     switch (status.error) {
-        case host::kDosPathNotFound: raise_error(kPathNotFound, where);
-        case host::kDosFileNotFound: raise_error(kFileNotFound, where);
-        case host::kDosInvalidDrive: raise_error(kDeviceUnavailable, where);
-        case host::kDosInvalidName: raise_error(kBadFileName, where);
+        case host::kDosPathNotFound:
+            raise_error(kPathNotFound, where);
+        case host::kDosFileNotFound:
+            raise_error(kFileNotFound, where);
+        case host::kDosInvalidDrive:
+            raise_error(kDeviceUnavailable, where);
+        case host::kDosInvalidName:
+            raise_error(kBadFileName, where);
         case host::kDosAccessDenied:
             if (sharing_refused(status)) raise_error(kPermissionDenied, where);
             if (status.extended == host::kDosCannotMake) raise_error(kTooManyFiles, where);
@@ -75,9 +79,9 @@ bool sharing_refused(const host::HostStatus& status) {
     }
 }
 
-[[noreturn]] void raise_transfer_error(const Channel& c, const host::HostStatus& status,
-                                       std::source_location where =
-                                           std::source_location::current()) {
+[[noreturn]] void raise_transfer_error(
+    const Channel& c, const host::HostStatus& status,
+    std::source_location where = std::source_location::current()) {
     if (c.file.device) raise_error(kDeviceIoError, where);
     if (sharing_refused(status)) raise_error(kPermissionDenied, where);
     if (status.error == host::kDosDiskFull) raise_error(kDiskFull, where);
@@ -209,9 +213,8 @@ Text TextReader::read_line() const {
         // Take the run of ordinary bytes in one piece.
         const char* first = c.buffer.data() + c.taken;
         const char* last = c.buffer.data() + c.filled;
-        const char* stop = std::find_if(first, last, [](char b) {
-            return b == '\r' || b == '\n' || b == '\0' || b == kCtrlZ;
-        });
+        const char* stop = std::find_if(
+            first, last, [](char b) { return b == '\r' || b == '\n' || b == '\0' || b == kCtrlZ; });
         if (stop != first) {
             text_append(line, std::string_view(first, static_cast<std::size_t>(stop - first)));
             c.taken += static_cast<std::size_t>(stop - first);
@@ -240,7 +243,9 @@ std::uint64_t TextReader::position() const {
     return c.start + c.taken;
 }
 
-bool TextReader::can_seek() const { return reading_slot(channel).file.seekable; }
+bool TextReader::can_seek() const {
+    return reading_slot(channel).file.seekable;
+}
 
 void TextReader::seek(std::uint64_t offset) const {
     Channel& c = reading_slot(channel);
@@ -301,7 +306,8 @@ TextWriter open_writer(int channel, const Text& name) {
                 raise_error(kFileAlreadyOpen);
             }
         }
-        const host::HostStatus status = open_on_host([&] { return host::open_page(dos.host, file); });
+        const host::HostStatus status =
+            open_on_host([&] { return host::open_page(dos.host, file); });
         if (!status.ok()) raise_open_error(status, ChannelKind::writing);
     }
     c = Channel{};
@@ -327,7 +333,9 @@ void open_records(int channel, const Text& name, std::size_t length) {
     c.record_length = length;
 }
 
-void close_channel(int channel) { close_slot(slot(channel), true); }
+void close_channel(int channel) {
+    close_slot(slot(channel), true);
+}
 
 void close_all(bool keep_pages) {
     std::optional<RunStop> failed;
@@ -341,9 +349,13 @@ void close_all(bool keep_pages) {
     if (failed) throw *failed;
 }
 
-ChannelKind channel_kind(int channel) { return open_slot(channel).kind; }
+ChannelKind channel_kind(int channel) {
+    return open_slot(channel).kind;
+}
 
-std::size_t record_length(int channel) { return open_slot(channel).record_length; }
+std::size_t record_length(int channel) {
+    return open_slot(channel).record_length;
+}
 
 std::size_t read_at(int channel, std::uint64_t offset, char* area, std::size_t length) {
     Channel& c = open_slot(channel);

@@ -15,7 +15,8 @@ struct Console {
 
     void write_open(std::string_view text);
     void write_line(std::string_view text);
-    // The bytes one write sends, with the column moved on; `write_open` and `write_line` send these.
+    // The bytes one write sends, with the column moved on; `write_open` and `write_line` send
+    // these.
     std::string render(std::string_view text, bool line_end);
 };
 

@@ -79,7 +79,9 @@ void raise_error(int number, std::source_location where) {
     throw RunStop{EndKind::error, number, site_address(where), 0};
 }
 
-void end_run(EndKind kind) { throw RunStop{kind, 0, 0, 0}; }
+void end_run(EndKind kind) {
+    throw RunStop{kind, 0, 0, 0};
+}
 
 void check_break() {
     if (const int signal_number = host::pending_signal(); signal_number != 0) {

@@ -41,9 +41,9 @@ enum class EndKind {
 
 struct RunStop {
     EndKind kind = EndKind::normal;
-    int error = 0;           // the run error's number, for EndKind::error
+    int error = 0;              // the run error's number, for EndKind::error
     std::uint32_t address = 0;  // where it was raised, for EndKind::error
-    int signal = 0;          // the signal number, for EndKind::signal
+    int signal = 0;             // the signal number, for EndKind::signal
 };
 
 // The fixed message of a run error number; "Unprintable error" for a number without one.

@@ -9,7 +9,9 @@ void text_append(Text& text, std::string_view tail) {
     text.append(tail);
 }
 
-void text_append(Text& text, char c) { text_append(text, std::string_view(&c, 1)); }
+void text_append(Text& text, char c) {
+    text_append(text, std::string_view(&c, 1));
+}
 
 Text text_concat(std::string_view a, std::string_view b) {
     Text result(a);
@@ -24,7 +26,9 @@ Text clean_text(Text& text) {
     return strip_leading_spaces(strip_trailing_spaces(text));
 }
 
-bool text_equal(std::string_view a, std::string_view b) { return a == b; }
+bool text_equal(std::string_view a, std::string_view b) {
+    return a == b;
+}
 
 long text_find(std::string_view text, std::string_view pattern, long start) {
     if (start < 1) raise_error(kIllegalFunctionCall);

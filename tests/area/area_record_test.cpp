@@ -76,7 +76,7 @@ TEST(EnvironmentValue, MatchesTheExactName) {
 }
 
 class AreaFile : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         unsetenv("PROBOARD");
         close_all(false);

@@ -1,9 +1,9 @@
 #include "listing/listing.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ TEST(ContinuationText, PlusLinesLoseTheirMarkerBarLinesStayWhole) {
 }
 
 class Listing : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { close_all(false); }
 
     // The names of a listing and the description lines of each of its rows.
@@ -117,11 +117,12 @@ TEST_F(Listing, EveryRowGetsItsOwnEntryAndContinuations) {
          crlf({"X.ZIP [1] first", "X.ZIP [2] second", "| bar line"}),
          {{"X.ZIP", {"first"}}, {"X.ZIP", {"second", "| bar line"}}}},
         {"comments and blanks end a description",
-         crlf({"===== Utilities =====", "A.ZIP one", "; comment", "+ not A's",
-               "B.ZIP two", "", "+ not B's", "C.ZIP three", "  | c's"}),
+         crlf({"===== Utilities =====", "A.ZIP one", "; comment", "+ not A's", "B.ZIP two", "",
+               "+ not B's", "C.ZIP three", "  | c's"}),
          {{"A.ZIP", {"one"}}, {"B.ZIP", {"two"}}, {"C.ZIP", {"three", "  | c's"}}}},
         {"case kept", crlf({"Read.Me [0] mixed"}), {{"Read.Me", {"mixed"}}}},
-        {"lines ending in LF alone read as one line", "A.ZIP one\nB.ZIP two\n",
+        {"lines ending in LF alone read as one line",
+         "A.ZIP one\nB.ZIP two\n",
          {{"A.ZIP", {"one\nB.ZIP two\n"}}}},
         {"box drawing comment",
          crlf({"\xc9\xcd\xbb", "\xba Title \xba", "Q.ZIP [9] \xb3 box \xb3"}),

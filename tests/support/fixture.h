@@ -9,7 +9,7 @@
 namespace travex::testing {
 
 class ScratchDir {
-public:
+  public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
@@ -23,7 +23,7 @@ public:
     // The names in a directory, sorted.
     std::vector<std::string> list(const std::string& relative = ".") const;
 
-private:
+  private:
     std::string path_;
     std::string previous_cwd_;
 };

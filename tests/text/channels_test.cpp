@@ -21,7 +21,7 @@ using testing::error_of;
 using testing::ScratchDir;
 
 class Channels : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         try {
             close_all(false);
@@ -56,7 +56,9 @@ TEST_F(Channels, ReaderSplitsLinesByTheCrLfNulAndCtrlZRules) {
         {"a\nb\n", {"a\nb\n"}},
         {"a\n\rb\r\n", {"a\n\rb"}},
         {std::string("a\0b\r\n", 5), {"ab"}},
-        {"a\r\n\x1a" "b\r\n", {"a"}},
+        {"a\r\n\x1a"
+         "b\r\n",
+         {"a"}},
         {"\x1a", {}},
         {"a\r", {"a"}},
         {"\r\r\n", {"", ""}},

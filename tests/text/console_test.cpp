@@ -18,7 +18,7 @@ TEST(ConsoleWidthRule, StartsANewLineBeforeATextThatDoesNotFit) {
         std::size_t length;
         bool line_end_first;
     } cases[] = {
-        {70, 80, 11, true}, {70, 80, 10, false}, {0, 80, 300, false},
+        {70, 80, 11, true},  {70, 80, 10, false},  {0, 80, 300, false},
         {1, 400, 256, true}, {1, 400, 255, false}, {0, 80, 0, false},
     };
     for (const Case& c : cases) {

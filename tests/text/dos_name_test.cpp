@@ -42,11 +42,13 @@ TEST(CanonicalName, RefusesBrokenNames) {
         const char* name;
         int error;
     } cases[] = {
-        {"", kBadFileNameOrNumber}, {"A*.BBS", kBadFileName}, {"A?.BBS", kBadFileName},
-        {"ABCDEFGHIJKLM.TXT", kBadFileName}, {"A.B.C", kBadFileName}, {".PROFILE", kBadFileName},
-        {"C:\\..\\X", kBadFileName}, {"\\..", kBadFileName}, {"A+B", kBadFileName},
-        {"A\x01", kBadFileName}, {"X:Y:Z", kBadFileName}, {"A[1]", kBadFileName},
-        {"A\"B", kBadFileName}, {"A=B", kBadFileName},
+        {"", kBadFileNameOrNumber},  {"A*.BBS", kBadFileName},
+        {"A?.BBS", kBadFileName},    {"ABCDEFGHIJKLM.TXT", kBadFileName},
+        {"A.B.C", kBadFileName},     {".PROFILE", kBadFileName},
+        {"C:\\..\\X", kBadFileName}, {"\\..", kBadFileName},
+        {"A+B", kBadFileName},       {"A\x01", kBadFileName},
+        {"X:Y:Z", kBadFileName},     {"A[1]", kBadFileName},
+        {"A\"B", kBadFileName},      {"A=B", kBadFileName},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of([&] { canonical_name(c.name); }), c.error) << c.name;

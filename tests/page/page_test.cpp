@@ -1,0 +1,94 @@
+#include "page/page.h"
+
+#include <gtest/gtest.h>
+
+#include "page/code_page.h"
+#include "page/html.h"
+
+namespace travex {
+namespace {
+
+TEST(NumberText, ShowsSevenSignificantDigitsPlainOrWithAnExponent) {
+    struct Case {
+        float x;
+        const char* text;
+    } cases[] = {
+        {12, " 12"},
+        {2.5f, " 2.5"},
+        {1234567, " 1234567"},
+        {1000000, " 1000000"},
+        {12345678, " 1.234568E+07"},
+        {10000000, " 1E+07"},
+        {0.5f, " .5"},
+        {0.01f, " .01"},
+        {0.0001234f, " .0001234"},
+        {0.00001234f, " 1.234E-05"},
+        {0.01234567f, " 1.234567E-02"},
+        {-3, "-3"},
+        {0, " 0"},
+        {9999999.0f, " 9999999"},
+        {99999999.0f, " 1E+08"},
+        {1.9999999f, " 2"},
+        {3.4e38f, " 3.4E+38"},
+        {1e-40f, " 9.999946E-41"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(number_text(c.x), c.text) << c.x;
+}
+
+TEST(Escaping, LinkTargetsArePercentEncodedThenAttributeEscaped) {
+    struct Case {
+        const char* in;
+        const char* encoded;
+    } cases[] = {
+        {"file.zip", "file.zip"},
+        {"a b#c%d", "a%20b%23c%25d"},
+        {"<x>\"?\\^`{|}", "%3Cx%3E%22%3F%5C%5E%60%7B%7C%7D"},
+        {"\x01\x7f\xe9", "%01%7F%E9"},
+        {"a&b=c;d'e", "a&b=c;d'e"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        append_percent_encoded(out, c.in);
+        EXPECT_EQ(out, c.encoded) << c.in;
+    }
+    std::string attribute;
+    append_attribute(attribute, "/dl?x=1&y=\"<2>\"");
+    EXPECT_EQ(attribute, "/dl?x=1&amp;y=&quot;&lt;2&gt;&quot;");
+}
+
+TEST(Escaping, ShownTextEscapesMarkupAndMayMapACodePage) {
+    std::string plain;
+    append_shown_text(plain, "<script>alert(\"x\")</script> & \xb3\x01");
+    EXPECT_EQ(plain, "&lt;script&gt;alert(\"x\")&lt;/script&gt; &amp; \xb3\x01");
+    std::string mapped;
+    append_shown_text(mapped,
+                      "\x03"
+                      "a\tb\n\xb3\xc4\x7f<",
+                      437);
+    EXPECT_EQ(mapped, "a\tb\n&#9474;&#9472;&lt;");
+}
+
+TEST(CodePages, MapTheirBytesToTheRightCharacters) {
+    struct Case {
+        int page;
+        unsigned byte;
+        char16_t character;
+    } cases[] = {
+        {437, 129, 252}, {437, 179, 9474}, {437, 196, 9472}, {437, 219, 9608}, {437, 225, 223},
+        {850, 213, 305}, {850, 155, 248},  {866, 128, 1040}, {866, 239, 1103},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(code_page_table(c.page), nullptr);
+        EXPECT_EQ((*code_page_table(c.page))[c.byte - 128], c.character) << c.page << " " << c.byte;
+    }
+    for (int page : {437, 850, 866}) {
+        std::vector<char16_t> characters(code_page_table(page)->begin(),
+                                         code_page_table(page)->end());
+        std::sort(characters.begin(), characters.end());
+        EXPECT_EQ(std::unique(characters.begin(), characters.end()), characters.end()) << page;
+    }
+    EXPECT_EQ(code_page_table(1252), nullptr);
+}
+
+}  // namespace
+}  // namespace travex
