@@ -82,9 +82,8 @@ std::string crlf(const std::vector<std::string>& lines) {
     return out;
 }
 
-RunResult run_travex(const std::string& dir, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env) {
-    const std::string out_path = dir + "/.console-" + std::to_string(getpid());
+int start_travex(const std::string& dir, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env, const std::string& console_path) {
     std::vector<std::string> argv_text{TRAVEX_BINARY};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -99,27 +98,46 @@ RunResult run_travex(const std::string& dir, const std::vector<std::string>& arg
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 1, console_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = 0;
-    RunResult result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        throw std::runtime_error("posix_spawn");
-    }
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) throw std::runtime_error("posix_spawn");
+    return pid;
+}
+
+RunResult wait_travex(int pid, const std::string& console_path) {
+    RunResult result;
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
-    std::ifstream in(out_path, std::ios::binary);
+    std::ifstream in(console_path, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
     result.console = all.str();
-    unlink(out_path.c_str());
+    unlink(console_path.c_str());
     return result;
+}
+
+RunResult run_travex(const std::string& dir, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env) {
+    const std::string console_path = dir + "/.console-" + std::to_string(getpid());
+    return wait_travex(start_travex(dir, args, env, console_path), console_path);
+}
+
+bool wait_for_text(const std::string& path, const std::string& text) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        if (all.str().find(text) != std::string::npos) return true;
+        usleep(10000);
+    }
+    return false;
 }
 
 }  // namespace travex::testing

@@ -48,4 +48,11 @@ struct RunResult {
 RunResult run_travex(const std::string& dir, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env = {});
 
+// The same run started in the background, its console going to `console_path`.
+int start_travex(const std::string& dir, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env, const std::string& console_path);
+RunResult wait_travex(int pid, const std::string& console_path);
+// Waits up to five seconds for `text` to appear in the file at `path`.
+bool wait_for_text(const std::string& path, const std::string& text);
+
 }  // namespace travex::testing

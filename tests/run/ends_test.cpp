@@ -1,0 +1,181 @@
+// The ends of a run that come from outside or from the terminal: breaks and signals, and the
+// error report's key wait when a person sits at the console.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/fixture.h"
+
+namespace travex {
+namespace {
+
+using testing::crlf;
+using testing::filecfg;
+using testing::ScratchDir;
+
+// A BBS whose listing is a FIFO, so that the run waits at every opening of it.
+class SlowListing : public ::testing::Test {
+  protected:
+    SlowListing() {
+        dir.write("PB/FILECFG.PRO", filecfg({{"C:\\LIST.BBS", ""}}));
+        mkfifo((dir.path() + "/LIST.BBS").c_str(), 0600);
+        dir.write("FILES.HTM", "yesterday's page");
+        console = dir.path() + "/.console";
+    }
+
+    int start() {
+        return testing::start_travex(dir.path(), {"-A", "1", "-D", "FILES.HTM"},
+                                     {{"PROBOARD", "C:\\PB"}, {"TRAVEX_DRIVE_C", dir.path()}},
+                                     console);
+    }
+
+    // Feeds the listing once, for the scan.
+    void feed_scan() {
+        const int fd = open((dir.path() + "/LIST.BBS").c_str(), O_WRONLY);
+        const std::string bytes = crlf({"A.ZIP one", "B.ZIP two"});
+        (void)!write(fd, bytes.data(), bytes.size());
+        close(fd);
+    }
+
+    ScratchDir dir;
+    std::string console;
+};
+
+TEST_F(SlowListing, SignalsEndTheRunAndLeaveTheOldPage) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        const int pid = start();
+        feed_scan();
+        // The first row waits to open the listing again, with the new page begun.
+        ASSERT_TRUE(testing::wait_for_text(console, "Processing A.ZIP..."));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(pid, signal_number);
+        const testing::RunResult result = testing::wait_travex(pid, console);
+        EXPECT_EQ(result.signal, signal_number);
+        EXPECT_NE(result.console.find("*Break*"), std::string::npos) << result.console;
+        EXPECT_EQ(dir.read("FILES.HTM"), "yesterday's page");
+        EXPECT_EQ(dir.list(), (std::vector<std::string>{"FILES.HTM", "LIST.BBS", "PB"}));
+    }
+}
+
+TEST_F(SlowListing, ABreakDuringTheScanIsSeenAtOnce) {
+    const int pid = start();
+    const int fd = open((dir.path() + "/LIST.BBS").c_str(), O_WRONLY);
+    (void)!write(fd, "A.ZIP one\r\n", 11);
+    ASSERT_TRUE(testing::wait_for_text(console, "Reading C:\\LIST.BBS..."));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(pid, SIGINT);
+    const testing::RunResult result = testing::wait_travex(pid, console);
+    close(fd);
+    EXPECT_EQ(result.signal, SIGINT);
+    EXPECT_EQ(result.console, "Reading FILECFG.PRO...done.\r\nReading C:\\LIST.BBS...*Break*\r\n");
+}
+
+TEST_F(SlowListing, AListingChangedUnderTheRunIsAFatalError) {
+    const int pid = start();
+    feed_scan();
+    ASSERT_TRUE(testing::wait_for_text(console, "Processing A.ZIP..."));
+    const int fd = open((dir.path() + "/LIST.BBS").c_str(), O_WRONLY);
+    (void)!write(fd, "X.ZIP other\r\n", 13);
+    close(fd);
+    const testing::RunResult result = testing::wait_travex(pid, console);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.console.find("Processing A.ZIP...Fatal error!\r\n"), std::string::npos)
+        << result.console;
+    EXPECT_EQ(dir.read("FILES.HTM"), "yesterday's page");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"FILES.HTM", "LIST.BBS", "PB"}));
+}
+
+TEST(IgnoredSignals, StayIgnored) {
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", filecfg({{"C:\\LIST.BBS", ""}}));
+    mkfifo((dir.path() + "/LIST.BBS").c_str(), 0600);
+    const std::string console = dir.path() + "/.console";
+    signal(SIGHUP, SIG_IGN);  // inherited by the run, as under nohup
+    const int pid = testing::start_travex(
+        dir.path(), {"-A", "1"}, {{"PROBOARD", "C:\\PB"}, {"TRAVEX_DRIVE_C", dir.path()}}, console);
+    signal(SIGHUP, SIG_DFL);
+    ASSERT_TRUE(testing::wait_for_text(console, "Reading C:\\LIST.BBS..."));
+    kill(pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int fd = open((dir.path() + "/LIST.BBS").c_str(), O_WRONLY);
+    (void)!write(fd, "A.ZIP one\r\n", 11);
+    close(fd);
+    kill(pid, SIGTERM);
+    const testing::RunResult result = testing::wait_travex(pid, console);
+    EXPECT_EQ(result.signal, SIGTERM) << "SIGHUP was passed over, SIGTERM was not";
+}
+
+// Runs the program on a pseudo-terminal; returns what it showed up to `until` and leaves it
+// running.
+struct TerminalRun {
+    int pid = -1;
+    int master = -1;
+    std::string shown;
+
+    bool read_until(const std::string& text) {
+        for (int i = 0; i < 500 && shown.find(text) == std::string::npos; ++i) {
+            char buffer[512];
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n > 0)
+                shown.append(buffer, static_cast<std::size_t>(n));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return shown.find(text) != std::string::npos;
+    }
+};
+
+TerminalRun start_on_terminal(const std::string& dir, const std::vector<std::string>& args) {
+    TerminalRun run;
+    winsize size{};
+    size.ws_col = 100;
+    size.ws_row = 30;
+    const pid_t pid = forkpty(&run.master, nullptr, nullptr, &size);
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        std::vector<std::string> text{TRAVEX_BINARY};
+        text.insert(text.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : text) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string drive = "TRAVEX_DRIVE_C=" + dir;
+        std::vector<std::string> env_text{"PROBOARD=C:\\PB", drive};
+        std::vector<char*> envp;
+        for (std::string& e : env_text) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    fcntl(run.master, F_SETFL, O_NONBLOCK);
+    run.pid = pid;
+    return run;
+}
+
+TEST(OnATerminal, TheErrorReportWaitsForAKeyAndControlBytesShowAsQuestionMarks) {
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", filecfg({{"C:\\X\x1b[31m.BBS", ""}}));
+    TerminalRun run = start_on_terminal(dir.path(), {"-A", "1"});
+    ASSERT_TRUE(run.read_until("Hit any key to return to system")) << run.shown;
+    EXPECT_NE(run.shown.find("Reading C:\\X?[31m.BBS..."), std::string::npos) << run.shown;
+    EXPECT_EQ(run.shown.find('\x1b'), std::string::npos);
+    EXPECT_NE(run.shown.find("Bad file name in module TRAVEX   at address "), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(waitpid(run.pid, nullptr, WNOHANG), 0) << "still waiting for the key";
+    (void)!write(run.master, "k", 1);
+    int wstatus = 0;
+    waitpid(run.pid, &wstatus, 0);
+    EXPECT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 64);
+    close(run.master);
+}
+
+}  // namespace
+}  // namespace travex
