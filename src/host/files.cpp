@@ -131,6 +131,15 @@ HostStatus directory_at(const std::string& path, Dir& dir) {
     return {};
 }
 
+std::optional<std::string>& current_directory() {
+    static std::optional<std::string> cwd;
+    if (!cwd) {
+        char path[PATH_MAX];
+        if (getcwd(path, sizeof path) != nullptr) cwd = path;
+    }
+    return cwd;
+}
+
 std::string join(const std::string& dir, const std::string& leaf) {
     return dir == "/" ? "/" + leaf : dir + "/" + leaf;
 }
@@ -145,9 +154,8 @@ HostStatus start_directory(const HostName& name, Dir& dir) {
         return {};
     }
     if (name.absolute) return directory_at("/", dir);
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return status_of(kDosPathNotFound);
-    std::string path = cwd;
+    if (!current_directory()) return status_of(kDosPathNotFound);
+    std::string path = *current_directory();
     for (int i = 0; i < name.climb; ++i) {
         if (path == "/") return status_of(kDosInvalidName);
         const std::size_t slash = path.rfind('/');
@@ -184,24 +192,31 @@ HostStatus resolve(const HostName& name, Resolved& out) {
     return {};
 }
 
-std::string name_key(const HostName& name) {
-    std::string key(1, name.drive == 0 ? (name.absolute ? '/' : '.') : name.drive);
+// Where a name starts from: its drive's mapping, the current directory, or the root.
+std::string_view root_of(const HostName& name) {
     if (name.drive != 0) {
-        const std::string variable = std::string("TRAVEX_DRIVE_") + name.drive;
-        if (const char* root = std::getenv(variable.c_str())) key += root;
-    } else if (!name.absolute) {
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd) != nullptr) key += cwd;
+        const char variable[] = {'T', 'R', 'A', 'V', 'E', 'X',        '_', 'D',
+                                 'R', 'I', 'V', 'E', '_', name.drive, '\0'};
+        const char* root = std::getenv(variable);
+        return root == nullptr ? std::string_view() : std::string_view(root);
     }
-    key += ":" + std::to_string(name.climb);
-    for (const std::string& part : name.parts) key += "\\" + part;
-    return key;
+    if (!name.absolute && current_directory()) return *current_directory();
+    return "/";
 }
 
-// Where each name read before was found: the listing is opened again for every row.
-std::map<std::string, Resolved>& found_files() {
-    static std::map<std::string, Resolved> found;
-    return found;
+// The file read last, as it was found. The listing is opened again for every row; while its name
+// and starting point stay the same, that costs one openat, with no walk and no fstat.
+struct LastFound {
+    bool valid = false;
+    HostName name;
+    std::string root;
+    Resolved at;
+    HostFile kind;  // what the file was: device, seekable, identity
+};
+
+LastFound& last_found() {
+    static LastFound last;
+    return last;
 }
 
 FileIdentity identity_of(const struct stat& st) {
@@ -209,28 +224,38 @@ FileIdentity identity_of(const struct stat& st) {
                         static_cast<std::uint64_t>(st.st_ino)};
 }
 
-HostStatus open_read_only(const Resolved& at, bool deny_writes, HostFile& file) {
+// Opens a found file read-only; `known` tells what the file was when it was opened before.
+HostStatus open_read_only(const Resolved& at, bool deny_writes, HostFile& file,
+                          const HostFile* known = nullptr) {
     const int fd = openat(at.dir.fd, at.leaf.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return from_errno(errno, kDosGeneralFailure);
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        return status_of(kDosAccessDenied);
+    file = HostFile{};
+    file.fd = fd;
+    if (known != nullptr) {
+        file.device = known->device;
+        file.seekable = known->seekable;
+        file.identity = known->identity;
+    } else {
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            close(fd);
+            file = HostFile{};
+            return status_of(kDosAccessDenied);
+        }
+        file.device = S_ISCHR(st.st_mode);
+        file.seekable = S_ISREG(st.st_mode);
+        file.identity = identity_of(st);
     }
-    if (deny_writes && S_ISREG(st.st_mode)) {
+    if (deny_writes && file.seekable) {
         struct flock lock {};
         lock.l_type = F_RDLCK;
         lock.l_whence = SEEK_SET;
         if (fcntl(fd, F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES)) {
             close(fd);
+            file = HostFile{};
             return status_of(kDosAccessDenied, kDosLockViolation);
         }
     }
-    file = HostFile{};
-    file.fd = fd;
-    file.device = S_ISCHR(st.st_mode);
-    file.seekable = S_ISREG(st.st_mode);
-    file.identity = identity_of(st);
     return {};
 }
 
@@ -339,18 +364,23 @@ bool find_entry(int dir_fd, std::string_view component, bool wildcards, std::str
 }
 
 HostStatus open_existing(const HostName& name, bool deny_writes, HostFile& file) {
-    auto& found = found_files();
-    const std::string key = name_key(name);
-    if (auto it = found.find(key); it != found.end()) {
-        HostStatus status = open_read_only(it->second, deny_writes, file);
+    LastFound& last = last_found();
+    if (last.valid && last.name == name && last.root == root_of(name)) {
+        HostStatus status = open_read_only(last.at, deny_writes, file, &last.kind);
         if (status.error != kDosFileNotFound) return status;
-        found.erase(it);
+        last.valid = false;
     }
     Resolved at;
     if (HostStatus status = resolve(name, at); !status.ok()) return status;
     if (!at.exists) return status_of(kDosFileNotFound);
     HostStatus status = open_read_only(at, deny_writes, file);
-    if (status.ok()) found.emplace(key, at);
+    if (status.ok()) {
+        last.valid = true;
+        last.name = name;
+        last.root = root_of(name);
+        last.at = at;
+        last.kind = file;
+    }
     return status;
 }
 
@@ -419,9 +449,11 @@ HostFile standard_input() {
     return file;
 }
 
-HostStatus read_file(HostFile& file, char* buffer, std::size_t size, std::size_t& got) {
+HostStatus read_file(HostFile& file, std::uint64_t offset, char* buffer, std::size_t size,
+                     std::size_t& got) {
     got = 0;
-    const ssize_t n = read(file.fd, buffer, size);
+    const ssize_t n = file.seekable ? pread(file.fd, buffer, size, static_cast<off_t>(offset))
+                                    : read(file.fd, buffer, size);
     if (n < 0) return from_errno(errno, kDosReadFault);
     got = static_cast<std::size_t>(n);
     return {};
@@ -437,13 +469,6 @@ HostStatus write_file(HostFile& file, const char* data, std::size_t size) {
         if (n == 0) return status_of(kDosDiskFull);
         data += n;
         size -= static_cast<std::size_t>(n);
-    }
-    return {};
-}
-
-HostStatus seek_file(HostFile& file, std::uint64_t offset) {
-    if (lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-        return from_errno(errno, kDosGeneralFailure);
     }
     return {};
 }
@@ -467,6 +492,12 @@ HostStatus close_file(HostFile& file, bool keep) {
     }
     file = HostFile{};
     return status;
+}
+
+bool change_directory(const std::string& path) {
+    if (chdir(path.c_str()) != 0) return false;
+    current_directory().reset();
+    return true;
 }
 
 std::string find_first(std::string_view pattern) {

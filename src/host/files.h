@@ -49,6 +49,7 @@ struct HostName {
     bool absolute = false;
     int climb = 0;
     std::vector<std::string> parts;  // each already in its 8+3 form
+    bool operator==(const HostName&) const = default;
 };
 
 struct FileIdentity {
@@ -90,12 +91,17 @@ bool find_identity(const HostName& name, FileIdentity& identity);
 HostFile standard_output();
 HostFile standard_input();
 
-HostStatus read_file(HostFile& file, char* buffer, std::size_t size, std::size_t& got);
+// Reads at `offset` from the start of a regular file; other files read where they stand.
+HostStatus read_file(HostFile& file, std::uint64_t offset, char* buffer, std::size_t size,
+                     std::size_t& got);
 // Writes all of `size` bytes or fails; a host that stops taking bytes is a full disk.
 HostStatus write_file(HostFile& file, const char* data, std::size_t size);
-HostStatus seek_file(HostFile& file, std::uint64_t offset);
 // Closes the file. A temporary page replaces its destination when `keep`, else it is removed.
 HostStatus close_file(HostFile& file, bool keep);
+
+// The current directory is read once, on first use, so that names relative to it are found
+// again without asking the host on every open; `change_directory` moves it and forgets that.
+bool change_directory(const std::string& path);
 
 // The 8+3 name of the first entry of the current directory that the pattern finds, else empty.
 std::string find_first(std::string_view pattern);

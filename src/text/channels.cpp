@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,10 +21,10 @@ struct Channel {
     ChannelKind kind = ChannelKind::free;
     host::HostFile file;
     Text canonical;
-    std::vector<char> buffer;
-    std::size_t filled = 0;   // reading: bytes in the buffer
-    std::size_t taken = 0;    // reading: bytes of it already delivered
-    std::uint64_t start = 0;  // reading: file offset of buffer[0]
+    std::unique_ptr<char[]> buffer;  // kLargestBlock bytes, kept from one open to the next
+    std::size_t filled = 0;          // reading: bytes in the buffer
+    std::size_t taken = 0;           // reading: bytes of it already delivered
+    std::uint64_t start = 0;         // reading: file offset of buffer[0]
     std::size_t block = kFirstBlock;
     bool end = false;
     std::size_t record_length = 0;
@@ -32,6 +33,19 @@ struct Channel {
 std::array<Channel, kChannelCount + 1>& table() {
     static std::array<Channel, kChannelCount + 1> channels;
     return channels;
+}
+
+// Frees the channel, keeping its block buffer for the next open: the listing is reopened on the
+// same channel for every row.
+void release(Channel& c) {
+    std::unique_ptr<char[]> buffer = std::move(c.buffer);
+    c = Channel{};
+    c.buffer = std::move(buffer);
+}
+
+char* block_buffer(Channel& c) {
+    if (!c.buffer) c.buffer = std::make_unique_for_overwrite<char[]>(kLargestBlock);
+    return c.buffer.get();
 }
 
 Channel& slot(int channel) {
@@ -102,12 +116,12 @@ void refill(Channel& c) {
     c.start += c.filled;
     c.taken = 0;
     c.filled = 0;
-    if (c.buffer.size() < c.block) c.buffer.resize(c.block);
     const std::size_t want = c.file.device ? 1 : c.block;
     for (;;) {
         check_break();
         std::size_t got = 0;
-        const host::HostStatus status = host::read_file(c.file, c.buffer.data(), want, got);
+        const host::HostStatus status =
+            host::read_file(c.file, c.start, block_buffer(c), want, got);
         if (status.error == host::kInterrupted) continue;
         if (!status.ok()) raise_transfer_error(c, status);
         c.filled = got;
@@ -135,7 +149,7 @@ void write_out(Channel& c) {
     if (c.filled == 0) return;
     for (;;) {
         check_break();
-        const host::HostStatus status = host::write_file(c.file, c.buffer.data(), c.filled);
+        const host::HostStatus status = host::write_file(c.file, block_buffer(c), c.filled);
         if (status.error == host::kInterrupted) continue;
         c.filled = 0;  // on a failure the bytes of this write-out are lost
         if (!status.ok()) raise_transfer_error(c, status);
@@ -145,20 +159,13 @@ void write_out(Channel& c) {
 
 void put(Channel& c, std::string_view bytes) {
     if (c.kind != ChannelKind::writing) raise_error(kBadFileMode);
-    if (c.file.device) {
-        c.buffer.assign(bytes.begin(), bytes.end());
-        c.filled = bytes.size();
-        write_out(c);
-        return;
-    }
-    if (c.buffer.size() < kLargestBlock) c.buffer.resize(kLargestBlock);
+    char* buffer = block_buffer(c);
     while (!bytes.empty()) {
-        const std::size_t room = kLargestBlock - c.filled;
-        const std::size_t n = std::min(room, bytes.size());
-        std::copy_n(bytes.data(), n, c.buffer.data() + c.filled);
+        const std::size_t n = std::min(kLargestBlock - c.filled, bytes.size());
+        std::copy_n(bytes.data(), n, buffer + c.filled);
         c.filled += n;
         bytes.remove_prefix(n);
-        if (c.filled == kLargestBlock) write_out(c);
+        if (c.filled == kLargestBlock || c.file.device) write_out(c);
     }
 }
 
@@ -178,14 +185,14 @@ void close_slot(Channel& c, bool keep) {
             write_out(c);
         } catch (const RunStop&) {
             host::close_file(c.file, false);
-            c = Channel{};
+            release(c);
             if (keep) throw;
             return;
         }
     }
     const bool is_device = c.file.device;
     const host::HostStatus status = host::close_file(c.file, keep);
-    c = Channel{};
+    release(c);
     if (!status.ok() && keep) {
         if (is_device) raise_error(kDeviceIoError);
         raise_error(status.error == host::kDosDiskFull ? kDiskFull : kPathFileAccessError);
@@ -211,8 +218,8 @@ Text TextReader::read_line() const {
     for (;;) {
         if (!peek(c, byte)) return line;
         // Take the run of ordinary bytes in one piece.
-        const char* first = c.buffer.data() + c.taken;
-        const char* last = c.buffer.data() + c.filled;
+        const char* first = c.buffer.get() + c.taken;
+        const char* last = c.buffer.get() + c.filled;
         const char* stop = std::find_if(
             first, last, [](char b) { return b == '\r' || b == '\n' || b == '\0' || b == kCtrlZ; });
         if (stop != first) {
@@ -249,8 +256,7 @@ bool TextReader::can_seek() const {
 
 void TextReader::seek(std::uint64_t offset) const {
     Channel& c = reading_slot(channel);
-    const host::HostStatus status = host::seek_file(c.file, offset);
-    if (!status.ok()) raise_transfer_error(c, status);
+    if (!c.file.seekable) raise_error(kBadFileMode);
     c.start = offset;
     c.taken = 0;
     c.filled = 0;
@@ -282,7 +288,7 @@ TextReader open_reader(int channel, const Text& name, bool deny_writes) {
             open_on_host([&] { return host::open_existing(dos.host, deny_writes, file); });
         if (!status.ok()) raise_open_error(status, ChannelKind::reading);
     }
-    c = Channel{};
+    release(c);
     c.kind = ChannelKind::reading;
     c.file = file;
     c.canonical = dos.canonical;
@@ -310,7 +316,7 @@ TextWriter open_writer(int channel, const Text& name) {
             open_on_host([&] { return host::open_page(dos.host, file); });
         if (!status.ok()) raise_open_error(status, ChannelKind::writing);
     }
-    c = Channel{};
+    release(c);
     c.kind = ChannelKind::writing;
     c.file = file;
     c.canonical = dos.canonical;
@@ -326,7 +332,7 @@ void open_records(int channel, const Text& name, std::size_t length) {
     const host::HostStatus status =
         open_on_host([&] { return host::open_existing(dos.host, true, file); });
     if (!status.ok()) raise_open_error(status, ChannelKind::records);
-    c = Channel{};
+    release(c);
     c.kind = ChannelKind::records;
     c.file = file;
     c.canonical = dos.canonical;
@@ -360,12 +366,11 @@ std::size_t record_length(int channel) {
 std::size_t read_at(int channel, std::uint64_t offset, char* area, std::size_t length) {
     Channel& c = open_slot(channel);
     check_break();
-    host::HostStatus status = host::seek_file(c.file, offset);
-    if (!status.ok()) raise_transfer_error(c, status);
     std::size_t total = 0;
     while (total < length) {
         std::size_t got = 0;
-        status = host::read_file(c.file, area + total, length - total, got);
+        const host::HostStatus status =
+            host::read_file(c.file, offset + total, area + total, length - total, got);
         if (status.error == host::kInterrupted) {
             check_break();
             continue;
