@@ -1,0 +1,133 @@
+// Pages opened in a real browser: headless Chromium dumps the DOM it built from the page, and
+// the DOM must hold one row per file, the links, and the descriptions as literal text only.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "support/fixture.h"
+
+extern char** environ;
+
+namespace travex {
+namespace {
+
+using testing::crlf;
+using testing::filecfg;
+using testing::run_travex;
+using testing::ScratchDir;
+
+std::string find_chromium() {
+    if (const char* set = std::getenv("TRAVEX_CHROMIUM")) return set;
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/snap/bin"}) {
+        for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
+            const std::string path = std::string(dir) + "/" + name;
+            if (access(path.c_str(), X_OK) == 0) return path;
+        }
+    }
+    return "";
+}
+
+// The DOM that Chromium builds from the page at `page`.
+std::string dump_dom(const std::string& chromium, const ScratchDir& dir, const std::string& page) {
+    std::vector<std::string> args{chromium,
+                                  "--headless",
+                                  "--disable-gpu",
+                                  "--no-first-run",
+                                  "--disable-background-networking",
+                                  "--disable-component-update",
+                                  "--disable-sync",
+                                  "--user-data-dir=" + dir.path() + "/.profile",
+                                  "--dump-dom",
+                                  "file://" + dir.path() + "/" + page};
+    if (geteuid() == 0) args.insert(args.begin() + 1, "--no-sandbox");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string out = dir.path() + "/.dom";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return "";
+    waitpid(pid, nullptr, 0);
+    return dir.read(".dom");
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+class Browser : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        chromium = find_chromium();
+        if (chromium.empty()) GTEST_SKIP() << "no Chromium on this machine";
+    }
+    std::string chromium;
+};
+
+TEST_F(Browser, AHostileListingInjectsNothing) {
+    ScratchDir dir;
+    dir.write("FILECFG.PRO", filecfg({{"C:\\FILES.BBS", ""}}));
+    dir.write("FILES.BBS", crlf({"EVIL.ZIP [1] <script>document.title='owned'</script>",
+                                 "IMG.ZIP <img src=x onerror=alert(1)> & <b>bold</b>",
+                                 "+ </pre></td></tr><tr><td>forged row",
+                                 "Q\"X.ZIP \"><iframe src=//evil>", "A#B%C.ZIP hash and percent"}));
+    ASSERT_EQ(run_travex(dir.path(), {"-A", "1", "-D", "P.HTM", "-B", "/dl/"},
+                         {{"PROBOARD", "C:\\"}, {"TRAVEX_DRIVE_C", dir.path()}})
+                  .status,
+              0);
+    const std::string dom = dump_dom(chromium, dir, "P.HTM");
+    ASSERT_FALSE(dom.empty());
+    EXPECT_EQ(count(dom, "<tr>"), 4u) << dom;
+    EXPECT_EQ(count(dom, "<script"), 0u);
+    EXPECT_EQ(count(dom, "<img"), 0u);
+    EXPECT_EQ(count(dom, "<b>"), 0u);
+    EXPECT_EQ(count(dom, "<iframe"), 0u);
+    EXPECT_NE(dom.find("<title>Listing of area #1</title>"), std::string::npos);
+    EXPECT_NE(dom.find("&lt;script&gt;document.title='owned'&lt;/script&gt;"), std::string::npos);
+    EXPECT_NE(dom.find("forged row"), std::string::npos);
+    EXPECT_NE(dom.find("href=\"/dl/evil.zip\""), std::string::npos);
+    EXPECT_NE(dom.find("href=\"/dl/q%22x.zip\""), std::string::npos);
+    EXPECT_NE(dom.find("href=\"/dl/a%23b%25c.zip\""), std::string::npos);
+}
+
+TEST_F(Browser, TheExamplePageShowsTheBoxDrawingOfTheBbsScreen) {
+    ScratchDir dir;
+    const std::string examples = TRAVEX_SOURCE_DIR "/examples/bbs";
+    std::ifstream head(examples + "/web/TRVXHEAD.HTM", std::ios::binary);
+    std::ostringstream head_bytes;
+    head_bytes << head.rdbuf();
+    dir.write("TRVXHEAD.HTM", head_bytes.str());
+    for (const char* code_page : {"437", ""}) {
+        std::vector<std::string> args{"-A", "1", "-D", "FILES.HTM", "-B", "/files/"};
+        if (*code_page != '\0') args.insert(args.begin() + 4, {"-C", code_page});
+        ASSERT_EQ(
+            run_travex(dir.path(), args, {{"PROBOARD", "C:\\PB"}, {"TRAVEX_DRIVE_C", examples}})
+                .status,
+            0);
+        const std::string dom = dump_dom(chromium, dir, "FILES.HTM");
+        EXPECT_EQ(count(dom, "<tr>"), 6u) << dom;
+        EXPECT_NE(dom.find("href=\"/files/pkz204g.exe\""), std::string::npos);
+        const bool box_shown = dom.find("text editor \u2502 fast") != std::string::npos;
+        EXPECT_EQ(box_shown, *code_page != '\0') << dom;
+    }
+}
+
+}  // namespace
+}  // namespace travex
