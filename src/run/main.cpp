@@ -14,8 +14,7 @@ int main(int argc, char** argv) {
     } catch (const RunStop& ended) {
         stop = ended;
     } catch (const std::bad_alloc&) {
-        stop = RunStop{EndKind::error, kOutOfStringSpace,
-                       site_address(std::source_location::current()), 0};
+        stop = RunStop{EndKind::error, kOutOfStringSpace, site_address(here()), 0};
     }
     return finish_run(stop);
 }

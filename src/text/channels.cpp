@@ -72,7 +72,7 @@ bool sharing_refused(const host::HostStatus& status) {
 
 // The run error of a refused open, by the open's kind.
 [[noreturn]] void raise_open_error(const host::HostStatus& status, ChannelKind kind,
-                                   std::source_location where = std::source_location::current()) {
+                                   Site where = here()) {
     switch (status.error) {
         case host::kDosPathNotFound:
             raise_error(kPathNotFound, where);
@@ -93,9 +93,8 @@ bool sharing_refused(const host::HostStatus& status) {
     }
 }
 
-[[noreturn]] void raise_transfer_error(
-    const Channel& c, const host::HostStatus& status,
-    std::source_location where = std::source_location::current()) {
+[[noreturn]] void raise_transfer_error(const Channel& c, const host::HostStatus& status,
+                                       Site where = here()) {
     if (c.file.device) raise_error(kDeviceIoError, where);
     if (sharing_refused(status)) raise_error(kPermissionDenied, where);
     if (status.error == host::kDosDiskFull) raise_error(kDiskFull, where);

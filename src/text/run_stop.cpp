@@ -56,15 +56,15 @@ const char* error_text(int number) {
     return "Unprintable error";
 }
 
-std::uint32_t site_address(const std::source_location& where) {
-    std::string_view file = where.file_name();
+std::uint32_t site_address(Site where) {
+    std::string_view file = where.file;
     if (const std::size_t slash = file.rfind('/'); slash != std::string_view::npos) {
         file.remove_prefix(slash + 1);
     }
     std::uint32_t hash = 2166136261u;
     for (const char c : file) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     const std::uint32_t segment = (hash ^ (hash >> 16)) & 0xFFFFu;
-    return (segment << 16) | (where.line() & 0xFFFFu);
+    return (segment << 16) | (where.line & 0xFFFFu);
 }
 
 Text error_report(int number, std::uint32_t address) {
@@ -75,7 +75,7 @@ Text error_report(int number, std::uint32_t address) {
            place + "\r\n";
 }
 
-void raise_error(int number, std::source_location where) {
+void raise_error(int number, Site where) {
     throw RunStop{EndKind::error, number, site_address(where), 0};
 }
 

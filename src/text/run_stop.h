@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 #include "text/text.h"
 
@@ -46,17 +45,25 @@ struct RunStop {
     int signal = 0;             // the signal number, for EndKind::signal
 };
 
+// Where a run error was raised: the call site of `raise_error`, filled in by its default argument.
+struct Site {
+    const char* file;
+    unsigned line;
+};
+inline Site here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return Site{file, line};
+}
+
 // The fixed message of a run error number; "Unprintable error" for a number without one.
 const char* error_text(int number);
 
 // The stable code of a raise site: a hash of its file in the upper half, its line in the lower.
-std::uint32_t site_address(const std::source_location& where);
+std::uint32_t site_address(Site where);
 
 // The one-line report of the error stop, CR LF first and last.
 Text error_report(int number, std::uint32_t address);
 
-[[noreturn]] void raise_error(int number,
-                              std::source_location where = std::source_location::current());
+[[noreturn]] void raise_error(int number, Site where = here());
 [[noreturn]] void end_run(EndKind kind = EndKind::normal);
 
 // Raises the pending break as a stop when one has come in; called by every console write and
