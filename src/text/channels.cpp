@@ -17,6 +17,8 @@ constexpr std::size_t kFirstBlock = 4096;  // a row's reopened listing rarely ne
 constexpr std::size_t kLargestBlock = 65536;
 constexpr char kCtrlZ = 26;
 
+std::size_t g_read_limit = kLargestBlock;
+
 struct Channel {
     ChannelKind kind = ChannelKind::free;
     host::HostFile file;
@@ -115,7 +117,7 @@ void refill(Channel& c) {
     c.start += c.filled;
     c.taken = 0;
     c.filled = 0;
-    const std::size_t want = c.file.device ? 1 : c.block;
+    const std::size_t want = c.file.device ? 1 : std::min(c.block, g_read_limit);
     for (;;) {
         check_break();
         std::size_t got = 0;
@@ -199,6 +201,10 @@ void close_slot(Channel& c, bool keep) {
 }
 
 }  // namespace
+
+void set_read_limit(std::size_t bytes) {
+    g_read_limit = std::clamp<std::size_t>(bytes, 1, kLargestBlock);
+}
 
 bool TextReader::at_end() const {
     Channel& c = open_slot(channel);

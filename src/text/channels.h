@@ -47,6 +47,10 @@ std::size_t record_length(int channel);
 // Reads up to `length` bytes at `offset` of a records channel; the count read.
 std::size_t read_at(int channel, std::uint64_t offset, char* area, std::size_t length);
 
+// The most bytes one read of a reader takes (64 KiB unless set): tests and fuzzing make it
+// small, so that line ends fall across reads.
+void set_read_limit(std::size_t bytes);
+
 // Whether two names lead to the same host file; false when either does not exist.
 bool same_file(const Text& a, const Text& b);
 
