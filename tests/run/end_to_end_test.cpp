@@ -114,39 +114,6 @@ TEST_F(Bbs, AFailedRunLeavesTheOldPageAsItWas) {
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"FILES.HTM", "PB", "TRVXFOOT.HTM", "lists"}));
 }
 
-TEST_F(Bbs, ErrorsOfTheRunGiveTheirReportsAndStatuses) {
-    dir.write("PB/FILECFG.PRO", filecfg({{"C:\\LISTS\\FILES.BBS", ""},
-                                         {"", ""},
-                                         {"C:\\LISTS\\*.BBS", ""},
-                                         {"C:\\NONE.BBS", ""}}));
-    struct Case {
-        std::vector<std::string> args;
-        std::map<std::string, std::string> env;
-        const char* message;
-        int status;
-    } cases[] = {
-        {{"-A", "2"}, {}, "Bad file name or number", 52},
-        {{"-A", "3"}, {}, "Bad file name", 64},
-        {{"-A", "4"}, {}, "File not found", 53},
-        {{"-A", "0.3"}, {}, "Bad record number", 63},
-        {{"-A", "1", "-D", "   "}, {}, "Bad file name or number", 52},
-        {{"-A", "1", "-D", "C:\\LISTS\\FILES.BBS"}, {}, "File already open", 55},
-        {{"-A", "1", "-D", "NODIR/X.HTM"}, {}, "Path not found", 76},
-        {{"-A", "1"}, {{"PROBOARD", "C:\\NOPE"}}, "Path not found", 76},
-        {{"-A", "1"}, {{"PROBOARD", "D:\\PB"}}, "Device unavailable", 68},
-        {{"-A", "1", "-C", "1252"}, {}, "Illegal function call", 5},
-    };
-    for (const Case& c : cases) {
-        const RunResult result = run(c.args, c.env);
-        EXPECT_NE(result.console.find(std::string("\r\n") + c.message + " in module TRAVEX"),
-                  std::string::npos)
-            << c.message << ": " << result.console;
-        EXPECT_EQ(result.status, c.status) << c.message;
-    }
-    EXPECT_EQ(dir.read("lists/files.bbs"), kListing) << "the listing is never the page";
-    EXPECT_EQ(dir.list(), (std::vector<std::string>{"PB", "lists"}));
-}
-
 TEST_F(Bbs, ACodePageStopHappensBeforeAnyFileIsOpened) {
     const RunResult result = run({"-A", "1", "-C", "1252"}, {{"PROBOARD", "C:\\NOPE"}});
     EXPECT_EQ(result.console.find("\r\nIllegal function call in module"), 0u) << result.console;

@@ -1,0 +1,219 @@
+// Every run error that can arise on Linux, provoked through a real run: the report, the exit
+// status, and the page exactly as it was before, with no temporary file beside it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+
+#include "support/fixture.h"
+
+namespace travex {
+namespace {
+
+using testing::crlf;
+using testing::filecfg;
+using testing::ScratchDir;
+
+const std::string kOldPage = "yesterday's page\r\n";
+
+// The tree every fault starts from: areas 1 to 7 of PB/FILECFG.PRO, their listings, and the page
+// WWW/FILES.HTM as the last good run left it.
+struct Tree {
+    Tree() {
+        dir.write("PB/FILECFG.PRO", filecfg({{"C:\\LISTS\\FILES.BBS", ""},
+                                             {"C:\\LISTS\\GONE.BBS", ""},
+                                             {"", ""},
+                                             {"C:\\LISTS\\*.BBS", ""},
+                                             {"C:\\..\\X.BBS", ""},
+                                             {"Q:\\FILES.BBS", ""},
+                                             {"C:\\LISTS\\LONG.BBS", ""}}));
+        dir.write("LISTS/FILES.BBS", crlf({"A.ZIP [1] one", "B.ZIP [2] two"}));
+        dir.write("LISTS/LONG.BBS", "L.ZIP " + std::string(40000, 'x') + "\r\n");
+        dir.write("WWW/FILES.HTM", kOldPage);
+        env = {{"PROBOARD", "C:\\PB"}, {"TRAVEX_DRIVE_C", dir.path()}};
+    }
+    ScratchDir dir;
+    std::vector<std::string> args{"-A", "1", "-D", "WWW/FILES.HTM", "-B", "/dl/"};
+    std::map<std::string, std::string> env;
+    uid_t uid = 0;         // run as this user when not 0
+    rlim_t file_size = 0;  // the largest file the run may write, when not 0
+    std::function<void()> cleanup = [] {};
+};
+
+// Holds a write lock on `path` in a child until it is killed.
+pid_t hold_lock(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(path.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        fcntl(fd, F_SETLK, &lock);
+        (void)!write(ready[1], "k", 1);
+        pause();
+        _exit(0);
+    }
+    char byte;
+    (void)!read(ready[0], &byte, 1);
+    close(ready[0]);
+    close(ready[1]);
+    return pid;
+}
+
+testing::RunResult run(Tree& tree) {
+    const std::string console = tree.dir.path() + "/.console";
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    if (tree.file_size != 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = tree.file_size;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    int pid = -1;
+    if (tree.uid != 0) {
+        const int fd = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        fchmod(fd, 0666);
+        close(fd);
+        pid = fork();
+        if (pid == 0) {
+            if (setgid(tree.uid) != 0 || setuid(tree.uid) != 0) _exit(126);
+            const int out = open(console.c_str(), O_WRONLY);
+            dup2(out, 1);
+            if (chdir(tree.dir.path().c_str()) != 0) _exit(126);
+            std::vector<std::string> text{TRAVEX_BINARY};
+            text.insert(text.end(), tree.args.begin(), tree.args.end());
+            std::vector<char*> argv;
+            for (std::string& a : text) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            std::vector<std::string> env_text;
+            for (const auto& [name, value] : tree.env) env_text.push_back(name + "=" + value);
+            std::vector<char*> envp;
+            for (std::string& e : env_text) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+    } else {
+        pid = testing::start_travex(tree.dir.path(), tree.args, tree.env, console);
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+    return testing::wait_travex(pid, console);
+}
+
+struct Fault {
+    const char* name;
+    std::function<void(Tree&)> setup;
+    const char* message;
+    int status;
+};
+
+void area(Tree& t, const char* number) {
+    t.args[1] = number;
+}
+
+const Fault kFaults[] = {
+    {"PROBOARD names a missing directory", [](Tree& t) { t.env["PROBOARD"] = "C:\\NOPE"; },
+     "Path not found", 76},
+    {"the page's directory is missing", [](Tree& t) { t.args[3] = "NOWHERE/FILES.HTM"; },
+     "Path not found", 76},
+    {"FILECFG.PRO is missing", [](Tree& t) { unlink((t.dir.path() + "/PB/FILECFG.PRO").c_str()); },
+     "File not found", 53},
+    {"the listing is missing", [](Tree& t) { area(t, "2"); }, "File not found", 53},
+    {"area 0.3", [](Tree& t) { area(t, "0.3"); }, "Bad record number", 63},
+    {"area -1", [](Tree& t) { area(t, "&HFFFF"); }, "Bad record number", 63},
+    {"area 16146495", [](Tree& t) { area(t, "16146495"); }, "Bad record number", 63},
+    {"an empty listing path", [](Tree& t) { area(t, "3"); }, "Bad file name or number", 52},
+    {"a destination of blanks", [](Tree& t) { t.args[3] = "   "; }, "Bad file name or number", 52},
+    {"a listing path with a wildcard", [](Tree& t) { area(t, "4"); }, "Bad file name", 64},
+    {"a listing path above the root", [](Tree& t) { area(t, "5"); }, "Bad file name", 64},
+    {"a drive without its mapping", [](Tree& t) { area(t, "6"); }, "Device unavailable", 68},
+    {"PROBOARD on a drive without its mapping", [](Tree& t) { t.env["PROBOARD"] = "D:\\PB"; },
+     "Device unavailable", 68},
+    {"the listing locked by another process",
+     [](Tree& t) {
+         const pid_t holder = hold_lock(t.dir.path() + "/LISTS/FILES.BBS");
+         t.cleanup = [holder] {
+             kill(holder, SIGKILL);
+             waitpid(holder, nullptr, 0);
+         };
+     },
+     "Permission denied", 70},
+    {"FILECFG.PRO locked by another process",
+     [](Tree& t) {
+         const pid_t holder = hold_lock(t.dir.path() + "/PB/FILECFG.PRO");
+         t.cleanup = [holder] {
+             kill(holder, SIGKILL);
+             waitpid(holder, nullptr, 0);
+         };
+     },
+     "Permission denied", 70},
+    {"a listing without read permission",
+     [](Tree& t) {
+         chmod(t.dir.path().c_str(), 0755);
+         chmod((t.dir.path() + "/LISTS/FILES.BBS").c_str(), 0);
+         if (geteuid() == 0) t.uid = 65534;  // root reads anything: run as nobody
+     },
+     "Path/File access error", 75},
+    {"a template that is a directory", [](Tree& t) { t.dir.write("TRVXHEAD.HTM/x", ""); },
+     "Path/File access error", 75},
+    {"the disk fills while the page is written",
+     [](Tree& t) {
+         std::vector<std::string> lines;
+         for (int i = 0; i < 400; ++i) {
+             lines.push_back("F" + std::to_string(i) + ".ZIP " + std::string(200, 'd'));
+         }
+         t.dir.write("LISTS/FILES.BBS", crlf(lines));
+         t.file_size = 32768;
+     },
+     "Disk full", 61},
+    {"/dev/full as the page", [](Tree& t) { t.args[3] = "/dev/full"; }, "Device I/O error", 57},
+    {"the page is the listing", [](Tree& t) { t.args[3] = "C:\\LISTS\\FILES.BBS"; },
+     "File already open", 55},
+    {"the page is FILECFG.PRO", [](Tree& t) { t.args[3] = "PB/filecfg.pro"; }, "File already open",
+     55},
+    {"a listing line over 32,767 characters", [](Tree& t) { area(t, "7"); },
+     "Illegal function call", 5},
+    {"an unknown code page",
+     [](Tree& t) {
+         t.args.insert(t.args.end() - 2, {"-C", "1252"});
+     },
+     "Illegal function call", 5},
+    {"an area number beyond single precision", [](Tree& t) { area(t, "1E39"); }, "Overflow", 6},
+    {"a type mark that does not fit", [](Tree& t) { area(t, "2.5%"); }, "Type mismatch", 13},
+};
+
+TEST(Faults, EachEndsWithItsReportAndStatusAndLosesNothing) {
+    for (const Fault& fault : kFaults) {
+        Tree tree;
+        fault.setup(tree);
+        const std::string listing = tree.dir.read("LISTS/FILES.BBS");
+        const std::string config = tree.dir.read("PB/FILECFG.PRO");
+        const testing::RunResult result = run(tree);
+        tree.cleanup();
+        const std::regex report(std::string("[^]*\r\n") + fault.message +
+                                " in module TRAVEX   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+        EXPECT_TRUE(std::regex_match(result.console, report)) << fault.name << ":\n"
+                                                              << result.console;
+        EXPECT_EQ(result.status, fault.status) << fault.name;
+        EXPECT_EQ(tree.dir.read("WWW/FILES.HTM"), kOldPage) << fault.name;
+        EXPECT_EQ(tree.dir.list("WWW"), std::vector<std::string>{"FILES.HTM"}) << fault.name;
+        chmod((tree.dir.path() + "/LISTS/FILES.BBS").c_str(), 0644);
+        EXPECT_EQ(tree.dir.read("LISTS/FILES.BBS"), listing) << fault.name;
+        EXPECT_EQ(tree.dir.read("PB/FILECFG.PRO"), config) << fault.name;
+        EXPECT_EQ(tree.dir.list("PB").size(), config.empty() ? 0u : 1u)
+            << fault.name << ": nothing is created beside the configuration";
+    }
+}
+
+}  // namespace
+}  // namespace travex
