@@ -42,6 +42,8 @@ struct RunResult {
     std::string console;  // standard output, byte for byte
     int status = -1;      // exit status, or -1 when ended by a signal
     int signal = 0;
+    long peak_kib = 0;       // the run's largest resident size
+    bool timed_out = false;  // killed after the time it was given
 };
 
 // Runs the built program in `dir` with `args`; the environment holds only PATH and `env`.
@@ -51,7 +53,8 @@ RunResult run_travex(const std::string& dir, const std::vector<std::string>& arg
 // The same run started in the background, its console going to `console_path`.
 int start_travex(const std::string& dir, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& env, const std::string& console_path);
-RunResult wait_travex(int pid, const std::string& console_path);
+// Waits for the run to end, killing it after `seconds`.
+RunResult wait_travex(int pid, const std::string& console_path, int seconds = 120);
 // Waits up to five seconds for `text` to appear in the file at `path`.
 bool wait_for_text(const std::string& path, const std::string& text);
 
