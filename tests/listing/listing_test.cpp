@@ -75,6 +75,13 @@ TEST(ContinuationText, PlusLinesLoseTheirMarkerBarLinesStayWhole) {
     EXPECT_EQ(continuation_text("|x"), "|x");
 }
 
+// A record whose listing path is `path`.
+AreaRecord record_listing(const std::string& path) {
+    AreaRecord record;
+    std::copy(path.begin(), path.end(), record.bytes.begin() + kListingPathOffset);
+    return record;
+}
+
 class Listing : public ::testing::Test {
   protected:
     void TearDown() override { close_all(false); }
@@ -83,9 +90,7 @@ class Listing : public ::testing::Test {
     std::vector<std::pair<std::string, std::vector<std::string>>> rows_of(
         const std::string& bytes) {
         dir.write("LIST.BBS", bytes);
-        AreaRecord record;
-        const std::string path = "LIST.BBS";
-        std::copy(path.begin(), path.end(), record.bytes.begin() + 80);
+        AreaRecord record = record_listing("LIST.BBS");
         NameTable table;
         scan_listing(listing_file(record), table);
         std::vector<std::pair<std::string, std::vector<std::string>>> rows;
@@ -142,9 +147,7 @@ TEST_F(Listing, ManyEntriesAreAllKept) {
 
 TEST_F(Listing, AListingChangedSinceTheScanIsAFatalError) {
     dir.write("LIST.BBS", crlf({"A.ZIP one", "B.ZIP two", "C.ZIP three"}));
-    AreaRecord record;
-    const std::string path = "LIST.BBS";
-    std::copy(path.begin(), path.end(), record.bytes.begin() + 80);
+    AreaRecord record = record_listing("LIST.BBS");
     NameTable table;
     scan_listing("LIST.BBS", table);
     ASSERT_EQ(table.count(), 4);
@@ -169,27 +172,36 @@ TEST_F(Listing, AListingChangedSinceTheScanIsAFatalError) {
 TEST_F(Listing, AListingThatCannotSeekIsCountedFromTheTop) {
     ASSERT_EQ(mkfifo("LIST.BBS", 0600), 0);
     const std::string bytes = crlf({"; header", "A.ZIP one", "+ more", "B.ZIP two", "C.ZIP 3"});
+    int done[2];  // the reader tells the feeder when it has closed the listing
+    ASSERT_EQ(pipe(done), 0);
     const pid_t feeder = fork();
     if (feeder == 0) {
+        close(done[1]);
         signal(SIGPIPE, SIG_IGN);
         for (int i = 0; i < 4; ++i) {
             const int fd = open("LIST.BBS", O_WRONLY);
             (void)!write(fd, bytes.data(), bytes.size());
             close(fd);
-            usleep(20000);  // let the reader see the end before the next opening
+            char byte;
+            (void)!read(done[0], &byte, 1);
         }
         _exit(0);
     }
-    AreaRecord record;
-    const std::string path = "LIST.BBS";
-    std::copy(path.begin(), path.end(), record.bytes.begin() + 80);
+    auto closed = [&] { (void)!write(done[1], "x", 1); };
+    AreaRecord record = record_listing("LIST.BBS");
     NameTable table;
     scan_listing("LIST.BBS", table);
+    closed();
     ASSERT_EQ(table.count(), 4);
     EXPECT_EQ(read_description(table, 1, record), (std::vector<Text>{"one", " more"}));
+    closed();
     EXPECT_EQ(read_description(table, 2, record), (std::vector<Text>{"two"}));
+    closed();
     EXPECT_EQ(read_description(table, 3, record), (std::vector<Text>{"3"}));
+    closed();
     waitpid(feeder, nullptr, 0);
+    close(done[0]);
+    close(done[1]);
 }
 
 }  // namespace

@@ -140,19 +140,7 @@ TerminalRun start_on_terminal(const std::string& dir, const std::vector<std::str
     size.ws_row = 30;
     const pid_t pid = forkpty(&run.master, nullptr, nullptr, &size);
     if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        std::vector<std::string> text{TRAVEX_BINARY};
-        text.insert(text.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : text) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string drive = "TRAVEX_DRIVE_C=" + dir;
-        std::vector<std::string> env_text{"PROBOARD=C:\\PB", drive};
-        std::vector<char*> envp;
-        for (std::string& e : env_text) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
+        testing::exec_travex(dir, args, {{"PROBOARD", "C:\\PB"}, {"TRAVEX_DRIVE_C", dir}});
     }
     fcntl(run.master, F_SETFL, O_NONBLOCK);
     run.pid = pid;

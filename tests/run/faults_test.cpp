@@ -47,25 +47,12 @@ struct Tree {
     std::function<void()> cleanup = [] {};
 };
 
-// Holds a write lock on `path` in a child until it is killed.
-pid_t hold_lock(const std::string& path) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(path.c_str(), O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        fcntl(fd, F_SETLK, &lock);
-        (void)!write(ready[1], "k", 1);
-        pause();
-        _exit(0);
-    }
-    char byte;
-    (void)!read(ready[0], &byte, 1);
-    close(ready[0]);
-    close(ready[1]);
-    return pid;
+// A setup that has another program lock `relative` for writing during the run.
+std::function<void(Tree&)> locked(const std::string& relative) {
+    return [relative](Tree& t) {
+        const int holder = testing::hold_write_lock(t.dir.path() + "/" + relative);
+        t.cleanup = [holder] { testing::release_lock(holder); };
+    };
 }
 
 testing::RunResult run(Tree& tree) {
@@ -88,19 +75,7 @@ testing::RunResult run(Tree& tree) {
             if (setgid(tree.uid) != 0 || setuid(tree.uid) != 0) _exit(126);
             const int out = open(console.c_str(), O_WRONLY);
             dup2(out, 1);
-            if (chdir(tree.dir.path().c_str()) != 0) _exit(126);
-            std::vector<std::string> text{TRAVEX_BINARY};
-            text.insert(text.end(), tree.args.begin(), tree.args.end());
-            std::vector<char*> argv;
-            for (std::string& a : text) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            std::vector<std::string> env_text;
-            for (const auto& [name, value] : tree.env) env_text.push_back(name + "=" + value);
-            std::vector<char*> envp;
-            for (std::string& e : env_text) envp.push_back(e.data());
-            envp.push_back(nullptr);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
+            testing::exec_travex(tree.dir.path(), tree.args, tree.env);
         }
     } else {
         pid = testing::start_travex(tree.dir.path(), tree.args, tree.env, console);
@@ -139,24 +114,8 @@ const Fault kFaults[] = {
     {"a drive without its mapping", [](Tree& t) { area(t, "6"); }, "Device unavailable", 68},
     {"PROBOARD on a drive without its mapping", [](Tree& t) { t.env["PROBOARD"] = "D:\\PB"; },
      "Device unavailable", 68},
-    {"the listing locked by another process",
-     [](Tree& t) {
-         const pid_t holder = hold_lock(t.dir.path() + "/LISTS/FILES.BBS");
-         t.cleanup = [holder] {
-             kill(holder, SIGKILL);
-             waitpid(holder, nullptr, 0);
-         };
-     },
-     "Permission denied", 70},
-    {"FILECFG.PRO locked by another process",
-     [](Tree& t) {
-         const pid_t holder = hold_lock(t.dir.path() + "/PB/FILECFG.PRO");
-         t.cleanup = [holder] {
-             kill(holder, SIGKILL);
-             waitpid(holder, nullptr, 0);
-         };
-     },
-     "Permission denied", 70},
+    {"the listing locked by another process", locked("LISTS/FILES.BBS"), "Permission denied", 70},
+    {"FILECFG.PRO locked by another process", locked("PB/FILECFG.PRO"), "Permission denied", 70},
     {"a listing without read permission",
      [](Tree& t) {
          chmod(t.dir.path().c_str(), 0755);

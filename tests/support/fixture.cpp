@@ -86,8 +86,8 @@ std::string crlf(const std::vector<std::string>& lines) {
     return out;
 }
 
-int start_travex(const std::string& dir, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env, const std::string& console_path) {
+void exec_travex(const std::string& dir, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env) {
     std::vector<std::string> argv_text{TRAVEX_BINARY};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -98,7 +98,12 @@ int start_travex(const std::string& dir, const std::vector<std::string>& args,
     std::vector<char*> envp;
     for (std::string& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
+    if (chdir(dir.c_str()) == 0) execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
 
+int start_travex(const std::string& dir, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env, const std::string& console_path) {
     // A plain fork, not a vfork: the run's peak size then starts from what this process holds
     // now, not from the most it ever held.
     const pid_t pid = fork();
@@ -108,13 +113,38 @@ int start_travex(const std::string& dir, const std::vector<std::string>& args,
         const int out = open(console_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open("/dev/null", O_WRONLY);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0 || chdir(dir.c_str()) != 0) {
+            dup2(err, 2) < 0) {
             _exit(126);
         }
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
+        exec_travex(dir, args, env);
     }
     return pid;
+}
+
+int hold_write_lock(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(path.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        fcntl(fd, F_SETLK, &lock);
+        (void)!write(ready[1], "k", 1);
+        pause();
+        _exit(0);
+    }
+    char byte;
+    (void)!read(ready[0], &byte, 1);
+    close(ready[0]);
+    close(ready[1]);
+    return pid;
+}
+
+void release_lock(int holder) {
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
 }
 
 RunResult wait_travex(int pid, const std::string& console_path, int seconds) {

@@ -55,6 +55,14 @@ int start_travex(const std::string& dir, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& env, const std::string& console_path);
 // Waits for the run to end, killing it after `seconds`.
 RunResult wait_travex(int pid, const std::string& console_path, int seconds = 120);
+// In a child process: moves to `dir` and becomes the built program; never returns.
+[[noreturn]] void exec_travex(const std::string& dir, const std::vector<std::string>& args,
+                              const std::map<std::string, std::string>& env);
+
+// Another program holding a write lock on `path`, until `release_lock`.
+int hold_write_lock(const std::string& path);
+void release_lock(int holder);
+
 // Waits up to five seconds for `text` to appear in the file at `path`.
 bool wait_for_text(const std::string& path, const std::string& text);
 

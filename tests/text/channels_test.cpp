@@ -196,40 +196,16 @@ TEST_F(Channels, DrivesMapToHostDirectories) {
     EXPECT_EQ(error_of([] { open_reader(2, "C:\\PB\\FILECFG.PRO", true); }), kDeviceUnavailable);
 }
 
-// Holds a write lock on `path` in a child process until the returned pid is killed.
-pid_t lock_in_child(const std::string& path) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(path.c_str(), O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        fcntl(fd, F_SETLK, &lock);
-        (void)!write(ready[1], "k", 1);
-        pause();
-        _exit(0);
-    }
-    char byte;
-    (void)!read(ready[0], &byte, 1);
-    close(ready[0]);
-    close(ready[1]);
-    return pid;
-}
-
 TEST_F(Channels, AWriterHoldingTheListingRefusesTheSharedOpen) {
     dir.write("LIST.BBS", "x\r\n");
     dir.write("FILECFG.PRO", std::string(266, '\0'));
-    const pid_t holder = lock_in_child(dir.path() + "/LIST.BBS");
-    const pid_t config_holder = lock_in_child(dir.path() + "/FILECFG.PRO");
+    const int holder = testing::hold_write_lock(dir.path() + "/LIST.BBS");
+    const int config_holder = testing::hold_write_lock(dir.path() + "/FILECFG.PRO");
     EXPECT_EQ(error_of([] { open_reader(2, "LIST.BBS", true); }), kPermissionDenied);
     EXPECT_EQ(error_of([] { open_records(1, "FILECFG.PRO", 266); }), kPermissionDenied);
     EXPECT_EQ(error_of([] { open_reader(2, "LIST.BBS", false); }), 0) << "templates share";
-    kill(holder, SIGKILL);
-    kill(config_holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
-    waitpid(config_holder, nullptr, 0);
+    testing::release_lock(holder);
+    testing::release_lock(config_holder);
 }
 
 TEST_F(Channels, AFullDiskIsDiskFullAndAFullDeviceADeviceError) {
