@@ -286,6 +286,7 @@ TextReader open_reader(int channel, const Text& name, bool deny_writes) {
     Channel& c = free_slot(channel);
     host::HostFile file;
     if (dos.device == DeviceKind::unavailable) raise_error(kDeviceUnavailable);
+    if (dos.device == DeviceKind::screen) raise_error(kBadFileMode);
     if (dos.device != DeviceKind::none) {
         file = host::standard_input();
     } else {
@@ -306,6 +307,7 @@ TextWriter open_writer(int channel, const Text& name) {
     Channel& c = free_slot(channel);
     host::HostFile file;
     if (dos.device == DeviceKind::unavailable) raise_error(kDeviceUnavailable);
+    if (dos.device == DeviceKind::keyboard) raise_error(kBadFileMode);
     if (dos.device != DeviceKind::none) {
         file = host::standard_output();
     } else {

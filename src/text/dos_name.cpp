@@ -13,7 +13,8 @@ constexpr std::size_t kNameLimit = 129;
 DeviceKind device_of(const Text& name) {
     if (name.size() < 5 || name[4] != ':') return DeviceKind::none;
     const Text head = upper_ascii(name.substr(0, 4));
-    if (head == "CONS" || head == "SCRN") return DeviceKind::console_out;
+    if (head == "CONS") return DeviceKind::console;
+    if (head == "SCRN") return DeviceKind::screen;
     if (head == "KYBD") return DeviceKind::keyboard;
     static const std::array<const char*, 6> others = {"COM1", "COM2", "LPT1",
                                                       "LPT2", "LPT3", "PIPE"};

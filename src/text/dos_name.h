@@ -7,7 +7,9 @@
 
 namespace travex {
 
-enum class DeviceKind { none, console_out, keyboard, unavailable };
+// The DOS devices a name can stand for: CONS: is standard input and output, SCRN: output only,
+// KYBD: input only; the printers, serial ports and PIPE: are not to be had.
+enum class DeviceKind { none, console, screen, keyboard, unavailable };
 
 struct DosName {
     DeviceKind device = DeviceKind::none;

@@ -72,6 +72,21 @@ TEST_F(Bbs, WritesThePageAndReportsEveryPhase) {
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"FILES.HTM", "PB", "lists"}));
 }
 
+TEST_F(Bbs, APageOnTheConsoleDeviceGoesToStandardOutput) {
+    const RunResult result = run({"-A", "1", "-D", "CONS:", "-B", "/dl/"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.console,
+              "Reading FILECFG.PRO...done.\r\nReading C:\\LISTS\\FILES.BBS...done.\r\n"
+              "Loading header file..." +
+                  built_in_head("1").substr(0, built_in_head("1").size() - 20) + "done.\r\n" +
+                  "<table width=100%>\r\n" + "Processing FOO.ZIP..." +
+                  row("/dl/foo.zip", "FOO.ZIP", {"The foo tool", " with a second line"}) +
+                  "done.\r\nProcessing Bar.Arj..." +
+                  row("/dl/bar.arj", "BAR.ARJ", {"Bars", "  | indented bar line"}) +
+                  "done.\r\nLoading footer file..." + crlf({kCredit, "<hr></body></html>"}) +
+                  "done.\r\n");
+}
+
 TEST_F(Bbs, UsageStopShowsThreeLinesAndTouchesNothing) {
     dir.write("DEFAULT.HTM", "old");
     for (const auto& args : std::vector<std::vector<std::string>>{{}, {"-A", "-5"}, {"-X", "1"}}) {

@@ -140,6 +140,12 @@ const Fault kFaults[] = {
      "File already open", 55},
     {"the page is FILECFG.PRO", [](Tree& t) { t.args[3] = "PB/filecfg.pro"; }, "File already open",
      55},
+    {"the page is the head template",
+     [](Tree& t) {
+         t.dir.write("trvxhead.htm", "<h1>head</h1>\r\n");
+         t.args[3] = "TRVXHEAD.HTM";
+     },
+     "File already open", 55},
     {"a listing line over 32,767 characters", [](Tree& t) { area(t, "7"); },
      "Illegal function call", 5},
     {"an unknown code page",

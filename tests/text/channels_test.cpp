@@ -154,6 +154,8 @@ TEST_F(Channels, OpensFailWithTheirRunErrors) {
         {"channel 256", [] { open_writer(256, "X.HTM"); }, kBadFileNameOrNumber},
         {"unmapped drive", [] { open_reader(2, "Q:\\X.TXT", false); }, kDeviceUnavailable},
         {"printer", [] { open_writer(1, "LPT1:"); }, kDeviceUnavailable},
+        {"writing the keyboard", [] { open_writer(1, "KYBD:"); }, kBadFileMode},
+        {"reading the screen", [] { open_reader(2, "SCRN:", false); }, kBadFileMode},
         {"page in missing dir", [] { open_writer(1, "NODIR/X.HTM"); }, kPathNotFound},
         {"page is a directory", [] { open_writer(1, "SUB"); }, kPathFileAccessError},
         {"records missing", [] { open_records(1, "FILECFG.PRO", 266); }, kFileNotFound},

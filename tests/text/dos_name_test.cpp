@@ -61,8 +61,8 @@ TEST(CanonicalName, RefusesBrokenNames) {
 }
 
 TEST(CanonicalName, KnowsTheDeviceNames) {
-    EXPECT_EQ(canonical_name("cons:").device, DeviceKind::console_out);
-    EXPECT_EQ(canonical_name("SCRN:X").device, DeviceKind::console_out);
+    EXPECT_EQ(canonical_name("cons:").device, DeviceKind::console);
+    EXPECT_EQ(canonical_name("SCRN:X").device, DeviceKind::screen);
     EXPECT_EQ(canonical_name("KYBD:").device, DeviceKind::keyboard);
     EXPECT_EQ(canonical_name("LPT1:").device, DeviceKind::unavailable);
     EXPECT_EQ(canonical_name("CONS").device, DeviceKind::none);
