@@ -1,5 +1,7 @@
 #include "host/files.h"
 
+#include "host/process.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +19,12 @@ namespace {
 
 HostStatus status_of(int error, int extended = 0) {
     return HostStatus{error, extended};
+}
+
+// A call that a signal interrupted is made again, unless the signal is one the run ends by: then
+// the call gives up, so that the run sees it at once.
+bool try_again() {
+    return errno == EINTR && pending_signal() == 0;
 }
 
 // The one table from system errors to DOS errors.
@@ -227,7 +235,10 @@ FileIdentity identity_of(const struct stat& st) {
 // Opens a found file read-only; `known` tells what the file was when it was opened before.
 HostStatus open_read_only(const Resolved& at, bool deny_writes, HostFile& file,
                           const HostFile* known = nullptr) {
-    const int fd = openat(at.dir.fd, at.leaf.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    int fd;
+    do {
+        fd = openat(at.dir.fd, at.leaf.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && try_again());
     if (fd < 0) return from_errno(errno, kDosGeneralFailure);
     file = HostFile{};
     file.fd = fd;
@@ -396,7 +407,10 @@ HostStatus open_page(const HostName& name, HostFile& file) {
         if (fstatat(dir.fd, leaf.c_str(), &st, 0) == 0) {
             if (S_ISDIR(st.st_mode)) return status_of(kDosAccessDenied);
             if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
-                const int fd = openat(dir.fd, leaf.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+                int fd;
+                do {
+                    fd = openat(dir.fd, leaf.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+                } while (fd < 0 && try_again());
                 if (fd < 0) return from_errno(errno, kDosGeneralFailure);
                 file.fd = fd;
                 file.device = S_ISCHR(st.st_mode);
@@ -452,8 +466,11 @@ HostFile standard_input() {
 HostStatus read_file(HostFile& file, std::uint64_t offset, char* buffer, std::size_t size,
                      std::size_t& got) {
     got = 0;
-    const ssize_t n = file.seekable ? pread(file.fd, buffer, size, static_cast<off_t>(offset))
-                                    : read(file.fd, buffer, size);
+    ssize_t n;
+    do {
+        n = file.seekable ? pread(file.fd, buffer, size, static_cast<off_t>(offset))
+                          : read(file.fd, buffer, size);
+    } while (n < 0 && try_again());
     if (n < 0) return from_errno(errno, kDosReadFault);
     got = static_cast<std::size_t>(n);
     return {};
@@ -462,10 +479,8 @@ HostStatus read_file(HostFile& file, std::uint64_t offset, char* buffer, std::si
 HostStatus write_file(HostFile& file, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = write(file.fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) return status_of(kInterrupted);
-            return from_errno(errno, kDosWriteFault);
-        }
+        if (n < 0 && try_again()) continue;
+        if (n < 0) return from_errno(errno, kDosWriteFault);
         if (n == 0) return status_of(kDosDiskFull);
         data += n;
         size -= static_cast<std::size_t>(n);

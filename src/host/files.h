@@ -34,7 +34,7 @@ inline constexpr int kDosLockViolation = 33;
 inline constexpr int kDosDiskFull = 39;
 inline constexpr int kDosCannotMake = 82;
 inline constexpr int kDosInvalidName = 123;
-inline constexpr int kInterrupted = 1000;  // a signal came in during the call; not a DOS code
+inline constexpr int kInterrupted = 1000;  // a signal the run ends by came in; not a DOS code
 
 struct HostStatus {
     int error = 0;     // 0 for success

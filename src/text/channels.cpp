@@ -75,6 +75,7 @@ bool sharing_refused(const host::HostStatus& status) {
 // The run error of a refused open, by the open's kind.
 [[noreturn]] void raise_open_error(const host::HostStatus& status, ChannelKind kind,
                                    Site where = here()) {
+    if (status.error == host::kInterrupted) check_break();
     switch (status.error) {
         case host::kDosPathNotFound:
             raise_error(kPathNotFound, where);
@@ -97,20 +98,11 @@ bool sharing_refused(const host::HostStatus& status) {
 
 [[noreturn]] void raise_transfer_error(const Channel& c, const host::HostStatus& status,
                                        Site where = here()) {
+    if (status.error == host::kInterrupted) check_break();
     if (c.file.device) raise_error(kDeviceIoError, where);
     if (sharing_refused(status)) raise_error(kPermissionDenied, where);
     if (status.error == host::kDosDiskFull) raise_error(kDiskFull, where);
     raise_error(kPathFileAccessError, where);
-}
-
-// Opens a name on the host, retrying only when a signal that is no break interrupted the open.
-template <typename Open>
-host::HostStatus open_on_host(Open open) {
-    for (;;) {
-        host::HostStatus status = open();
-        if (status.error != host::kInterrupted) return status;
-        check_break();
-    }
 }
 
 void refill(Channel& c) {
@@ -118,16 +110,10 @@ void refill(Channel& c) {
     c.taken = 0;
     c.filled = 0;
     const std::size_t want = c.file.device ? 1 : std::min(c.block, g_read_limit);
-    for (;;) {
-        check_break();
-        std::size_t got = 0;
-        const host::HostStatus status =
-            host::read_file(c.file, c.start, block_buffer(c), want, got);
-        if (status.error == host::kInterrupted) continue;
-        if (!status.ok()) raise_transfer_error(c, status);
-        c.filled = got;
-        break;
-    }
+    check_break();
+    const host::HostStatus status =
+        host::read_file(c.file, c.start, block_buffer(c), want, c.filled);
+    if (!status.ok()) raise_transfer_error(c, status);
     if (c.filled == 0) c.end = true;
     c.block = std::min(c.block * 2, kLargestBlock);
 }
@@ -148,14 +134,10 @@ bool peek(Channel& c, char& byte) {
 
 void write_out(Channel& c) {
     if (c.filled == 0) return;
-    for (;;) {
-        check_break();
-        const host::HostStatus status = host::write_file(c.file, block_buffer(c), c.filled);
-        if (status.error == host::kInterrupted) continue;
-        c.filled = 0;  // on a failure the bytes of this write-out are lost
-        if (!status.ok()) raise_transfer_error(c, status);
-        return;
-    }
+    check_break();
+    const host::HostStatus status = host::write_file(c.file, block_buffer(c), c.filled);
+    c.filled = 0;  // on a failure the bytes of this write-out are lost
+    if (!status.ok()) raise_transfer_error(c, status);
 }
 
 void put(Channel& c, std::string_view bytes) {
@@ -290,8 +272,7 @@ TextReader open_reader(int channel, const Text& name, bool deny_writes) {
     if (dos.device != DeviceKind::none) {
         file = host::standard_input();
     } else {
-        const host::HostStatus status =
-            open_on_host([&] { return host::open_existing(dos.host, deny_writes, file); });
+        const host::HostStatus status = host::open_existing(dos.host, deny_writes, file);
         if (!status.ok()) raise_open_error(status, ChannelKind::reading);
     }
     release(c);
@@ -319,8 +300,7 @@ TextWriter open_writer(int channel, const Text& name) {
                 raise_error(kFileAlreadyOpen);
             }
         }
-        const host::HostStatus status =
-            open_on_host([&] { return host::open_page(dos.host, file); });
+        const host::HostStatus status = host::open_page(dos.host, file);
         if (!status.ok()) raise_open_error(status, ChannelKind::writing);
     }
     release(c);
@@ -336,8 +316,7 @@ void open_records(int channel, const Text& name, std::size_t length) {
     Channel& c = free_slot(channel);
     if (dos.device != DeviceKind::none) raise_error(kDeviceUnavailable);
     host::HostFile file;
-    const host::HostStatus status =
-        open_on_host([&] { return host::open_existing(dos.host, true, file); });
+    const host::HostStatus status = host::open_existing(dos.host, true, file);
     if (!status.ok()) raise_open_error(status, ChannelKind::records);
     release(c);
     c.kind = ChannelKind::records;
@@ -378,10 +357,6 @@ std::size_t read_at(int channel, std::uint64_t offset, char* area, std::size_t l
         std::size_t got = 0;
         const host::HostStatus status =
             host::read_file(c.file, offset + total, area + total, length - total, got);
-        if (status.error == host::kInterrupted) {
-            check_break();
-            continue;
-        }
         if (!status.ok()) raise_transfer_error(c, status);
         if (got == 0) break;
         total += got;
