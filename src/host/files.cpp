@@ -417,6 +417,11 @@ HostStatus open_page(const HostName& name, HostFile& file) {
                 file.identity = identity_of(st);
                 return {};
             }
+            // The page is replaced by a rename, which the file's own mode would not stop: a
+            // page the run may not write stays as it is.
+            if (faccessat(dir.fd, leaf.c_str(), W_OK, AT_EACCESS) != 0) {
+                return status_of(kDosAccessDenied);
+            }
             keep_mode = st.st_mode & 07777;
             file.identity = identity_of(st);
             struct stat link {};

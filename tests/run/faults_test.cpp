@@ -123,6 +123,14 @@ const Fault kFaults[] = {
          if (geteuid() == 0) t.uid = 65534;  // root reads anything: run as nobody
      },
      "Path/File access error", 75},
+    {"a page the run may not write",
+     [](Tree& t) {
+         chmod(t.dir.path().c_str(), 0755);
+         chmod((t.dir.path() + "/WWW").c_str(), 0777);
+         chmod((t.dir.path() + "/WWW/FILES.HTM").c_str(), 0444);
+         if (geteuid() == 0) t.uid = 65534;
+     },
+     "Path/File access error", 75},
     {"a template that is a directory", [](Tree& t) { t.dir.write("TRVXHEAD.HTM/x", ""); },
      "Path/File access error", 75},
     {"the disk fills while the page is written",
