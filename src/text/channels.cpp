@@ -45,6 +45,14 @@ void release(Channel& c) {
     c.buffer = std::move(buffer);
 }
 
+Channel& occupy(Channel& c, ChannelKind kind, const host::HostFile& file, const Text& canonical) {
+    release(c);
+    c.kind = kind;
+    c.file = file;
+    c.canonical = canonical;
+    return c;
+}
+
 char* block_buffer(Channel& c) {
     if (!c.buffer) c.buffer = std::make_unique_for_overwrite<char[]>(kLargestBlock);
     return c.buffer.get();
@@ -275,10 +283,7 @@ TextReader open_reader(int channel, const Text& name, bool deny_writes) {
         const host::HostStatus status = host::open_existing(dos.host, deny_writes, file);
         if (!status.ok()) raise_open_error(status, ChannelKind::reading);
     }
-    release(c);
-    c.kind = ChannelKind::reading;
-    c.file = file;
-    c.canonical = dos.canonical;
+    occupy(c, ChannelKind::reading, file, dos.canonical);
     return TextReader{channel};
 }
 
@@ -303,10 +308,7 @@ TextWriter open_writer(int channel, const Text& name) {
         const host::HostStatus status = host::open_page(dos.host, file);
         if (!status.ok()) raise_open_error(status, ChannelKind::writing);
     }
-    release(c);
-    c.kind = ChannelKind::writing;
-    c.file = file;
-    c.canonical = dos.canonical;
+    occupy(c, ChannelKind::writing, file, dos.canonical);
     return TextWriter{channel};
 }
 
@@ -318,11 +320,7 @@ void open_records(int channel, const Text& name, std::size_t length) {
     host::HostFile file;
     const host::HostStatus status = host::open_existing(dos.host, true, file);
     if (!status.ok()) raise_open_error(status, ChannelKind::records);
-    release(c);
-    c.kind = ChannelKind::records;
-    c.file = file;
-    c.canonical = dos.canonical;
-    c.record_length = length;
+    occupy(c, ChannelKind::records, file, dos.canonical).record_length = length;
 }
 
 void close_channel(int channel) {
