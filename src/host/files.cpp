@@ -119,8 +119,8 @@ struct Dir {
     std::string path;
 };
 
-// Directories found once stay open for the run, so that the listing, reopened for every row,
-// costs one openat and not a walk from the root.
+// Directories opened once stay open for the run: a walk opens each directory on its way only the
+// first time.
 std::map<std::string, int>& open_directories() {
     static std::map<std::string, int> dirs;
     return dirs;
@@ -152,12 +152,19 @@ std::string join(const std::string& dir, const std::string& leaf) {
     return dir == "/" ? "/" + leaf : dir + "/" + leaf;
 }
 
+// The host directory of a drive letter, from TRAVEX_DRIVE_<letter>; null when there is none.
+const char* drive_root(char drive) {
+    if (drive < 'A' || drive > 'Z') return nullptr;
+    const char variable[] = {'T', 'R', 'A', 'V', 'E', 'X',   '_', 'D',
+                             'R', 'I', 'V', 'E', '_', drive, '\0'};
+    const char* root = std::getenv(variable);
+    return root == nullptr || *root == '\0' ? nullptr : root;
+}
+
 HostStatus start_directory(const HostName& name, Dir& dir) {
     if (name.drive != 0) {
-        if (name.drive < 'A' || name.drive > 'Z') return status_of(kDosInvalidDrive);
-        const std::string variable = std::string("TRAVEX_DRIVE_") + name.drive;
-        const char* root = std::getenv(variable.c_str());
-        if (root == nullptr || *root == '\0') return status_of(kDosInvalidDrive);
+        const char* root = drive_root(name.drive);
+        if (root == nullptr) return status_of(kDosInvalidDrive);
         if (!directory_at(root, dir).ok()) return status_of(kDosInvalidDrive);
         return {};
     }
@@ -203,9 +210,7 @@ HostStatus resolve(const HostName& name, Resolved& out) {
 // Where a name starts from: its drive's mapping, the current directory, or the root.
 std::string_view root_of(const HostName& name) {
     if (name.drive != 0) {
-        const char variable[] = {'T', 'R', 'A', 'V', 'E', 'X',        '_', 'D',
-                                 'R', 'I', 'V', 'E', '_', name.drive, '\0'};
-        const char* root = std::getenv(variable);
+        const char* root = drive_root(name.drive);
         return root == nullptr ? std::string_view() : std::string_view(root);
     }
     if (!name.absolute && current_directory()) return *current_directory();
