@@ -76,6 +76,8 @@ TEST_F(SlowListing, ABreakDuringTheScanIsSeenAtOnce) {
     close(fd);
     EXPECT_EQ(result.signal, SIGINT);
     EXPECT_EQ(result.console, "Reading FILECFG.PRO...done.\r\nReading C:\\LIST.BBS...*Break*\r\n");
+    EXPECT_EQ(dir.read("FILES.HTM"), "yesterday's page");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"FILES.HTM", "LIST.BBS", "PB"}));
 }
 
 TEST_F(SlowListing, AListingChangedUnderTheRunIsAFatalError) {
