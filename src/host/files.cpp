@@ -110,10 +110,6 @@ bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-int open_directory(int at_fd, const char* path) {
-    return openat(at_fd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
 struct Dir {
     int fd = -1;
     std::string path;
@@ -132,7 +128,7 @@ HostStatus directory_at(const std::string& path, Dir& dir) {
         dir = Dir{it->second, path};
         return {};
     }
-    const int fd = open_directory(AT_FDCWD, path.c_str());
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return status_of(kDosPathNotFound);
     dirs.emplace(path, fd);
     dir = Dir{fd, path};

@@ -77,12 +77,16 @@ Text number_text(float x) {
 void write_page_head(const RunOptions& options, const std::vector<Text>& inputs, Page& page) {
     Text destination = options.destination;
     const Text name = clean_text(destination);
-    for (const Text& input : inputs) {
+    const bool head_template = file_exists(kHeadTemplate);
+    std::vector<Text> read_by_the_run = inputs;
+    if (head_template) read_by_the_run.emplace_back(kHeadTemplate);
+    if (file_exists(kFootTemplate)) read_by_the_run.emplace_back(kFootTemplate);
+    for (const Text& input : read_by_the_run) {
         if (!input.empty() && same_file(name, input)) raise_error(kFileAlreadyOpen);
     }
     page.writer = open_writer(kPageChannel, name);
     const TextWriter& out = page.writer;
-    if (file_exists(kHeadTemplate)) {
+    if (head_template) {
         copy_template(kHeadTemplate, out);
         close_channel(kTemplateChannel);
         return;

@@ -17,7 +17,8 @@ struct Page {
 };
 
 // Opens the page under the cleaned destination and writes the head. The destination may not be
-// one of `inputs`, the files the run reads: that stops the run with 55 before anything is opened.
+// one of `inputs` (the files the run reads) nor a template that is present: that stops the run
+// with 55 before anything is opened.
 void write_page_head(const RunOptions& options, const std::vector<Text>& inputs, Page& page);
 void write_table_start(const Page& page);
 void write_row(const Page& page, const NameTable& table, long slot, const RunOptions& options,

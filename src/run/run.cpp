@@ -3,7 +3,6 @@
 #include "area/area_record.h"
 #include "listing/listing.h"
 #include "page/page.h"
-#include "page/templates.h"
 #include "run/command_line.h"
 #include "text/console.h"
 #include "text/run_stop.h"
@@ -51,10 +50,7 @@ void run() {
     screen.write_line("done.");
 
     screen.write_open("Loading header file...");
-    std::vector<Text> inputs{config_file_name(), listing};
-    if (file_exists(kHeadTemplate)) inputs.emplace_back(kHeadTemplate);
-    if (file_exists(kFootTemplate)) inputs.emplace_back(kFootTemplate);
-    write_page_head(options, inputs, page);
+    write_page_head(options, {config_file_name(), listing}, page);
     screen.write_line("done.");
     write_table_start(page);
 
