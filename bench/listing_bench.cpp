@@ -10,7 +10,7 @@
 #include <string>
 
 #include "area/area_record.h"
-#include "host/files.h"
+#include "host/directories.h"
 #include "listing/listing.h"
 #include "page/page.h"
 #include "text/channels.h"
@@ -56,13 +56,13 @@ void BM_Rows(benchmark::State& state) {
     ListingDir dir(state.range(0));
     NameTable table;
     scan_listing("LIST.BBS", table);
-    RunOptions options;
-    options.base_url = "/files/";
     Page page;
-    page.writer = open_writer(1, "PAGE.HTM");
+    page.base = "/files/";
+    page.listing = "LIST.BBS";
+    page.writer = open_writer(kPageChannel, "PAGE.HTM");
     for (auto _ : state) {
         for (long slot = 1; slot < table.count(); ++slot) {
-            write_row(page, table, slot, options, dir.record);
+            write_row(page, table, slot);
         }
     }
     close_all(false);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "fuzz_support.h"
+#include "area/area_record.h"
 #include "listing/listing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,12 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = "LIST.BBS";
     std::copy(path.begin(), path.end(), record.bytes.begin() + kListingPathOffset);
     NameTable table;
-    fuzz::as_run([&] { scan_listing(listing_file(record), table); });
+    const Text listing = listing_file(record);
+    fuzz::as_run([&] { scan_listing(listing, table); });
     for (long slot = 1; slot < table.count() && slot <= 200; ++slot) {
         bool ended = false;
         fuzz::as_run([&] {
             try {
-                read_description(table, slot, record);
+                read_description(listing, table, slot);
             } catch (const RunStop& stop) {
                 ended = stop.kind == EndKind::fatal;
                 throw;

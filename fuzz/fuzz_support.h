@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/files.h"
+#include "host/directories.h"
 #include "text/channels.h"
 #include "text/run_stop.h"
 

@@ -9,12 +9,6 @@
 
 namespace travex {
 
-namespace {
-
-constexpr int kConfigChannel = 1;
-
-}  // namespace
-
 Text environment_value(const Text& name) {
     if (name.empty() || name.find_first_of(" =") != Text::npos) raise_error(kIllegalFunctionCall);
     for (const std::string& entry : host::environment_entries()) {
@@ -65,7 +59,7 @@ void read_area_record(float area_number, AreaRecord& record) {
 Text listing_path(AreaRecord& record) {
     char* field_start = record.bytes.data() + kListingPathOffset;
     Text field(field_start, kPathFieldLength);
-    const Text cleaned = clean_text(field);
+    const Text cleaned = clean_text_in_place(field);
     std::copy(field.begin(), field.end(), field_start);
     return cleaned;
 }
@@ -73,8 +67,8 @@ Text listing_path(AreaRecord& record) {
 Text listing_file(AreaRecord& record) {
     const Text listing = listing_path(record);
     if (!listing.empty()) return listing;
-    Text field(record.bytes.data() + kFilePathOffset, kPathFieldLength);
-    Text dir = clean_text(field);
+    Text dir =
+        clean_text(std::string_view(record.bytes.data() + kFilePathOffset, kPathFieldLength));
     if (dir.empty()) return Text();
     if (text_right(dir, 1) != "\\") text_append(dir, '\\');
     text_append(dir, "FILES.BBS");

@@ -1,14 +1,11 @@
 #include "listing/listing.h"
 
 #include "text/channels.h"
-#include "text/console.h"
 #include "text/run_stop.h"
 
 namespace travex {
 
 namespace {
-
-constexpr int kListingChannel = 2;
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -27,11 +24,6 @@ std::size_t counter_end(std::string_view line, std::size_t at) {
         digit |= is_digit(line[k]);
     if (!digit || k >= line.size() || line[k] != ']') return std::string_view::npos;
     return k + 1;
-}
-
-[[noreturn]] void listing_changed() {
-    console().write_line("Fatal error!");
-    end_run(EndKind::fatal);
 }
 
 }  // namespace
@@ -63,13 +55,13 @@ Text continuation_text(std::string_view line) {
     return Text(line);
 }
 
-std::vector<Text> read_description(const NameTable& table, long slot, AreaRecord& record) {
+std::vector<Text> read_description(const Text& path, const NameTable& table, long slot) {
     const Text& name = table.names[static_cast<std::size_t>(slot - 1)];
-    const TextReader listing = open_reader(kListingChannel, listing_file(record), true);
+    const TextReader listing = open_reader(kListingChannel, path, true);
     Text line;
     if (listing.can_seek()) {
         listing.seek(table.offsets[static_cast<std::size_t>(slot - 1)]);
-        if (listing.at_end()) listing_changed();
+        if (listing.at_end()) raise_fatal();
         line = listing.read_line();
     } else {
         long seen = 0;
@@ -77,9 +69,9 @@ std::vector<Text> read_description(const NameTable& table, long slot, AreaRecord
             line = listing.read_line();
             if (classify_line(line) == LineClass::entry) ++seen;
         }
-        if (seen < slot) listing_changed();
+        if (seen < slot) raise_fatal();
     }
-    if (classify_line(line) != LineClass::entry || entry_name(line) != name) listing_changed();
+    if (classify_line(line) != LineClass::entry || entry_name(line) != name) raise_fatal();
 
     std::vector<Text> lines{first_description(line)};
     while (!listing.at_end()) {

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "area/area_record.h"
 #include "text/text.h"
 
 namespace travex {
@@ -32,8 +31,8 @@ Text continuation_text(std::string_view line);
 
 void scan_listing(const Text& path, NameTable& table);
 
-// The description lines of `slot`, read from that slot's own entry line. When the listing no
-// longer holds that line, "Fatal error!" ends the run.
-std::vector<Text> read_description(const NameTable& table, long slot, AreaRecord& record);
+// The description lines of `slot`, read from that slot's own entry line in the listing at
+// `path`. When the listing no longer holds that line, the run stops with a fatal end.
+std::vector<Text> read_description(const Text& path, const NameTable& table, long slot);
 
 }  // namespace travex

@@ -27,7 +27,7 @@ Text entry_name(std::string_view line) {
 }
 
 void scan_listing(const Text& path, NameTable& table) {
-    const TextReader listing = open_reader(2, path, true);
+    const TextReader listing = open_reader(kListingChannel, path, true);
     while (!listing.at_end()) {
         const std::uint64_t start = listing.position();
         const Text line = listing.read_line();
@@ -35,7 +35,7 @@ void scan_listing(const Text& path, NameTable& table) {
         table.names.push_back(entry_name(line));
         table.offsets.push_back(start);
     }
-    close_channel(2);
+    close_channel(kListingChannel);
 }
 
 }  // namespace travex

@@ -12,8 +12,6 @@ namespace travex {
 
 namespace {
 
-constexpr int kPageChannel = 1;
-constexpr int kTemplateChannel = 2;
 constexpr char kQuote = '"';
 
 std::string shown(std::string_view text, int code_page) {
@@ -74,8 +72,8 @@ Text number_text(float x) {
     return text + tail;
 }
 
-void write_page_head(const RunOptions& options, const std::vector<Text>& inputs, Page& page) {
-    Text destination = options.destination;
+void write_page_head(const Text& destination, float area_number, const std::vector<Text>& inputs,
+                     Page& page) {
     const Text name = clean_text(destination);
     const bool head_template = file_exists(kHeadTemplate);
     std::vector<Text> read_by_the_run = inputs;
@@ -88,11 +86,9 @@ void write_page_head(const RunOptions& options, const std::vector<Text>& inputs,
     const TextWriter& out = page.writer;
     if (head_template) {
         copy_template(kHeadTemplate, out);
-        close_channel(kTemplateChannel);
         return;
     }
-    Text number = number_text(options.area_number);
-    const Text n = clean_text(number);
+    const Text n = clean_text(number_text(area_number));
     out.write_line("<html>");
     out.write_line("<head>");
     out.write_line(Text("<meta name=") + kQuote + "generator" + kQuote + " value=" + kQuote +
@@ -110,11 +106,9 @@ void write_table_start(const Page& page) {
     page.writer.write_line("<table width=100%>");
 }
 
-void write_row(const Page& page, const NameTable& table, long slot, const RunOptions& options,
-               AreaRecord& record) {
-    Text base = options.base_url;
+void write_row(const Page& page, const NameTable& table, long slot) {
     const Text& name = table.names[static_cast<std::size_t>(slot - 1)];
-    std::string target(clean_text(base));
+    std::string target(page.base);
     append_percent_encoded(target, lower_ascii(name));
     std::string line = "<tr><td valign=top width=25%><a href=";
     line += kQuote;
@@ -125,7 +119,7 @@ void write_row(const Page& page, const NameTable& table, long slot, const RunOpt
     line += "</a></td>";
     page.writer.write_line(line);
     page.writer.write_open("<td><pre>");
-    for (const Text& description : read_description(table, slot, record)) {
+    for (const Text& description : read_description(page.listing, table, slot)) {
         page.writer.write_line(shown(description, page.code_page));
     }
     page.writer.write_line("</pre></td></tr>");

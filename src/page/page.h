@@ -4,9 +4,7 @@
 
 #include <vector>
 
-#include "area/area_record.h"
 #include "listing/listing.h"
-#include "run/command_line.h"
 #include "text/channels.h"
 
 namespace travex {
@@ -14,15 +12,17 @@ namespace travex {
 struct Page {
     TextWriter writer;
     int code_page = 0;  // 0: descriptions go out as their bytes are
+    Text base;          // the cleaned base URL that every link starts with
+    Text listing;       // the listing that every row reads its description from
 };
 
 // Opens the page under the cleaned destination and writes the head. The destination may not be
 // one of `inputs` (the files the run reads) nor a template that is present: that stops the run
 // with 55 before anything is opened.
-void write_page_head(const RunOptions& options, const std::vector<Text>& inputs, Page& page);
+void write_page_head(const Text& destination, float area_number, const std::vector<Text>& inputs,
+                     Page& page);
 void write_table_start(const Page& page);
-void write_row(const Page& page, const NameTable& table, long slot, const RunOptions& options,
-               AreaRecord& record);
+void write_row(const Page& page, const NameTable& table, long slot);
 void write_page_tail(const Page& page);
 
 // A single-precision number as the page shows it: a sign position ("-" or a space), then up to

@@ -1,6 +1,6 @@
 #include "page/templates.h"
 
-#include "host/files.h"
+#include "host/directories.h"
 #include "text/run_stop.h"
 
 namespace travex {
@@ -15,9 +15,10 @@ bool file_exists(const Text& name) {
 }
 
 void copy_template(const Text& name, const TextWriter& page) {
-    const TextReader reader = open_reader(2, name, false);
+    const TextReader reader = open_reader(kTemplateChannel, name, false);
     // An empty template adds nothing to the page.
     while (!reader.at_end()) page.write_line(reader.read_line());
+    close_channel(kTemplateChannel);
 }
 
 }  // namespace travex

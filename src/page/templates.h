@@ -14,7 +14,7 @@ inline constexpr const char* kFootTemplate = "TRVXFOOT.HTM";
 // files, read-only files and directories are found; names beginning with "." are hidden.
 Text dir_search(const Text& pattern);
 bool file_exists(const Text& name);
-// Copies every line of the template into the page; the template stays open on channel 2.
+// Copies every line of the template into the page, through the template channel.
 void copy_template(const Text& name, const TextWriter& page);
 
 }  // namespace travex

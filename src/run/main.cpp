@@ -1,8 +1,9 @@
 #include <new>
 
 #include "host/process.h"
+#include "host/signals.h"
+#include "run/ends.h"
 #include "run/run.h"
-#include "text/run_stop.h"
 
 int main(int argc, char** argv) {
     using namespace travex;
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
     host::install_signal_handlers();
     RunStop stop;
     try {
-        run();
+        stop.kind = run();
     } catch (const RunStop& ended) {
         stop = ended;
     } catch (const std::bad_alloc&) {

@@ -14,8 +14,7 @@ namespace {
 // The -C value: empty or 437, 850, 866; anything else stops the run before a file is touched.
 int chosen_code_page(const RunOptions& options) {
     if (!options.code_page_given) return 0;
-    Text value = options.code_page;
-    const Text cleaned = clean_text(value);
+    const Text cleaned = clean_text(options.code_page);
     if (cleaned.empty() || cleaned == "437") return 437;
     if (cleaned == "850") return 850;
     if (cleaned == "866") return 866;
@@ -24,7 +23,7 @@ int chosen_code_page(const RunOptions& options) {
 
 }  // namespace
 
-void run() {
+EndKind run() {
     Console& screen = console();
     RunOptions options;
     parse_command_line(options);
@@ -33,10 +32,11 @@ void run() {
         screen.write_line("Usage: ");
         screen.write_line("");
         screen.write_line("       TRAVEX -A <area num> -D <dest file> -B <base URL for downloads>");
-        end_run(EndKind::usage);
+        return EndKind::usage;
     }
     Page page;
     page.code_page = chosen_code_page(options);
+    page.base = clean_text(options.base_url);
 
     screen.write_open("Reading FILECFG.PRO...");
     AreaRecord record;
@@ -44,29 +44,30 @@ void run() {
     screen.write_line("done.");
 
     const Text listing = listing_file(record);
+    page.listing = listing;
     screen.write_open(text_concat(text_concat("Reading ", listing), "..."));
     NameTable table;
     scan_listing(listing, table);
     screen.write_line("done.");
 
     screen.write_open("Loading header file...");
-    write_page_head(options, {config_file_name(), listing}, page);
+    write_page_head(options.destination, options.area_number, {config_file_name(), listing}, page);
     screen.write_line("done.");
     write_table_start(page);
 
     const long rows = table.count() - 1;
     for (long slot = 1; slot <= rows; ++slot) {
-        Text name = table.names[static_cast<std::size_t>(slot - 1)];
+        const Text& name = table.names[static_cast<std::size_t>(slot - 1)];
         screen.write_open(text_concat("Processing ", clean_text(name)));
         screen.write_open("...");
-        write_row(page, table, slot, options, record);
+        write_row(page, table, slot);
         screen.write_line("done.");
     }
 
     screen.write_open("Loading footer file...");
     write_page_tail(page);
     screen.write_line("done.");
-    end_run(EndKind::normal);
+    return EndKind::normal;
 }
 
 }  // namespace travex

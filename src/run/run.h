@@ -2,9 +2,11 @@
 // they hold on channels 1 and 2, and the console line around each phase.
 #pragma once
 
+#include "text/run_stop.h"
+
 namespace travex {
 
-// Never returns: every way the run ends is a thrown RunStop for `finish_run`.
-[[noreturn]] void run();
+// Returns at the normal end and at the usage stop; every other end is a thrown RunStop.
+EndKind run();
 
 }  // namespace travex

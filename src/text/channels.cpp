@@ -6,6 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "host/directories.h"
+#include "host/host_file.h"
+#include "host/page_file.h"
+#include "host/reading.h"
 #include "text/dos_name.h"
 #include "text/run_stop.h"
 
@@ -45,10 +49,10 @@ void release(Channel& c) {
     c.buffer = std::move(buffer);
 }
 
-Channel& occupy(Channel& c, ChannelKind kind, const host::HostFile& file, const Text& canonical) {
+Channel& occupy(Channel& c, ChannelKind kind, host::HostFile file, const Text& canonical) {
     release(c);
     c.kind = kind;
-    c.file = file;
+    c.file = std::move(file);
     c.canonical = canonical;
     return c;
 }
@@ -107,7 +111,7 @@ bool sharing_refused(const host::HostStatus& status) {
 [[noreturn]] void raise_transfer_error(const Channel& c, const host::HostStatus& status,
                                        Site where = here()) {
     if (status.error == host::kInterrupted) check_break();
-    if (c.file.device) raise_error(kDeviceIoError, where);
+    if (c.file.kind.device) raise_error(kDeviceIoError, where);
     if (sharing_refused(status)) raise_error(kPermissionDenied, where);
     if (status.error == host::kDosDiskFull) raise_error(kDiskFull, where);
     raise_error(kPathFileAccessError, where);
@@ -117,7 +121,7 @@ void refill(Channel& c) {
     c.start += c.filled;
     c.taken = 0;
     c.filled = 0;
-    const std::size_t want = c.file.device ? 1 : std::min(c.block, g_read_limit);
+    const std::size_t want = c.file.kind.device ? 1 : std::min(c.block, g_read_limit);
     check_break();
     const host::HostStatus status =
         host::read_file(c.file, c.start, block_buffer(c), want, c.filled);
@@ -156,7 +160,7 @@ void put(Channel& c, std::string_view bytes) {
         std::copy_n(bytes.data(), n, buffer + c.filled);
         c.filled += n;
         bytes.remove_prefix(n);
-        if (c.filled == kLargestBlock || c.file.device) write_out(c);
+        if (c.filled == kLargestBlock || c.file.kind.device) write_out(c);
     }
 }
 
@@ -171,7 +175,7 @@ Channel& reading_slot(int channel) {
 void close_slot(Channel& c, bool keep) {
     if (c.kind == ChannelKind::free) return;
     // A page written in place (a device or a FIFO) gets what it was given even when the run fails.
-    if (c.kind == ChannelKind::writing && (keep || c.file.temp_name.empty())) {
+    if (c.kind == ChannelKind::writing && (keep || !c.file.page.pending())) {
         try {
             write_out(c);
         } catch (const RunStop&) {
@@ -181,13 +185,23 @@ void close_slot(Channel& c, bool keep) {
             return;
         }
     }
-    const bool is_device = c.file.device;
+    const bool is_device = c.file.kind.device;
     const host::HostStatus status = host::close_file(c.file, keep);
     release(c);
     if (!status.ok() && keep) {
         if (is_device) raise_error(kDeviceIoError);
         raise_error(status.error == host::kDosDiskFull ? kDiskFull : kPathFileAccessError);
     }
+}
+
+// The standard stream a device name stands for; false when the name is a file. A device that
+// cannot be had, or one that only goes the other way (`wrong_way`), stops the run.
+bool open_device(const DosName& dos, DeviceKind wrong_way, host::HostFile& file) {
+    if (dos.device == DeviceKind::none) return false;
+    if (dos.device == DeviceKind::unavailable) raise_error(kDeviceUnavailable);
+    if (dos.device == wrong_way) raise_error(kBadFileMode);
+    file = wrong_way == DeviceKind::keyboard ? host::standard_output() : host::standard_input();
+    return true;
 }
 
 }  // namespace
@@ -246,12 +260,12 @@ std::uint64_t TextReader::position() const {
 }
 
 bool TextReader::can_seek() const {
-    return reading_slot(channel).file.seekable;
+    return reading_slot(channel).file.kind.seekable;
 }
 
 void TextReader::seek(std::uint64_t offset) const {
     Channel& c = reading_slot(channel);
-    if (!c.file.seekable) raise_error(kBadFileMode);
+    if (!c.file.kind.seekable) raise_error(kBadFileMode);
     c.start = offset;
     c.taken = 0;
     c.filled = 0;
@@ -275,15 +289,11 @@ TextReader open_reader(int channel, const Text& name, bool deny_writes) {
     const DosName dos = canonical_name(name);
     Channel& c = free_slot(channel);
     host::HostFile file;
-    if (dos.device == DeviceKind::unavailable) raise_error(kDeviceUnavailable);
-    if (dos.device == DeviceKind::screen) raise_error(kBadFileMode);
-    if (dos.device != DeviceKind::none) {
-        file = host::standard_input();
-    } else {
+    if (!open_device(dos, DeviceKind::screen, file)) {
         const host::HostStatus status = host::open_existing(dos.host, deny_writes, file);
         if (!status.ok()) raise_open_error(status, ChannelKind::reading);
     }
-    occupy(c, ChannelKind::reading, file, dos.canonical);
+    occupy(c, ChannelKind::reading, std::move(file), dos.canonical);
     return TextReader{channel};
 }
 
@@ -292,23 +302,20 @@ TextWriter open_writer(int channel, const Text& name) {
     const DosName dos = canonical_name(name);
     Channel& c = free_slot(channel);
     host::HostFile file;
-    if (dos.device == DeviceKind::unavailable) raise_error(kDeviceUnavailable);
-    if (dos.device == DeviceKind::keyboard) raise_error(kBadFileMode);
-    if (dos.device != DeviceKind::none) {
-        file = host::standard_output();
-    } else {
+    if (!open_device(dos, DeviceKind::keyboard, file)) {
         host::FileIdentity identity;
         const bool exists = host::find_identity(dos.host, identity);
         for (const Channel& other : table()) {
-            if (other.kind == ChannelKind::free || other.file.device) continue;
-            if (other.canonical == dos.canonical || (exists && other.file.identity == identity)) {
+            if (other.kind == ChannelKind::free || other.file.kind.device) continue;
+            if (other.canonical == dos.canonical ||
+                (exists && other.file.kind.identity == identity)) {
                 raise_error(kFileAlreadyOpen);
             }
         }
         const host::HostStatus status = host::open_page(dos.host, file);
         if (!status.ok()) raise_open_error(status, ChannelKind::writing);
     }
-    occupy(c, ChannelKind::writing, file, dos.canonical);
+    occupy(c, ChannelKind::writing, std::move(file), dos.canonical);
     return TextWriter{channel};
 }
 
@@ -320,7 +327,7 @@ void open_records(int channel, const Text& name, std::size_t length) {
     host::HostFile file;
     const host::HostStatus status = host::open_existing(dos.host, true, file);
     if (!status.ok()) raise_open_error(status, ChannelKind::records);
-    occupy(c, ChannelKind::records, file, dos.canonical).record_length = length;
+    occupy(c, ChannelKind::records, std::move(file), dos.canonical).record_length = length;
 }
 
 void close_channel(int channel) {
@@ -336,6 +343,7 @@ void close_all(bool keep_pages) {
             if (!failed) failed = stop;
         }
     }
+    host::close_directories();
     if (failed) throw *failed;
 }
 

@@ -6,12 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/files.h"
 #include "text/text.h"
 
 namespace travex {
 
 inline constexpr int kChannelCount = 255;
+
+// The run's two channels: FILECFG.PRO and then the page on 1, the listing and the templates on 2.
+enum RunChannel : int {
+    kConfigChannel = 1,
+    kPageChannel = 1,
+    kListingChannel = 2,
+    kTemplateChannel = 2,
+};
 
 enum class ChannelKind { free, reading, writing, records };
 
@@ -38,8 +45,9 @@ TextReader open_reader(int channel, const Text& name, bool deny_writes);
 TextWriter open_writer(int channel, const Text& name);
 void open_records(int channel, const Text& name, std::size_t record_length);
 void close_channel(int channel);
-// Closes every open channel. A page being written replaces its destination only when
-// `keep_pages`; a failure to write it out is raised after all channels are closed.
+// Closes every open channel and the directories the name lookup kept open. A page being written
+// replaces its destination only when `keep_pages`; a failure to write it out is raised after all
+// channels are closed.
 void close_all(bool keep_pages);
 
 ChannelKind channel_kind(int channel);

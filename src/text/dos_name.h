@@ -2,7 +2,8 @@
 // form (upper case, 8+3 components, "." and ".." worked out) or refused with 52 or 64.
 #pragma once
 
-#include "host/files.h"
+#include "host/directories.h"
+#include "host/short_names.h"
 #include "text/text.h"
 
 namespace travex {

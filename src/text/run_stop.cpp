@@ -1,15 +1,11 @@
 #include "text/run_stop.h"
 
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <string_view>
 #include <utility>
 
-#include "host/process.h"
-#include "host/terminal.h"
-#include "text/channels.h"
-#include "text/console.h"
+#include "host/signals.h"
 
 namespace travex {
 
@@ -37,15 +33,6 @@ constexpr std::array<std::pair<int, const char*>, 20> kErrorTexts = {{
     {kPathFileAccessError, "Path/File access error"},
     {kPathNotFound, "Path not found"},
 }};
-
-void wait_for_key_when_attended() {
-    const Console& c = console();
-    if (!c.out_is_console || !c.in_is_console) return;
-    host::write_stdout("\r\nHit any key to return to system");
-    host::pause_briefly();
-    host::wait_for_key();
-    host::write_stdout("\r\n");
-}
 
 }  // namespace
 
@@ -79,43 +66,14 @@ void raise_error(int number, Site where) {
     throw RunStop{EndKind::error, number, site_address(where), 0};
 }
 
-void end_run(EndKind kind) {
-    throw RunStop{kind, 0, 0, 0};
+void raise_fatal() {
+    throw RunStop{EndKind::fatal, 0, 0, 0};
 }
 
 void check_break() {
     if (const int signal_number = host::pending_signal(); signal_number != 0) {
         throw RunStop{EndKind::signal, 0, 0, signal_number};
     }
-}
-
-int finish_run(RunStop stop) {
-    switch (stop.kind) {
-        case EndKind::normal:
-        case EndKind::usage:
-            try {
-                close_all(true);
-            } catch (const RunStop& failed) {
-                return finish_run(failed);
-            }
-            return stop.kind == EndKind::normal ? 0 : 2;
-        case EndKind::fatal:
-            close_all(false);
-            return 1;
-        case EndKind::error:
-            host::write_stdout(error_report(stop.error, stop.address));
-            console().column = 0;
-            close_all(false);
-            wait_for_key_when_attended();
-            return stop.error;
-        case EndKind::signal:
-            host::write_stdout("*Break*\r\n");
-            console().column = 0;
-            close_all(false);
-            if (stop.signal == SIGINT) wait_for_key_when_attended();
-            host::exit_by_signal(stop.signal);
-    }
-    return 0;
 }
 
 }  // namespace travex

@@ -1,6 +1,6 @@
-// The two ends of a run: the normal end and the error stop, with the run errors' numbers and texts.
-// Every end travels as a thrown RunStop up to `finish_run`, the one place that reports, closes the
-// channels and picks the exit status; nothing between the raise and there may catch it.
+// The run errors' numbers and texts, and the stops that the layers raise: a run error, the
+// listing changed under the run, a break. Each travels as a thrown RunStop up to the run's one
+// end, which reports it; nothing between the raise and there may catch it.
 #pragma once
 
 #include <cstdint>
@@ -64,14 +64,11 @@ std::uint32_t site_address(Site where);
 Text error_report(int number, std::uint32_t address);
 
 [[noreturn]] void raise_error(int number, Site where = here());
-[[noreturn]] void end_run(EndKind kind = EndKind::normal);
+// The listing no longer holds the line the scan found for a name.
+[[noreturn]] void raise_fatal();
 
 // Raises the pending break as a stop when one has come in; called by every console write and
 // file operation.
 void check_break();
-
-// Carries out the end: report, close every channel (keeping the page only at the normal end),
-// key wait. Returns the exit status; an end by signal does not return.
-int finish_run(RunStop stop);
 
 }  // namespace travex

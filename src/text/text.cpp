@@ -19,7 +19,12 @@ Text text_concat(std::string_view a, std::string_view b) {
     return result;
 }
 
-Text clean_text(Text& text) {
+Text clean_text(std::string_view text) {
+    Text spaced(text);
+    return clean_text_in_place(spaced);
+}
+
+Text clean_text_in_place(Text& text) {
     for (char& c : text) {
         if (c == '\0') c = ' ';
     }

@@ -18,8 +18,10 @@ void text_append(Text& text, std::string_view tail);
 void text_append(Text& text, char c);
 Text text_concat(std::string_view a, std::string_view b);
 
-// NULs of the caller's text become spaces in place; the result has no leading or trailing spaces.
-Text clean_text(Text& text);
+// The text with its NULs as spaces and without leading or trailing spaces.
+Text clean_text(std::string_view text);
+// The same, turning the NULs of the caller's text into spaces in place, as a record field is.
+Text clean_text_in_place(Text& text);
 
 bool text_equal(std::string_view a, std::string_view b);
 long text_find(std::string_view text, std::string_view pattern, long start = 1);

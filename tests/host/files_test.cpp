@@ -1,4 +1,5 @@
-#include "host/files.h"
+#include "host/directories.h"
+#include "host/short_names.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -75,13 +75,6 @@ TEST(ContinuationText, PlusLinesLoseTheirMarkerBarLinesStayWhole) {
     EXPECT_EQ(continuation_text("|x"), "|x");
 }
 
-// A record whose listing path is `path`.
-AreaRecord record_listing(const std::string& path) {
-    AreaRecord record;
-    std::copy(path.begin(), path.end(), record.bytes.begin() + kListingPathOffset);
-    return record;
-}
-
 class Listing : public ::testing::Test {
   protected:
     void TearDown() override { close_all(false); }
@@ -90,12 +83,12 @@ class Listing : public ::testing::Test {
     std::vector<std::pair<std::string, std::vector<std::string>>> rows_of(
         const std::string& bytes) {
         dir.write("LIST.BBS", bytes);
-        AreaRecord record = record_listing("LIST.BBS");
+        const Text listing = "LIST.BBS";
         NameTable table;
-        scan_listing(listing_file(record), table);
+        scan_listing(listing, table);
         std::vector<std::pair<std::string, std::vector<std::string>>> rows;
         for (long slot = 1; slot < table.count(); ++slot) {
-            std::vector<Text> lines = read_description(table, slot, record);
+            std::vector<Text> lines = read_description(listing, table, slot);
             rows.emplace_back(table.names[static_cast<std::size_t>(slot - 1)],
                               std::vector<std::string>(lines.begin(), lines.end()));
         }
@@ -147,13 +140,12 @@ TEST_F(Listing, ManyEntriesAreAllKept) {
 
 TEST_F(Listing, AListingChangedSinceTheScanIsAFatalError) {
     dir.write("LIST.BBS", crlf({"A.ZIP one", "B.ZIP two", "C.ZIP three"}));
-    AreaRecord record = record_listing("LIST.BBS");
     NameTable table;
     scan_listing("LIST.BBS", table);
     ASSERT_EQ(table.count(), 4);
     auto end_of = [&](long slot) {
         try {
-            read_description(table, slot, record);
+            read_description("LIST.BBS", table, slot);
         } catch (const RunStop& stop) {
             close_all(false);
             return stop.kind;
@@ -188,16 +180,15 @@ TEST_F(Listing, AListingThatCannotSeekIsCountedFromTheTop) {
         _exit(0);
     }
     auto closed = [&] { (void)!write(done[1], "x", 1); };
-    AreaRecord record = record_listing("LIST.BBS");
     NameTable table;
     scan_listing("LIST.BBS", table);
     closed();
     ASSERT_EQ(table.count(), 4);
-    EXPECT_EQ(read_description(table, 1, record), (std::vector<Text>{"one", " more"}));
+    EXPECT_EQ(read_description("LIST.BBS", table, 1), (std::vector<Text>{"one", " more"}));
     closed();
-    EXPECT_EQ(read_description(table, 2, record), (std::vector<Text>{"two"}));
+    EXPECT_EQ(read_description("LIST.BBS", table, 2), (std::vector<Text>{"two"}));
     closed();
-    EXPECT_EQ(read_description(table, 3, record), (std::vector<Text>{"3"}));
+    EXPECT_EQ(read_description("LIST.BBS", table, 3), (std::vector<Text>{"3"}));
     closed();
     waitpid(feeder, nullptr, 0);
     close(done[0]);

@@ -117,10 +117,7 @@ TEST_F(Browser, TheExamplePageShowsTheBoxDrawingOfTheBbsScreen) {
     for (const char* code_page : {"437", ""}) {
         std::vector<std::string> args{"-A", "1", "-D", "FILES.HTM", "-B", "/files/"};
         if (*code_page != '\0') args.insert(args.begin() + 4, {"-C", code_page});
-        ASSERT_EQ(
-            run_travex(dir.path(), args, {{"PROBOARD", "C:\\PB"}, {"TRAVEX_DRIVE_C", examples}})
-                .status,
-            0);
+        ASSERT_EQ(run_travex(dir.path(), args, testing::board_env(examples)).status, 0);
         const std::string dom = dump_dom(chromium, dir, "FILES.HTM");
         EXPECT_EQ(count(dom, "<tr>"), 6u) << dom;
         EXPECT_NE(dom.find("href=\"/files/pkz204g.exe\""), std::string::npos);

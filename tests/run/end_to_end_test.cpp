@@ -30,10 +30,9 @@ class Bbs : public ::testing::Test {
         dir.write("lists/files.bbs", kListing);
     }
 
-    RunResult run(const std::vector<std::string>& args,
-                  std::map<std::string, std::string> env = {}) {
-        env.emplace("PROBOARD", "C:\\PB");
-        env.emplace("TRAVEX_DRIVE_C", dir.path());
+    RunResult run(const std::vector<std::string>& args, const testing::Environment& more = {}) {
+        testing::Environment env = testing::board_env(dir.path());
+        for (const auto& [name, value] : more) env[name] = value;
         return run_travex(dir.path(), args, env);
     }
 
@@ -172,7 +171,7 @@ TEST_F(Bbs, TemplatesReplaceTheHeadAndTheTail) {
         for (const auto& [name, bytes] : c.files) scratch.write(name, bytes);
         const RunResult result =
             run_travex(scratch.path(), {"-A", "1", "-D", "P.HTM", "-B", "/dl/"},
-                       {{"PROBOARD", "C:\\PB"}, {"TRAVEX_DRIVE_C", scratch.path()}});
+                       testing::board_env(scratch.path()));
         EXPECT_EQ(result.status, 0) << c.what << result.console;
         EXPECT_EQ(scratch.read("P.HTM"), c.page) << c.what;
     }

@@ -33,8 +33,7 @@ class SlowListing : public ::testing::Test {
 
     int start() {
         return testing::start_travex(dir.path(), {"-A", "1", "-D", "FILES.HTM"},
-                                     {{"PROBOARD", "C:\\PB"}, {"TRAVEX_DRIVE_C", dir.path()}},
-                                     console);
+                                     testing::board_env(dir.path()), console);
     }
 
     // Feeds the listing once, for the scan.
@@ -101,8 +100,8 @@ TEST(IgnoredSignals, StayIgnored) {
     mkfifo((dir.path() + "/LIST.BBS").c_str(), 0600);
     const std::string console = dir.path() + "/.console";
     signal(SIGHUP, SIG_IGN);  // inherited by the run, as under nohup
-    const int pid = testing::start_travex(
-        dir.path(), {"-A", "1"}, {{"PROBOARD", "C:\\PB"}, {"TRAVEX_DRIVE_C", dir.path()}}, console);
+    const int pid =
+        testing::start_travex(dir.path(), {"-A", "1"}, testing::board_env(dir.path()), console);
     signal(SIGHUP, SIG_DFL);
     ASSERT_TRUE(testing::wait_for_text(console, "Reading C:\\LIST.BBS..."));
     kill(pid, SIGHUP);
@@ -142,7 +141,7 @@ TerminalRun start_on_terminal(const std::string& dir, const std::vector<std::str
     size.ws_row = 30;
     const pid_t pid = forkpty(&run.master, nullptr, nullptr, &size);
     if (pid == 0) {
-        testing::exec_travex(dir, args, {{"PROBOARD", "C:\\PB"}, {"TRAVEX_DRIVE_C", dir}});
+        testing::exec_travex(dir, args, testing::board_env(dir));
     }
     fcntl(run.master, F_SETFL, O_NONBLOCK);
     run.pid = pid;

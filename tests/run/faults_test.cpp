@@ -2,6 +2,7 @@
 // status, and the page exactly as it was before, with no temporary file beside it.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <regex>
 
 #include "support/fixture.h"
@@ -37,14 +39,15 @@ struct Tree {
         dir.write("LISTS/FILES.BBS", crlf({"A.ZIP [1] one", "B.ZIP [2] two"}));
         dir.write("LISTS/LONG.BBS", "L.ZIP " + std::string(40000, 'x') + "\r\n");
         dir.write("WWW/FILES.HTM", kOldPage);
-        env = {{"PROBOARD", "C:\\PB"}, {"TRAVEX_DRIVE_C", dir.path()}};
     }
     ScratchDir dir;
     std::vector<std::string> args{"-A", "1", "-D", "WWW/FILES.HTM", "-B", "/dl/"};
-    std::map<std::string, std::string> env;
-    uid_t uid = 0;         // run as this user when not 0
-    rlim_t file_size = 0;  // the largest file the run may write, when not 0
-    std::function<void()> cleanup = [] {};
+    testing::Environment env = testing::board_env(dir.path());
+    testing::Launch how;
+    std::function<void()> cleanup = [] {};   // right after the run
+    std::function<void()> teardown = [] {};  // after the checks
+    bool skipped = false;                    // the fault cannot be made on this machine
+    ~Tree() { teardown(); }
 };
 
 // A setup that has another program lock `relative` for writing during the run.
@@ -56,33 +59,7 @@ std::function<void(Tree&)> locked(const std::string& relative) {
 }
 
 testing::RunResult run(Tree& tree) {
-    const std::string console = tree.dir.path() + "/.console";
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    if (tree.file_size != 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = tree.file_size;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    int pid = -1;
-    if (tree.uid != 0) {
-        const int fd = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        fchmod(fd, 0666);
-        close(fd);
-        pid = fork();
-        if (pid == 0) {
-            if (setgid(tree.uid) != 0 || setuid(tree.uid) != 0) _exit(126);
-            const int out = open(console.c_str(), O_WRONLY);
-            dup2(out, 1);
-            testing::exec_travex(tree.dir.path(), tree.args, tree.env);
-        }
-    } else {
-        pid = testing::start_travex(tree.dir.path(), tree.args, tree.env, console);
-    }
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, SIG_DFL);
-    return testing::wait_travex(pid, console);
+    return testing::run_travex(tree.dir.path(), tree.args, tree.env, tree.how);
 }
 
 struct Fault {
@@ -120,7 +97,7 @@ const Fault kFaults[] = {
      [](Tree& t) {
          chmod(t.dir.path().c_str(), 0755);
          chmod((t.dir.path() + "/LISTS/FILES.BBS").c_str(), 0);
-         if (geteuid() == 0) t.uid = 65534;  // root reads anything: run as nobody
+         if (geteuid() == 0) t.how.uid = 65534;  // root reads anything: run as nobody
      },
      "Path/File access error", 75},
     {"a page the run may not write",
@@ -128,9 +105,31 @@ const Fault kFaults[] = {
          chmod(t.dir.path().c_str(), 0755);
          chmod((t.dir.path() + "/WWW").c_str(), 0777);
          chmod((t.dir.path() + "/WWW/FILES.HTM").c_str(), 0444);
-         if (geteuid() == 0) t.uid = 65534;
+         if (geteuid() == 0) t.how.uid = 65534;
      },
      "Path/File access error", 75},
+    {"a directory on the listing's path that may not be searched",
+     [](Tree& t) {
+         chmod(t.dir.path().c_str(), 0755);
+         chmod((t.dir.path() + "/LISTS").c_str(), 0700);
+         t.cleanup = [&t] { chmod((t.dir.path() + "/LISTS").c_str(), 0755); };
+         if (geteuid() == 0) t.how.uid = 65534;
+     },
+     "Path/File access error", 75},
+    {"a page directory with no inode left for the new page",
+     [](Tree& t) {
+         // Only root can mount a file system that small; elsewhere the fault cannot be made.
+         const std::string www = t.dir.path() + "/WWW";
+         unlink((www + "/FILES.HTM").c_str());
+         if (mount("tmpfs", www.c_str(), "tmpfs", 0, "size=64k,nr_inodes=2") != 0) {
+             t.skipped = true;
+             t.dir.write("WWW/FILES.HTM", kOldPage);
+             return;
+         }
+         t.dir.write("WWW/FILES.HTM", kOldPage);
+         t.teardown = [www] { umount(www.c_str()); };
+     },
+     "Too many files", 67},
     {"a template that is a directory", [](Tree& t) { t.dir.write("TRVXHEAD.HTM/x", ""); },
      "Path/File access error", 75},
     {"the disk fills while the page is written",
@@ -140,7 +139,7 @@ const Fault kFaults[] = {
              lines.push_back("F" + std::to_string(i) + ".ZIP " + std::string(200, 'd'));
          }
          t.dir.write("LISTS/FILES.BBS", crlf(lines));
-         t.file_size = 32768;
+         t.how.file_size = 32768;
      },
      "Disk full", 61},
     {"/dev/full as the page", [](Tree& t) { t.args[3] = "/dev/full"; }, "Device I/O error", 57},
@@ -169,6 +168,10 @@ TEST(Faults, EachEndsWithItsReportAndStatusAndLosesNothing) {
     for (const Fault& fault : kFaults) {
         Tree tree;
         fault.setup(tree);
+        if (tree.skipped) {
+            std::cout << "not provoked on this machine: " << fault.name << "\n";
+            continue;
+        }
         const std::string listing = tree.dir.read("LISTS/FILES.BBS");
         const std::string config = tree.dir.read("PB/FILECFG.PRO");
         const testing::RunResult result = run(tree);

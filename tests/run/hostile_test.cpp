@@ -33,8 +33,8 @@ std::string random_bytes(std::mt19937& rng, std::size_t size) {
 
 RunResult run(const ScratchDir& dir, const std::vector<std::string>& args, int seconds = 60) {
     const std::string console = dir.path() + "/.console";
-    const int pid = testing::start_travex(
-        dir.path(), args, {{"PROBOARD", "C:\\PB"}, {"TRAVEX_DRIVE_C", dir.path()}}, console);
+    const int pid =
+        testing::start_travex(dir.path(), args, testing::board_env(dir.path()), console);
     return testing::wait_travex(pid, console, seconds);
 }
 

@@ -1,6 +1,6 @@
 #include "support/fixture.h"
 
-#include "host/files.h"
+#include "host/directories.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -46,6 +46,8 @@ void ScratchDir::write(const std::string& relative, const std::string& bytes) co
     fs::create_directories(target.parent_path());
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + target.string());
 }
 
 std::string ScratchDir::read(const std::string& relative) const {
@@ -86,8 +88,12 @@ std::string crlf(const std::vector<std::string>& lines) {
     return out;
 }
 
+Environment board_env(const std::string& drive_c) {
+    return {{"PROBOARD", "C:\\PB"}, {"TRAVEX_DRIVE_C", drive_c}};
+}
+
 void exec_travex(const std::string& dir, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env) {
+                 const Environment& env) {
     std::vector<std::string> argv_text{TRAVEX_BINARY};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -103,7 +109,7 @@ void exec_travex(const std::string& dir, const std::vector<std::string>& args,
 }
 
 int start_travex(const std::string& dir, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env, const std::string& console_path) {
+                 const Environment& env, const std::string& console_path, const Launch& how) {
     // A plain fork, not a vfork: the run's peak size then starts from what this process holds
     // now, not from the most it ever held.
     const pid_t pid = fork();
@@ -116,6 +122,14 @@ int start_travex(const std::string& dir, const std::vector<std::string>& args,
             dup2(err, 2) < 0) {
             _exit(126);
         }
+        if (how.file_size != 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit {};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = how.file_size;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
+        if (how.uid != 0 && (setgid(how.uid) != 0 || setuid(how.uid) != 0)) _exit(126);
         exec_travex(dir, args, env);
     }
     return pid;
@@ -130,15 +144,19 @@ int hold_write_lock(const std::string& path) {
         struct flock lock {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
-        fcntl(fd, F_SETLK, &lock);
-        (void)!write(ready[1], "k", 1);
-        pause();
+        const bool held = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0;
+        (void)!write(ready[1], held ? "k" : "e", 1);
+        if (held) pause();
         _exit(0);
     }
-    char byte;
+    char byte = 'e';
     (void)!read(ready[0], &byte, 1);
     close(ready[0]);
     close(ready[1]);
+    if (byte != 'k') {
+        waitpid(pid, nullptr, 0);
+        throw std::runtime_error("cannot lock " + path);
+    }
     return pid;
 }
 
@@ -173,9 +191,9 @@ RunResult wait_travex(int pid, const std::string& console_path, int seconds) {
 }
 
 RunResult run_travex(const std::string& dir, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env) {
+                     const Environment& env, const Launch& how) {
     const std::string console_path = dir + "/.console-" + std::to_string(getpid());
-    return wait_travex(start_travex(dir, args, env, console_path), console_path);
+    return wait_travex(start_travex(dir, args, env, console_path, how), console_path);
 }
 
 bool wait_for_text(const std::string& path, const std::string& text) {

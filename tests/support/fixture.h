@@ -16,7 +16,7 @@ class ScratchDir {
     ScratchDir& operator=(const ScratchDir&) = delete;
 
     const std::string& path() const { return path_; }
-    // Writes `bytes` to `relative`, creating the directories on the way.
+    // Writes `bytes` to `relative`, creating the directories on the way; throws when it cannot.
     void write(const std::string& relative, const std::string& bytes) const;
     std::string read(const std::string& relative) const;
     bool exists(const std::string& relative) const;
@@ -46,20 +46,31 @@ struct RunResult {
     bool timed_out = false;  // killed after the time it was given
 };
 
+using Environment = std::map<std::string, std::string>;
+
+// The environment of a board whose drive C: is `drive_c` and whose ProBoard directory is C:\PB.
+Environment board_env(const std::string& drive_c);
+
+// How a run is started beyond its arguments and environment.
+struct Launch {
+    unsigned uid = 0;             // run as this user (and group of the same number) when not 0
+    unsigned long file_size = 0;  // the largest file it may write, when not 0; SIGXFSZ ignored
+};
+
 // Runs the built program in `dir` with `args`; the environment holds only PATH and `env`.
 RunResult run_travex(const std::string& dir, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env = {});
+                     const Environment& env = {}, const Launch& how = {});
 
 // The same run started in the background, its console going to `console_path`.
 int start_travex(const std::string& dir, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env, const std::string& console_path);
+                 const Environment& env, const std::string& console_path, const Launch& how = {});
 // Waits for the run to end, killing it after `seconds`.
 RunResult wait_travex(int pid, const std::string& console_path, int seconds = 120);
 // In a child process: moves to `dir` and becomes the built program; never returns.
 [[noreturn]] void exec_travex(const std::string& dir, const std::vector<std::string>& args,
-                              const std::map<std::string, std::string>& env);
+                              const Environment& env);
 
-// Another program holding a write lock on `path`, until `release_lock`.
+// Another program holding a write lock on `path`, until `release_lock`; throws when it cannot.
 int hold_write_lock(const std::string& path);
 void release_lock(int holder);
 

@@ -22,8 +22,10 @@ TEST(CleanText, NulsBecomeSpacesInPlaceAndTheResultIsStripped) {
     for (Case& c : cases) {
         Text text = c.in;
         EXPECT_EQ(clean_text(text), c.result);
+        EXPECT_EQ(text, c.in) << "the caller's text is only read";
+        EXPECT_EQ(clean_text_in_place(text), c.result);
         EXPECT_EQ(text, c.after);
-        EXPECT_EQ(clean_text(text), c.result) << "a second call gives the same";
+        EXPECT_EQ(clean_text_in_place(text), c.result) << "a second call gives the same";
     }
 }
 

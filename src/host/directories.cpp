@@ -1,0 +1,198 @@
+#include "host/directories.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "host/fd.h"
+#include "host/short_names.h"
+
+namespace travex::host {
+
+namespace {
+
+struct DirectoryCache {
+    std::map<std::string, Fd> open;
+    std::optional<std::string> cwd;
+    unsigned generation = 0;
+};
+
+DirectoryCache& cache() {
+    static DirectoryCache state;
+    return state;
+}
+
+const std::optional<std::string>& current_directory() {
+    std::optional<std::string>& cwd = cache().cwd;
+    if (!cwd) {
+        char path[PATH_MAX];
+        if (getcwd(path, sizeof path) != nullptr) cwd = path;
+    }
+    return cwd;
+}
+
+// The host directory of a drive letter, from TRAVEX_DRIVE_<letter>; null when there is none.
+const char* drive_root(char drive) {
+    if (drive < 'A' || drive > 'Z') return nullptr;
+    const char variable[] = {'T', 'R', 'A', 'V', 'E', 'X',   '_', 'D',
+                             'R', 'I', 'V', 'E', '_', drive, '\0'};
+    const char* root = std::getenv(variable);
+    return root == nullptr || *root == '\0' ? nullptr : root;
+}
+
+HostStatus start_directory(const HostName& name, Dir& dir) {
+    if (name.drive != 0) {
+        const char* root = drive_root(name.drive);
+        if (root == nullptr || !directory_at(root, dir).ok()) return status_of(kDosInvalidDrive);
+        return {};
+    }
+    if (name.absolute) return directory_at("/", dir);
+    if (!current_directory()) return status_of(kDosPathNotFound);
+    std::string path = *current_directory();
+    for (int i = 0; i < name.climb; ++i) {
+        if (path == "/") return status_of(kDosInvalidName);
+        const std::size_t slash = path.rfind('/');
+        path = slash == 0 ? "/" : path.substr(0, slash);
+    }
+    return directory_at(path, dir);
+}
+
+// A component that is not there: missing, unless the directory may not be searched at all.
+HostStatus missing_in(const Dir& dir) {
+    if (faccessat(dir.fd, ".", X_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM)) {
+        return status_of(kDosAccessDenied);
+    }
+    return status_of(kDosPathNotFound);
+}
+
+}  // namespace
+
+bool find_entry(int dir_fd, std::string_view component, bool wildcards, std::string& found) {
+    const std::string wanted(component);
+    struct stat st {};
+    if (!wildcards && !wanted.empty() && wanted.front() != '.' &&
+        fstatat(dir_fd, wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        found = wanted;
+        return true;
+    }
+    const int list_fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list_fd < 0) return false;
+    DIR* listing = fdopendir(list_fd);
+    if (listing == nullptr) {
+        close(list_fd);
+        return false;
+    }
+    std::optional<std::string> by_case, by_form;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name.empty() || name.front() == '.') continue;
+        if (!wildcards && ascii_equal_ignoring_case(name, wanted)) {
+            if (!by_case || name < *by_case) by_case = std::string(name);
+            continue;
+        }
+        const std::string form = dos_form(name);
+        if (form.empty()) continue;
+        const bool match = wildcards ? wildcard_match(wanted, form) : form == wanted;
+        if (match && (!by_form || name < *by_form)) by_form = std::string(name);
+    }
+    closedir(listing);
+    if (by_case)
+        found = *by_case;
+    else if (by_form)
+        found = *by_form;
+    else
+        return false;
+    return true;
+}
+
+HostStatus directory_at(const std::string& path, Dir& dir) {
+    auto& open = cache().open;
+    if (auto it = open.find(path); it != open.end()) {
+        dir = Dir{it->second.get(), path};
+        return {};
+    }
+    Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return errno == EACCES || errno == EPERM ? status_of(kDosAccessDenied)
+                                                 : status_of(kDosPathNotFound);
+    }
+    dir = Dir{fd.get(), path};
+    open.emplace(path, std::move(fd));
+    return {};
+}
+
+std::string join(const std::string& dir, const std::string& leaf) {
+    return dir == "/" ? "/" + leaf : dir + "/" + leaf;
+}
+
+HostStatus resolve(const HostName& name, Resolved& out) {
+    Dir dir;
+    if (HostStatus status = start_directory(name, dir); !status.ok()) return status;
+    if (name.parts.empty()) return status_of(kDosAccessDenied);  // a root is no file
+    for (std::size_t i = 0; i + 1 < name.parts.size(); ++i) {
+        std::string found;
+        if (!find_entry(dir.fd, name.parts[i], false, found)) return missing_in(dir);
+        struct stat st {};
+        if (fstatat(dir.fd, found.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) {
+            return status_of(kDosPathNotFound);
+        }
+        if (HostStatus status = directory_at(join(dir.path, found), dir); !status.ok()) {
+            return status;
+        }
+    }
+    out.dir = dir;
+    out.exists = find_entry(dir.fd, name.parts.back(), false, out.leaf);
+    if (!out.exists) out.leaf = name.parts.back();
+    return {};
+}
+
+std::string root_of(const HostName& name) {
+    if (name.drive != 0) {
+        const char* root = drive_root(name.drive);
+        return root == nullptr ? std::string() : std::string(root);
+    }
+    if (!name.absolute && current_directory()) return *current_directory();
+    return "/";
+}
+
+bool find_identity(const HostName& name, FileIdentity& identity) {
+    Resolved at;
+    if (!resolve(name, at).ok() || !at.exists) return false;
+    struct stat st {};
+    if (fstatat(at.dir.fd, at.leaf.c_str(), &st, 0) != 0) return false;
+    identity = identity_of(st);
+    return true;
+}
+
+void close_directories() {
+    cache().open.clear();
+    ++cache().generation;
+}
+
+unsigned directory_generation() {
+    return cache().generation;
+}
+
+bool change_directory(const std::string& path) {
+    if (chdir(path.c_str()) != 0) return false;
+    cache().cwd.reset();
+    return true;
+}
+
+std::string find_first(std::string_view pattern) {
+    const bool wildcards = pattern.find_first_of("*?") != std::string_view::npos;
+    const std::string form = dos_form(pattern, wildcards);
+    if (form.empty()) return {};
+    std::string found;
+    if (!find_entry(AT_FDCWD, form, wildcards, found)) return {};
+    const std::string found_form = dos_form(found);
+    return found_form.empty() ? found : found_form;
+}
+
+}  // namespace travex::host

@@ -1,0 +1,73 @@
+// The walk from a DOS-ruled name to a host directory and entry, with the directories it opened
+// kept until `close_directories`, and the directory search of the current directory.
+//
+// A component is looked up in a host directory in this order:
+//   1. an entry whose name is byte for byte the component;
+//   2. else an entry equal to it ignoring ASCII case;
+//   3. else an entry whose own 8+3 form (`dos_form`) equals it, or, in a directory search,
+//      matches it as a DOS wildcard pattern.
+// Where several entries match at one step, the lowest in byte order wins. Entries whose names
+// begin with "." never match: that is the hidden attribute on Linux. `find_entry` is the one
+// function that does this, for opening, creating and the directory search alike.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host_file.h"
+#include "host/status.h"
+
+namespace travex::host {
+
+// A name as the name rules leave it: drive-lettered, host-absolute, or relative to the current
+// directory, climbing `climb` levels into it first.
+struct HostName {
+    char drive = 0;  // 'A' to 'Z', or 0 for a host name
+    bool absolute = false;
+    int climb = 0;
+    std::vector<std::string> parts;  // each already in its 8+3 form
+    bool operator==(const HostName&) const = default;
+};
+
+// A directory the walk reached: its descriptor, owned by the walk's cache, and its host path.
+struct Dir {
+    int fd = -1;
+    std::string path;
+};
+
+// Where a name leads: the directory of its last component and that component's host name, or
+// its 8+3 form when no entry matches.
+struct Resolved {
+    Dir dir;
+    std::string leaf;
+    bool exists = false;
+};
+
+// Looks `component` up in the directory `dir_fd` in the order above; the entry's host name.
+bool find_entry(int dir_fd, std::string_view component, bool wildcards, std::string& found);
+
+// Walks every component but the last as a directory, then looks the last one up.
+HostStatus resolve(const HostName& name, Resolved& out);
+// The directory at a host path, opened once and then kept.
+HostStatus directory_at(const std::string& path, Dir& dir);
+// Where a name starts from: its drive's mapping, the current directory, or the root.
+std::string root_of(const HostName& name);
+std::string join(const std::string& dir, const std::string& leaf);
+
+// The identity of the file a name resolves to, when it exists.
+bool find_identity(const HostName& name, FileIdentity& identity);
+
+// Closes every directory the walk kept open. Each close starts a new generation, so that what
+// was remembered of the old descriptors is not used again.
+void close_directories();
+unsigned directory_generation();
+
+// The current directory is read once, on first use, so that names relative to it are found
+// again without asking the host on every open; `change_directory` moves it and forgets that.
+bool change_directory(const std::string& path);
+
+// The 8+3 name of the first entry of the current directory that the pattern finds, else empty.
+std::string find_first(std::string_view pattern);
+
+}  // namespace travex::host

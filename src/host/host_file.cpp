@@ -1,0 +1,56 @@
+#include "host/host_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/page_file.h"
+
+namespace travex::host {
+
+HostFile standard_output() {
+    HostFile file;
+    file.fd = STDOUT_FILENO;
+    file.kind.device = true;
+    return file;
+}
+
+HostFile standard_input() {
+    HostFile file = standard_output();
+    file.fd = STDIN_FILENO;
+    return file;
+}
+
+HostStatus read_file(HostFile& file, std::uint64_t offset, char* buffer, std::size_t size,
+                     std::size_t& got) {
+    got = 0;
+    ssize_t n;
+    do {
+        n = file.kind.seekable ? pread(file.fd, buffer, size, static_cast<off_t>(offset))
+                               : read(file.fd, buffer, size);
+    } while (n < 0 && try_again());
+    if (n < 0) return from_errno(errno, kDosReadFault);
+    got = static_cast<std::size_t>(n);
+    return {};
+}
+
+HostStatus write_file(HostFile& file, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(file.fd, data, size);
+        if (n < 0 && try_again()) continue;
+        if (n < 0) return from_errno(errno, kDosWriteFault);
+        if (n == 0) return status_of(kDosDiskFull);
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+HostStatus close_file(HostFile& file, bool keep) {
+    HostStatus status;
+    if (file.page.pending()) status = finish_page(file, keep);
+    file = HostFile{};
+    return status;
+}
+
+}  // namespace travex::host

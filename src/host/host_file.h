@@ -1,0 +1,60 @@
+// An open host file as the channels hold it, and the plain transfers on it: positioned reads,
+// whole writes and the close. The standard streams are host files too, never closed.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host/fd.h"
+#include "host/status.h"
+
+namespace travex::host {
+
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+inline FileIdentity identity_of(const struct stat& st) {
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// What a file is, as found when it was opened.
+struct FileKind {
+    bool device = false;    // a character device: unbuffered, its failures are device errors
+    bool seekable = false;  // a regular file
+    FileIdentity identity;
+};
+
+// A page being written to a temporary file, until it replaces its destination or is removed.
+struct PendingPage {
+    Fd dir;  // the destination's directory
+    std::string temp_name;
+    std::string final_name;
+    bool pending() const { return !temp_name.empty(); }
+};
+
+struct HostFile {
+    Fd owned;  // empty for the standard streams
+    int fd = -1;
+    FileKind kind;
+    PendingPage page;
+};
+
+HostFile standard_output();
+HostFile standard_input();
+
+// Reads at `offset` from the start of a regular file; other files read where they stand.
+HostStatus read_file(HostFile& file, std::uint64_t offset, char* buffer, std::size_t size,
+                     std::size_t& got);
+// Writes all of `size` bytes or fails; a host that stops taking bytes is a full disk.
+HostStatus write_file(HostFile& file, const char* data, std::size_t size);
+// Closes the file. A pending page replaces its destination when `keep`, else it is removed.
+HostStatus close_file(HostFile& file, bool keep);
+
+}  // namespace travex::host

@@ -1,0 +1,39 @@
+// What a host call answers: a DOS error code, with the extended error behind an access denial,
+// and the one table that turns a system error into those codes.
+#pragma once
+
+namespace travex::host {
+
+inline constexpr int kDosFileNotFound = 2;
+inline constexpr int kDosPathNotFound = 3;
+inline constexpr int kDosTooManyOpenFiles = 4;
+inline constexpr int kDosAccessDenied = 5;
+inline constexpr int kDosInvalidDrive = 15;
+inline constexpr int kDosWriteFault = 29;
+inline constexpr int kDosReadFault = 30;
+inline constexpr int kDosGeneralFailure = 31;
+inline constexpr int kDosSharingViolation = 32;
+inline constexpr int kDosLockViolation = 33;
+inline constexpr int kDosDiskFull = 39;
+inline constexpr int kDosCannotMake = 82;
+inline constexpr int kDosInvalidName = 123;
+inline constexpr int kInterrupted = 1000;  // a signal the run ends by came in; not a DOS code
+
+struct HostStatus {
+    int error = 0;     // 0 for success
+    int extended = 0;  // the extended error: a sharing or lock violation behind an access denial
+    bool ok() const { return error == 0; }
+};
+
+inline HostStatus status_of(int error, int extended = 0) {
+    return HostStatus{error, extended};
+}
+
+// The DOS error of a system error; `fallback` for one the table does not name.
+HostStatus from_errno(int err, int fallback);
+
+// Whether a call that failed should be made again: it was interrupted by a signal the run does
+// not end by. A signal the run ends by makes the call give up, so the run sees it at once.
+bool try_again();
+
+}  // namespace travex::host
