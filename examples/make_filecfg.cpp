@@ -15,11 +15,12 @@ struct Area {
     const char* files;
 };
 
-constexpr std::array<Area, 4> kAreas = {{
+constexpr std::array<Area, 5> kAreas = {{
     {"Utilities", "", "C:\\FILES\\UTILS\\"},
     {"Games", "C:\\FILES\\GAMES\\GAMES.BBS", "C:\\FILES\\GAMES\\"},
     {"Text files and documents", "C:\\FILES\\DOCS\\FILES.BBS", "C:\\FILES\\DOCS\\"},
     {"Retired area", "", ""},
+    {"Uploads from the Linux side", "C:\\FILES\\LINUX\\FILES.BBS", "C:\\FILES\\LINUX\\"},
 }};
 
 void put(std::array<char, 266>& record, std::size_t offset, const char* text) {

@@ -64,11 +64,14 @@ Text listing_path(AreaRecord& record) {
     return cleaned;
 }
 
+Text download_dir(const AreaRecord& record) {
+    return clean_text(std::string_view(record.bytes.data() + kFilePathOffset, kPathFieldLength));
+}
+
 Text listing_file(AreaRecord& record) {
     const Text listing = listing_path(record);
     if (!listing.empty()) return listing;
-    Text dir =
-        clean_text(std::string_view(record.bytes.data() + kFilePathOffset, kPathFieldLength));
+    Text dir = download_dir(record);
     if (dir.empty()) return Text();
     if (text_right(dir, 1) != "\\") text_append(dir, '\\');
     text_append(dir, "FILES.BBS");

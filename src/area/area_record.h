@@ -32,6 +32,8 @@ void read_area_record(float area_number, AreaRecord& record);
 
 // The cleaned listing path field; its NULs become spaces in the record.
 Text listing_path(AreaRecord& record);
+// The area's download directory: the cleaned file path field; empty when it has none.
+Text download_dir(const AreaRecord& record);
 // The listing the area uses: its listing path, or FILES.BBS in its file path when that is empty.
 Text listing_file(AreaRecord& record);
 

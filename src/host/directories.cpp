@@ -73,6 +73,22 @@ HostStatus missing_in(const Dir& dir) {
 
 }  // namespace
 
+std::vector<std::string> visible_entries(int dir_fd) {
+    std::vector<std::string> names;
+    const int list_fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list_fd < 0) return names;
+    DIR* listing = fdopendir(list_fd);
+    if (listing == nullptr) {
+        close(list_fd);
+        return names;
+    }
+    while (const dirent* entry = readdir(listing)) {
+        if (entry->d_name[0] != '.' && entry->d_name[0] != '\0') names.emplace_back(entry->d_name);
+    }
+    closedir(listing);
+    return names;
+}
+
 bool find_entry(int dir_fd, std::string_view component, bool wildcards, std::string& found) {
     const std::string wanted(component);
     struct stat st {};
@@ -81,27 +97,17 @@ bool find_entry(int dir_fd, std::string_view component, bool wildcards, std::str
         found = wanted;
         return true;
     }
-    const int list_fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (list_fd < 0) return false;
-    DIR* listing = fdopendir(list_fd);
-    if (listing == nullptr) {
-        close(list_fd);
-        return false;
-    }
     std::optional<std::string> by_case, by_form;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name.empty() || name.front() == '.') continue;
+    for (const std::string& name : visible_entries(dir_fd)) {
         if (!wildcards && ascii_equal_ignoring_case(name, wanted)) {
-            if (!by_case || name < *by_case) by_case = std::string(name);
+            if (!by_case || name < *by_case) by_case = name;
             continue;
         }
         const std::string form = dos_form(name);
         if (form.empty()) continue;
         const bool match = wildcards ? wildcard_match(wanted, form) : form == wanted;
-        if (match && (!by_form || name < *by_form)) by_form = std::string(name);
+        if (match && (!by_form || name < *by_form)) by_form = name;
     }
-    closedir(listing);
     if (by_case)
         found = *by_case;
     else if (by_form)
@@ -109,6 +115,25 @@ bool find_entry(int dir_fd, std::string_view component, bool wildcards, std::str
     else
         return false;
     return true;
+}
+
+bool find_page_entry(int dir_fd, const HostName& name, std::string& found) {
+    for (const std::string& exact : {name.typed_leaf, name.parts.back()}) {
+        struct stat st {};
+        if (!exact.empty() && exact.front() != '.' &&
+            fstatat(dir_fd, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            found = exact;
+            return true;
+        }
+    }
+    std::optional<std::string> by_case;
+    for (const std::string& entry : visible_entries(dir_fd)) {
+        if (ascii_equal_ignoring_case(entry, name.typed_leaf) && (!by_case || entry < *by_case)) {
+            by_case = entry;
+        }
+    }
+    if (by_case) found = *by_case;
+    return by_case.has_value();
 }
 
 HostStatus directory_at(const std::string& path, Dir& dir) {
@@ -131,8 +156,7 @@ std::string join(const std::string& dir, const std::string& leaf) {
     return dir == "/" ? "/" + leaf : dir + "/" + leaf;
 }
 
-HostStatus resolve(const HostName& name, Resolved& out) {
-    Dir dir;
+HostStatus walk_to_parent(const HostName& name, Dir& dir) {
     if (HostStatus status = start_directory(name, dir); !status.ok()) return status;
     if (name.parts.empty()) return status_of(kDosAccessDenied);  // a root is no file
     for (std::size_t i = 0; i + 1 < name.parts.size(); ++i) {
@@ -146,6 +170,12 @@ HostStatus resolve(const HostName& name, Resolved& out) {
             return status;
         }
     }
+    return {};
+}
+
+HostStatus resolve(const HostName& name, Resolved& out) {
+    Dir dir;
+    if (HostStatus status = walk_to_parent(name, dir); !status.ok()) return status;
     out.dir = dir;
     out.exists = find_entry(dir.fd, name.parts.back(), false, out.leaf);
     if (!out.exists) out.leaf = name.parts.back();
@@ -159,6 +189,36 @@ std::string root_of(const HostName& name) {
     }
     if (!name.absolute && current_directory()) return *current_directory();
     return "/";
+}
+
+HostStatus list_directory(const HostName& name, std::vector<std::string>& entries) {
+    Resolved at;
+    if (HostStatus status = resolve(name, at); !status.ok()) return status;
+    if (!at.exists) return status_of(kDosPathNotFound);
+    Fd fd(openat(at.dir.fd, at.leaf.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return from_errno(errno, kDosPathNotFound);
+    entries = visible_entries(fd.get());
+    return {};
+}
+
+std::string host_path_of(const HostName& name) {
+    std::string path = root_of(name);
+    if (path.empty()) return path;
+    for (int i = 0; i < name.climb && name.drive == 0 && !name.absolute; ++i) {
+        const std::size_t slash = path.rfind('/');
+        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+    }
+    Dir dir;
+    bool walking = directory_at(path, dir).ok();
+    for (std::size_t i = 0; i < name.parts.size(); ++i) {
+        const bool last = i + 1 == name.parts.size();
+        std::string found;
+        walking = walking && find_entry(dir.fd, name.parts[i], false, found);
+        if (!walking) found = last && !name.typed_leaf.empty() ? name.typed_leaf : name.parts[i];
+        path = join(path, found);
+        if (walking && !last) walking = directory_at(path, dir).ok();
+    }
+    return path;
 }
 
 bool find_identity(const HostName& name, FileIdentity& identity) {

@@ -27,6 +27,7 @@ struct HostName {
     bool absolute = false;
     int climb = 0;
     std::vector<std::string> parts;  // each already in its 8+3 form
+    std::string typed_leaf;          // the last part as it was typed, case and length kept
     bool operator==(const HostName&) const = default;
 };
 
@@ -44,16 +45,33 @@ struct Resolved {
     bool exists = false;
 };
 
+// The names in a directory that the lookup can find (none beginning with "."), in no order.
+std::vector<std::string> visible_entries(int dir_fd);
+
 // Looks `component` up in the directory `dir_fd` in the order above; the entry's host name.
 bool find_entry(int dir_fd, std::string_view component, bool wildcards, std::string& found);
 
-// Walks every component but the last as a directory, then looks the last one up.
+// The page is looked up by its last part as typed, then by its 8+3 form, then by the typed part
+// in any ASCII case, and never by 8+3 equivalence: writing must not replace another file such as
+// "files.htm~". A page not found is created under the part as typed.
+bool find_page_entry(int dir_fd, const HostName& name, std::string& found);
+
+// Walks every component but the last as a directory.
+HostStatus walk_to_parent(const HostName& name, Dir& dir);
+// Walks to the parent, then looks the last component up.
 HostStatus resolve(const HostName& name, Resolved& out);
 // The directory at a host path, opened once and then kept.
 HostStatus directory_at(const std::string& path, Dir& dir);
 // Where a name starts from: its drive's mapping, the current directory, or the root.
 std::string root_of(const HostName& name);
 std::string join(const std::string& dir, const std::string& leaf);
+
+// The entries of the directory a name leads to, with `visible_entries`; fails when it is no
+// directory or cannot be read.
+HostStatus list_directory(const HostName& name, std::vector<std::string>& entries);
+// The host path a name leads to, as far as it exists, and with its other parts as they stand:
+// for what the run tells the operator. Empty for a drive without its mapping.
+std::string host_path_of(const HostName& name);
 
 // The identity of the file a name resolves to, when it exists.
 bool find_identity(const HostName& name, FileIdentity& identity);

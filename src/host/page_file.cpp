@@ -91,7 +91,9 @@ HostStatus create_temporary(const Destination& to, HostFile& file) {
 
 HostStatus open_page(const HostName& name, HostFile& file) {
     Resolved at;
-    if (HostStatus status = resolve(name, at); !status.ok()) return status;
+    if (HostStatus status = walk_to_parent(name, at.dir); !status.ok()) return status;
+    at.exists = find_page_entry(at.dir.fd, name, at.leaf);
+    if (!at.exists) at.leaf = name.typed_leaf.empty() ? name.parts.back() : name.typed_leaf;
     Destination to{at.dir, at.leaf, std::nullopt, {}};
     struct stat st {};
     if (at.exists && fstatat(at.dir.fd, at.leaf.c_str(), &st, 0) == 0) {

@@ -25,13 +25,25 @@ int terminal_width() {
     return 80;
 }
 
-void write_stdout(std::string_view bytes) {
+namespace {
+
+void write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return;
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+}  // namespace
+
+void write_stdout(std::string_view bytes) {
+    write_all(STDOUT_FILENO, bytes);
+}
+
+void write_stderr(std::string_view bytes) {
+    write_all(STDERR_FILENO, bytes);
 }
 
 void wait_for_key() {

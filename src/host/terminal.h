@@ -12,6 +12,8 @@ bool stdin_is_terminal();
 int terminal_width();
 // Writes every byte to standard output; a refused write is passed over, the console has no errors.
 void write_stdout(std::string_view bytes);
+// Writes every byte to standard error, where the run's diagnostics and warnings go.
+void write_stderr(std::string_view bytes);
 // Discards type-ahead and waits for one key, without echo; the terminal's settings are restored.
 void wait_for_key();
 

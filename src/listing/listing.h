@@ -10,7 +10,10 @@
 
 namespace travex {
 
-enum class LineClass { blank, continuation, entry, comment };
+// What splits a listing line: spaces and tabs alike.
+inline constexpr std::string_view kBlanks = " \t";
+
+enum class LineClass { blank, continuation, entry, indented, comment };
 
 struct NameTable {
     std::vector<Text> names;             // slot i is names[i - 1]
@@ -18,16 +21,20 @@ struct NameTable {
     long count() const { return static_cast<long>(names.size()) + 1; }  // the next free slot
 };
 
-// Blank when nothing but spaces; continuation when the first non-space is "+" or "|"; entry when
-// the line starts with a letter, digit, "_", "#" or "$", or "!" and one of those; else comment.
+// Blank when nothing but spaces and tabs; continuation when the first other character is "+" or
+// "|"; indented when the line starts with a space or tab otherwise; entry when the line starts with
+// a letter, digit, "_", "#" or "$", or "!" and one of those; else comment. An indented line right
+// after an entry or its description lines belongs to that description; elsewhere it is a comment.
 LineClass classify_line(std::string_view line);
-// The name of an entry line: everything before its first space.
+// The name of an entry line: everything before its first space or tab.
 Text entry_name(std::string_view line);
 // The description on an entry line: after a download counter that follows the name (and any size
 // and date words) less one space, otherwise after the name and its spaces.
 Text first_description(std::string_view line);
 // The page line of a continuation line: after the first "+" of a "+" line; a "|" line whole.
 Text continuation_text(std::string_view line);
+// The page line of an indented description line: without its leading spaces and tabs.
+Text indented_text(std::string_view line);
 
 void scan_listing(const Text& path, NameTable& table);
 

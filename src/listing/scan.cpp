@@ -14,16 +14,17 @@ bool starts_entry(char c) {
 }  // namespace
 
 LineClass classify_line(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(' ');
+    const std::size_t first = line.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) return LineClass::blank;
     if (line[first] == '+' || line[first] == '|') return LineClass::continuation;
+    if (first > 0) return LineClass::indented;
     if (starts_entry(line[0])) return LineClass::entry;
     if (line[0] == '!' && line.size() > 1 && starts_entry(line[1])) return LineClass::entry;
     return LineClass::comment;
 }
 
 Text entry_name(std::string_view line) {
-    return Text(line.substr(0, line.find(' ')));
+    return Text(line.substr(0, line.find_first_of(kBlanks)));
 }
 
 void scan_listing(const Text& path, NameTable& table) {

@@ -43,7 +43,9 @@ EscapeTable percent_table() {
     for (unsigned b = 0; b < 256; ++b) {
         if (b <= 0x20 || b >= 0x7F) table.set(static_cast<unsigned char>(b), hex_escape(b));
     }
-    for (const char c : std::string_view("\"#%<>?\\^`{|}")) {
+    // ":" and "/" too: no DOS name holds either, and a name must not make the link leave the base
+    // URL, as a scheme or another host.
+    for (const char c : std::string_view("\"#%/:<>?\\^`{|}")) {
         table.set(static_cast<unsigned char>(c), hex_escape(static_cast<unsigned char>(c)));
     }
     return table;

@@ -8,7 +8,7 @@
 
 namespace travex {
 
-// Bytes 0x00-0x20, 0x7F-0xFF and " # % < > ? \ ^ ` { | } as %XX.
+// Bytes 0x00-0x20, 0x7F-0xFF and " # % / : < > ? \ ^ ` { | } as %XX.
 void append_percent_encoded(std::string& out, std::string_view bytes);
 // & " < > as entities.
 void append_attribute(std::string& out, std::string_view value);

@@ -6,6 +6,7 @@
 
 #include "page/html.h"
 #include "page/templates.h"
+#include "text/console.h"
 #include "text/run_stop.h"
 
 namespace travex {
@@ -13,6 +14,7 @@ namespace travex {
 namespace {
 
 constexpr char kQuote = '"';
+constexpr long kMissingNamed = 10;
 
 std::string shown(std::string_view text, int code_page) {
     std::string out;
@@ -106,10 +108,17 @@ void write_table_start(const Page& page) {
     page.writer.write_line("<table width=100%>");
 }
 
-void write_row(const Page& page, const NameTable& table, long slot) {
+void write_row(Page& page, const NameTable& table, long slot) {
     const Text& name = table.names[static_cast<std::size_t>(slot - 1)];
     std::string target(page.base);
-    append_percent_encoded(target, lower_ascii(name));
+    if (const std::string* stored = stored_name(page.stored, name)) {
+        append_percent_encoded(target, *stored);
+    } else {
+        append_percent_encoded(target, lower_ascii(name));
+        if (page.stored.listed && ++page.missing <= kMissingNamed) {
+            page.first_missing.push_back(name);
+        }
+    }
     std::string line = "<tr><td valign=top width=25%><a href=";
     line += kQuote;
     append_attribute(line, target);
@@ -132,6 +141,16 @@ void write_page_tail(const Page& page) {
         return;
     }
     page.writer.write_line("<hr></body></html>");
+}
+
+void warn_missing_files(const Page& page) {
+    if (page.missing == 0) return;
+    Text message = std::to_string(page.missing) + (page.missing == 1 ? " file" : " files") +
+                   " of the listing not in the download directory " + page.stored.dos_name + " (" +
+                   page.stored.host_path + "), linked in lower case:";
+    for (const Text& name : page.first_missing) message += " " + name;
+    if (page.missing > kMissingNamed) message += " ...";
+    warn(message);
 }
 
 }  // namespace travex

@@ -5,15 +5,19 @@
 #include <vector>
 
 #include "listing/listing.h"
+#include "page/stored_names.h"
 #include "text/channels.h"
 
 namespace travex {
 
 struct Page {
     TextWriter writer;
-    int code_page = 0;  // 0: descriptions go out as their bytes are
-    Text base;          // the cleaned base URL that every link starts with
-    Text listing;       // the listing that every row reads its description from
+    int code_page = 0;                // 0: descriptions go out as their bytes are
+    Text base;                        // the cleaned base URL that every link starts with
+    Text listing;                     // the listing that every row reads its description from
+    StoredNames stored;               // the download directory's entries, which the links name
+    long missing = 0;                 // rows whose file the download directory does not hold
+    std::vector<Text> first_missing;  // the names of the first ten of them
 };
 
 // Opens the page under the cleaned destination and writes the head. The destination may not be
@@ -22,8 +26,10 @@ struct Page {
 void write_page_head(const Text& destination, float area_number, const std::vector<Text>& inputs,
                      Page& page);
 void write_table_start(const Page& page);
-void write_row(const Page& page, const NameTable& table, long slot);
+void write_row(Page& page, const NameTable& table, long slot);
 void write_page_tail(const Page& page);
+// One warning on standard error naming the listing's files the download directory does not hold.
+void warn_missing_files(const Page& page);
 
 // A single-precision number as the page shows it: a sign position ("-" or a space), then up to
 // 7 significant digits, in plain form or with an exponent.

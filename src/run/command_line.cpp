@@ -151,7 +151,7 @@ bool starts_option(const Text& tail, std::size_t i) {
 
 }  // namespace
 
-Text tail_from(const std::vector<std::string>& arguments) {
+Text typed_tail_from(const std::vector<std::string>& arguments) {
     Text tail;
     for (std::size_t k = 0; k < arguments.size(); ++k) {
         if (k > 0) text_append(tail, ' ');
@@ -159,11 +159,7 @@ Text tail_from(const std::vector<std::string>& arguments) {
     }
     const std::size_t cut = tail.find_first_of(std::string_view("\r\0", 2));
     if (cut != Text::npos) tail.resize(cut);
-    return upper_ascii(strip_leading_spaces(tail));
-}
-
-Text command_tail() {
-    return tail_from(host::arguments());
+    return strip_leading_spaces(tail);
 }
 
 double numeric_value(std::string_view text) {
@@ -185,7 +181,7 @@ void parse_tail(const Text& tail, RunOptions& options) {
     const std::size_t n = tail.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (!starts_option(tail, i) || i + 1 >= n) continue;
-        const char letter = tail[i + 1];
+        const char letter = upper(tail[i + 1]);
         if (letter != 'A' && letter != 'D' && letter != 'B' && letter != 'C') continue;
         Text value;
         for (std::size_t j = i + 2; j < n && !starts_option(tail, j); ++j) {
@@ -201,15 +197,20 @@ void parse_tail(const Text& tail, RunOptions& options) {
             text_append(options.code_page, value);
         }
         if (letter == 'B') {
-            text_append(options.base_url, value);
+            // The blanks around a value are never part of a URL.
+            const std::size_t first = value.find_first_not_of(" \t");
+            if (first != Text::npos) {
+                text_append(options.base_url,
+                            std::string_view(value).substr(
+                                first, value.find_last_not_of(" \t") + 1 - first));
+            }
             if (text_right(options.base_url, 1) != "/") text_append(options.base_url, '/');
-            options.base_url = lower_ascii(options.base_url);
         }
     }
 }
 
 void parse_command_line(RunOptions& options) {
-    parse_tail(command_tail(), options);
+    parse_tail(typed_tail_from(host::arguments()), options);
 }
 
 }  // namespace travex

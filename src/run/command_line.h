@@ -12,18 +12,19 @@ namespace travex {
 
 struct RunOptions {
     float area_number = 0;  // 0 when no area number was given
-    Text destination;       // upper case, blanks kept
-    Text base_url;          // lower case, ending in "/", blanks kept
+    Text destination;       // as typed, blanks kept
+    Text base_url;          // as typed, each value without its blanks, ending in "/"
     bool code_page_given = false;
     Text code_page;  // the -C value as gathered
 };
 
-// The arguments joined by single spaces, cut at the first CR or NUL, leading spaces removed,
-// a to z upper-cased.
-Text command_tail();
-Text tail_from(const std::vector<std::string>& arguments);
+// The arguments joined by single spaces, cut at the first CR or NUL, leading spaces removed: the
+// command tail as typed (no case is changed).
+Text typed_tail_from(const std::vector<std::string>& arguments);
 
 void parse_command_line(RunOptions& options);
+// Fills the options from the tail as typed: option letters in either case, the values of -D and
+// -B in the case they were typed in, since Linux names and URL paths are case-sensitive.
 void parse_tail(const Text& tail, RunOptions& options);
 
 // The value of a number as the operator types it; stops the run with 6 or 13.

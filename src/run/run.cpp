@@ -49,6 +49,7 @@ EndKind run() {
     NameTable table;
     scan_listing(listing, table);
     screen.write_line("done.");
+    page.stored = read_stored_names(download_dir(record));
 
     screen.write_open("Loading header file...");
     write_page_head(options.destination, options.area_number, {config_file_name(), listing}, page);
@@ -67,6 +68,7 @@ EndKind run() {
     screen.write_open("Loading footer file...");
     write_page_tail(page);
     screen.write_line("done.");
+    warn_missing_files(page);
     return EndKind::normal;
 }
 

@@ -218,14 +218,19 @@ bool TextReader::at_end() const {
 }
 
 Text TextReader::read_line() const {
+    Text line;
+    read_line_into(line);
+    return line;
+}
+
+void TextReader::read_line_into(Text& line) const {
     Channel& c = reading_slot(channel);
     check_break();
     char byte = 0;
     if (!peek(c, byte)) raise_error(kInputPastEnd);
-    Text line;
-    bool after_lf = false;  // a CR right after data LFs is data too
+    line.clear();
     for (;;) {
-        if (!peek(c, byte)) return line;
+        if (!peek(c, byte)) return;
         // Take the run of ordinary bytes in one piece.
         const char* first = c.buffer.get() + c.taken;
         const char* last = c.buffer.get() + c.filled;
@@ -234,22 +239,13 @@ Text TextReader::read_line() const {
         if (stop != first) {
             text_append(line, std::string_view(first, static_cast<std::size_t>(stop - first)));
             c.taken += static_cast<std::size_t>(stop - first);
-            after_lf = false;
             continue;
         }
         ++c.taken;
+        if (byte == '\n') return;
         if (byte == '\r') {
-            if (after_lf) {
-                text_append(line, '\r');
-                after_lf = false;
-                continue;
-            }
             if (peek(c, byte) && byte == '\n') ++c.taken;
-            return line;
-        }
-        if (byte == '\n') {
-            text_append(line, '\n');
-            after_lf = true;
+            return;
         }
     }
 }

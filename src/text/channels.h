@@ -27,6 +27,8 @@ struct TextReader {
 
     bool at_end() const;
     Text read_line() const;
+    // The same into `line`, whose storage is kept from one line to the next.
+    void read_line_into(Text& line) const;
     // The file offset of the next byte a read would take.
     std::uint64_t position() const;
     bool can_seek() const;

@@ -64,4 +64,11 @@ void Console::write_line(std::string_view text) {
     host::write_stdout(render(text, true));
 }
 
+void warn(std::string_view message) {
+    std::string line = "travex: ";
+    line.append(message);
+    line += '\n';
+    host::write_stderr(line);
+}
+
 }  // namespace travex

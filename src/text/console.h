@@ -23,4 +23,8 @@ struct Console {
 // The run's console, set up from the host on first use.
 Console& console();
 
+// One line for the operator on standard error, "travex: " and the message; never part of the
+// console report.
+void warn(std::string_view message);
+
 }  // namespace travex

@@ -45,6 +45,7 @@ DosName canonical_name(const Text& given) {
     const bool relative_host = result.host.drive == 0 && !rooted;
 
     std::vector<std::string>& parts = result.host.parts;
+    std::vector<std::string> typed;  // the parts as `given` has them
     std::size_t length = 2;
     while (at <= name.size()) {
         std::size_t end = name.find_first_of("\\/", at);
@@ -56,6 +57,7 @@ DosName canonical_name(const Text& given) {
             if (!parts.empty()) {
                 length -= parts.back().size() + 1;
                 parts.pop_back();
+                typed.pop_back();
             } else if (relative_host) {
                 ++result.host.climb;
             } else {
@@ -68,7 +70,10 @@ DosName canonical_name(const Text& given) {
         length += form.size() + 1;
         if (length > kNameLimit) raise_error(kBadFileName);
         parts.push_back(std::move(form));
+        typed.push_back(
+            given.substr(static_cast<std::size_t>(part.data() - name.data()), part.size()));
     }
+    if (!typed.empty()) result.host.typed_leaf = typed.back();
 
     Text canonical;
     if (result.host.drive != 0) {

@@ -107,6 +107,31 @@ TEST_F(Browser, AHostileListingInjectsNothing) {
     EXPECT_NE(dom.find("href=\"/dl/a%23b%25c.zip\""), std::string::npos);
 }
 
+TEST_F(Browser, NamesNeverLinkToAScriptOrAnotherHost) {
+    ScratchDir dir;
+    dir.write("FILECFG.PRO", filecfg({{"C:\\FILES.BBS", ""}}));
+    dir.write("FILES.BBS", "javascript:alert(1) x\nA//evil.example/x y\nDATA:X z\n");
+    for (const char* base : {"", "/dl/"}) {
+        std::vector<std::string> args{"-A", "1", "-D", "P.HTM"};
+        if (*base != '\0') args.insert(args.end(), {"-B", base});
+        ASSERT_EQ(
+            run_travex(dir.path(), args, {{"PROBOARD", "C:\\"}, {"TRAVEX_DRIVE_C", dir.path()}})
+                .status,
+            0);
+        const std::string dom = dump_dom(chromium, dir, "P.HTM");
+        ASSERT_FALSE(dom.empty());
+        EXPECT_EQ(count(dom, "<tr>"), 3u) << dom;
+        EXPECT_EQ(count(dom, "href=\""), 3u) << dom;
+        EXPECT_EQ(count(dom, "href=\"" + std::string(base)), 3u) << dom;
+        EXPECT_EQ(count(dom, "href=\"javascript:"), 0u) << dom;
+        EXPECT_EQ(count(dom, "href=\"data:"), 0u) << dom;
+        EXPECT_EQ(count(dom, "href=\"//"), 0u) << dom;
+        EXPECT_NE(dom.find("href=\"" + std::string(base) + "javascript%3Aalert(1)\""),
+                  std::string::npos)
+            << dom;
+    }
+}
+
 TEST_F(Browser, TheExamplePageShowsTheBoxDrawingOfTheBbsScreen) {
     ScratchDir dir;
     const std::string examples = TRAVEX_SOURCE_DIR "/examples/bbs";
@@ -120,7 +145,7 @@ TEST_F(Browser, TheExamplePageShowsTheBoxDrawingOfTheBbsScreen) {
         ASSERT_EQ(run_travex(dir.path(), args, testing::board_env(examples)).status, 0);
         const std::string dom = dump_dom(chromium, dir, "FILES.HTM");
         EXPECT_EQ(count(dom, "<tr>"), 6u) << dom;
-        EXPECT_NE(dom.find("href=\"/files/pkz204g.exe\""), std::string::npos);
+        EXPECT_NE(dom.find("href=\"/files/PKZ204G.EXE\""), std::string::npos) << dom;
         const bool box_shown = dom.find("text editor \u2502 fast") != std::string::npos;
         EXPECT_EQ(box_shown, *code_page != '\0') << dom;
     }

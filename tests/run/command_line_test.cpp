@@ -12,10 +12,10 @@ namespace {
 using testing::error_of;
 
 TEST(CommandTail, JoinsArgumentsCutsAtCrAndUpperCases) {
-    EXPECT_EQ(tail_from({}), "");
-    EXPECT_EQ(tail_from({"-a", "5", "-d", "out.htm"}), "-A 5 -D OUT.HTM");
-    EXPECT_EQ(tail_from({"  -b", "/x\r-a 2"}), "-B /X");
-    EXPECT_EQ(tail_from({"-a\t1 ", "\xe9"}), "-A\t1  \xe9");
+    EXPECT_EQ(typed_tail_from({}), "");
+    EXPECT_EQ(typed_tail_from({"-a", "5", "-d", "out.htm"}), "-a 5 -d out.htm");
+    EXPECT_EQ(typed_tail_from({"  -b", "/x\r-a 2"}), "-b /x");
+    EXPECT_EQ(typed_tail_from({"-a\t1 ", "\xe9"}), "-a\t1  \xe9");
 }
 
 struct ParseCase {
@@ -28,7 +28,8 @@ struct ParseCase {
 TEST(ParseCommandLine, FillsTheOptionsFromTheTail) {
     const ParseCase cases[] = {
         {"", 0, "", ""},
-        {"-A 5 -D OUT.HTM -B /PUB/FILES", 5, " OUT.HTM ", " /pub/files/"},
+        {"-A 5 -D OUT.HTM -B /PUB/FILES", 5, " OUT.HTM ", "/PUB/FILES/"},
+        {"-a 5 -d out.htm -b /pub/files", 5, " out.htm ", "/pub/files/"},
         {"-A5", 5, "", ""},
         {"-A -5", 0, "", ""},
         {"-A 1 -A 2", 12, "", ""},
@@ -36,21 +37,29 @@ TEST(ParseCommandLine, FillsTheOptionsFromTheTail) {
         {"-A 2.6", 2.6f, "", ""},
         {"-A 0.4", 0.4f, "", ""},
         {"-A 1E1", 10, "", ""},
+        {"-a 1e1", 10, "", ""},
         {"-A &H1F", 31, "", ""},
+        {"-A &h1f", 31, "", ""},
         {"-A &HFFFF", -1, "", ""},
         {"-A & H1F", 0, "", ""},
         {"-A 5X7", 5, "", ""},
         {"-D A -D B", 0, " A  B", ""},
-        {"-B /PUB/ -A 3", 3, "", " /pub/ /"},
+        {"-D Files.Htm", 0, " Files.Htm", ""},
+        // Each -B value loses its blanks, and the URL keeps the case it was typed in.
+        {"-B /PUB/ -A 3", 3, "", "/PUB/"},
+        {"-B /pub/ -B files", 0, "", "/pub/files/"},
+        {"-B /Files/ -D out.htm", 0, " out.htm", "/Files/"},
+        {"-B \t/x\t -A 1", 1, "", "/x/"},
         {"-B", 0, "", "/"},
+        {"-B    -A 2", 2, "", "/"},
         {"-X 12 -A 3", 3, "", ""},
         {"-A 3 -", 3, "", ""},
         {"-D\tX", 0, "\tX", ""},
         // A hyphen inside a value belongs to it.
-        {"-B /MY-FILES/", 0, "", " /my-files/"},
-        {"-B HTTP://MY-BBS.EXAMPLE/FILES/ -A 1", 1, "", " http://my-bbs.example/files/ /"},
+        {"-B /MY-FILES/", 0, "", "/MY-FILES/"},
+        {"-B http://my-bbs.example/Files/ -A 1", 1, "", "http://my-bbs.example/Files/"},
         {"-D FILE-LIST.HTM", 0, " FILE-LIST.HTM", ""},
-        {"-B/PUB/-BFILES", 0, "", "/pub/-bfiles/"},
+        {"-B/PUB/-BFILES", 0, "", "/PUB/-BFILES/"},
     };
     for (const ParseCase& c : cases) {
         RunOptions options;

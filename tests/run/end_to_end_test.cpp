@@ -67,8 +67,8 @@ TEST_F(Bbs, WritesThePageAndReportsEveryPhase) {
               crlf({"Reading FILECFG.PRO...done.", "Reading C:\\LISTS\\FILES.BBS...done.",
                     "Loading header file...done.", "Processing FOO.ZIP...done.",
                     "Processing Bar.Arj...done.", "Loading footer file...done."}));
-    EXPECT_EQ(dir.read("FILES.HTM"), kPage);
-    EXPECT_EQ(dir.list(), (std::vector<std::string>{"FILES.HTM", "PB", "lists"}));
+    EXPECT_EQ(dir.read("files.htm"), kPage);
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"PB", "files.htm", "lists"}));
 }
 
 TEST_F(Bbs, APageOnTheConsoleDeviceGoesToStandardOutput) {
@@ -152,11 +152,11 @@ TEST_F(Bbs, TemplatesReplaceTheHeadAndTheTail) {
          {{"trvxfoot.htm", "<p>foot"}},
          built_in_head("1") + rows + crlf({kCredit, "<p>foot"})},
         {"hidden template", {{".TRVXHEAD.HTM", "hidden"}}, kPage},
-        {"LF lines, NUL and Ctrl-Z",
+        {"LF lines, NUL and Ctrl-Z: LF ends a line like CR LF",
          {{"TRVXHEAD.HTM", std::string("a\nb\n\0c\r\n\x1a"
                                        "after",
                                        14)}},
-         std::string("a\nb\nc\r\n") + table_start + rows + crlf({kCredit, "<hr></body></html>"})},
+         crlf({"a", "b", "c"}) + table_start + rows + crlf({kCredit, "<hr></body></html>"})},
         {"a line end alone",
          {{"TRVXFOOT.HTM", "\r\n"}},
          built_in_head("1") + rows + crlf({kCredit, ""})},

@@ -23,6 +23,17 @@ namespace travex::testing {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+}  // namespace
+
 ScratchDir::ScratchDir() {
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) != nullptr) previous_cwd_ = cwd;
@@ -51,10 +62,7 @@ void ScratchDir::write(const std::string& relative, const std::string& bytes) co
 }
 
 std::string ScratchDir::read(const std::string& relative) const {
-    std::ifstream in(fs::path(path_) / relative, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
+    return read_file(fs::path(path_) / relative);
 }
 
 bool ScratchDir::exists(const std::string& relative) const {
@@ -117,7 +125,7 @@ int start_travex(const std::string& dir, const std::vector<std::string>& args,
     if (pid == 0) {
         const int in = open("/dev/null", O_RDONLY);
         const int out = open(console_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open("/dev/null", O_WRONLY);
+        const int err = open((console_path + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
             dup2(err, 2) < 0) {
             _exit(126);
@@ -182,11 +190,10 @@ RunResult wait_travex(int pid, const std::string& console_path, int seconds) {
     result.peak_kib = usage.ru_maxrss;
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
-    std::ifstream in(console_path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    result.console = all.str();
+    result.console = read_file(console_path);
+    result.errors = read_file(console_path + ".err");
     unlink(console_path.c_str());
+    unlink((console_path + ".err").c_str());
     return result;
 }
 
@@ -198,10 +205,7 @@ RunResult run_travex(const std::string& dir, const std::vector<std::string>& arg
 
 bool wait_for_text(const std::string& path, const std::string& text) {
     for (int i = 0; i < 500; ++i) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        if (all.str().find(text) != std::string::npos) return true;
+        if (read_file(path).find(text) != std::string::npos) return true;
         usleep(10000);
     }
     return false;

@@ -40,6 +40,7 @@ std::string crlf(const std::vector<std::string>& lines);
 
 struct RunResult {
     std::string console;  // standard output, byte for byte
+    std::string errors;   // standard error, byte for byte
     int status = -1;      // exit status, or -1 when ended by a signal
     int signal = 0;
     long peak_kib = 0;       // the run's largest resident size
@@ -61,7 +62,8 @@ struct Launch {
 RunResult run_travex(const std::string& dir, const std::vector<std::string>& args,
                      const Environment& env = {}, const Launch& how = {});
 
-// The same run started in the background, its console going to `console_path`.
+// The same run started in the background, its console going to `console_path` and its standard
+// error to `console_path` + ".err".
 int start_travex(const std::string& dir, const std::vector<std::string>& args,
                  const Environment& env, const std::string& console_path, const Launch& how = {});
 // Waits for the run to end, killing it after `seconds`.

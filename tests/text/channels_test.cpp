@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "support/fixture.h"
@@ -53,8 +54,11 @@ TEST_F(Channels, ReaderSplitsLinesByTheCrLfNulAndCtrlZRules) {
         {"abc", {"abc"}},
         {"a\r\n\r\n", {"a", ""}},
         {"a\rb", {"a", "b"}},
-        {"a\nb\n", {"a\nb\n"}},
-        {"a\n\rb\r\n", {"a\n\rb"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\n\rb\r\n", {"a", "", "b"}},
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"\n", {""}},
         {std::string("a\0b\r\n", 5), {"ab"}},
         {"a\r\n\x1a"
          "b\r\n",
@@ -64,6 +68,7 @@ TEST_F(Channels, ReaderSplitsLinesByTheCrLfNulAndCtrlZRules) {
         {"\r\r\n", {"", ""}},
         {std::string(1000, 'q'), {std::string(1000, 'q')}},
         {block_edge, {std::string(4095, 'x'), "y"}},
+        {std::string(4095, 'x') + "\ny", {std::string(4095, 'x'), "y"}},
     };
     for (Case& c : cases) {
         EXPECT_EQ(lines_of(c.bytes), c.lines) << testing::crlf({c.bytes});
@@ -80,7 +85,9 @@ TEST_F(Channels, ReaderKnowsWhereEachLineStartsAndCanGoBack) {
     EXPECT_EQ(reader.position(), 0u);
     reader.read_line();
     EXPECT_EQ(reader.position(), 5u);
-    EXPECT_EQ(reader.read_line(), "two\nx");
+    EXPECT_EQ(reader.read_line(), "two");
+    EXPECT_EQ(reader.position(), 9u);
+    EXPECT_EQ(reader.read_line(), "x");
     const std::uint64_t third = reader.position();
     EXPECT_EQ(reader.read_line(), "three");
     EXPECT_TRUE(reader.at_end());
@@ -112,14 +119,56 @@ TEST_F(Channels, WriterEndsLinesWithCrLfAndReplacesTheFileOnlyWhenKept) {
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"PAGE.HTM"})) << "no temporary file left";
 }
 
-TEST_F(Channels, NewPagesGetTheirCanonicalNameAndTheUmask) {
+TEST_F(Channels, NewPagesAreNamedAsTypedWithTheUmask) {
     const mode_t old_mask = umask(022);
     open_writer(1, "new-page.html").write_line("x");
     close_all(true);
     umask(old_mask);
     struct stat st {};
-    ASSERT_EQ(stat("NEW-PAGE.HTM", &st), 0);
+    ASSERT_EQ(stat("new-page.html", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(Channels, APageReplacesOnlyTheFileItsNameSpells) {
+    struct Case {
+        Lines before;
+        const char* name;
+        const char* written;
+    } cases[] = {
+        {{}, "Files.Htm", "Files.Htm"},
+        {{}, "ABCDEFGHIJKLM", "ABCDEFGHIJKLM"},
+        {{}, "www/../www/utils.html", "utils.html"},
+        {{"files.htm~"}, "files.htm", "files.htm"},
+        {{"utils.htm.bak"}, "utils.htm", "utils.htm"},
+        {{"FILES.HTM"}, "files.htm", "FILES.HTM"},
+        {{"Files.htm"}, "files.htm", "Files.htm"},
+        {{"UTILS.HTM"}, "utils.html", "UTILS.HTM"},
+        {{"UTILS.HTM", "utils.html"}, "utils.html", "utils.html"},
+        {{"Utils.Html", "utils.htm"}, "UTILS.HTML", "Utils.Html"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir scratch;
+        scratch.write("www/.keep", "");
+        for (const std::string& entry : c.before) scratch.write("www/" + entry, "old " + entry);
+        const std::string name = std::string(c.name).find('/') == std::string::npos
+                                     ? "www/" + std::string(c.name)
+                                     : std::string(c.name);
+        open_writer(1, name).write_line("new");
+        close_all(true);
+        Lines after = c.before;
+        if (std::find(after.begin(), after.end(), c.written) == after.end()) {
+            after.push_back(c.written);
+        }
+        after.push_back(".keep");
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(scratch.list("www"), after) << c.name;
+        EXPECT_EQ(scratch.read("www/" + std::string(c.written)), "new\r\n") << c.name;
+        for (const std::string& entry : c.before) {
+            if (entry != c.written) {
+                EXPECT_EQ(scratch.read("www/" + entry), "old " + entry) << c.name;
+            }
+        }
+    }
 }
 
 TEST_F(Channels, ReplacedPagesKeepTheirModeAndLinksStay) {
