@@ -31,12 +31,13 @@ struct FileKind {
     FileIdentity identity;
 };
 
-// A page being written to a temporary file, until it replaces its destination or is removed.
+// A page being written to a temporary file, until it replaces its destination or is dropped.
 struct PendingPage {
-    Fd dir;  // the destination's directory
-    std::string temp_name;
+    Fd dir;                 // the destination's directory
+    bool unnamed = false;   // an O_TMPFILE file: it has no name until the commit
+    std::string temp_name;  // the named temporary file, when the file system has no O_TMPFILE
     std::string final_name;
-    bool pending() const { return !temp_name.empty(); }
+    bool pending() const { return unnamed || !temp_name.empty(); }
 };
 
 struct HostFile {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "host/signals.h"
+
 namespace travex::host {
 
 namespace {
@@ -16,9 +18,45 @@ namespace {
 struct Destination {
     Dir dir;
     std::string leaf;
-    std::optional<mode_t> mode;
-    FileIdentity identity;
+    std::optional<struct stat> replaced;
 };
+
+unsigned g_counter = 0;
+
+std::string unique_name() {
+    return ".travex-" + std::to_string(getpid()) + "-" + std::to_string(++g_counter) + ".tmp";
+}
+
+HostStatus creation_error(int err) {
+    if (err == ENOSPC || err == EDQUOT) return status_of(kDosAccessDenied, kDosCannotMake);
+    if (err == ENOENT) return status_of(kDosPathNotFound);
+    return from_errno(err, kDosGeneralFailure);
+}
+
+HostFile pending_file(Fd fd, int dir_fd, const std::string& final_name) {
+    HostFile file;
+    file.fd = fd.get();
+    file.owned = std::move(fd);
+    file.kind.seekable = true;
+    file.page.dir.reset(fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
+    file.page.final_name = final_name;
+    return file;
+}
+
+// Gives an unnamed file a unique name in its directory: through /proc, which needs no privilege,
+// else by AT_EMPTY_PATH, which needs some.
+bool link_unnamed(const HostFile& file, std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = unique_name();
+        const int dir = file.page.dir.get();
+        if (linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno == EEXIST) continue;
+        if (linkat(file.fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
 
 HostStatus open_in_place(const Resolved& at, const struct stat& st, HostFile& file) {
     Fd fd;
@@ -46,15 +84,31 @@ bool link_target(const Dir& dir, const std::string& leaf, Dir& target_dir, std::
     return true;
 }
 
-// An existing page is replaced where it really is, keeping its mode.
+// A symbolic link whose target does not exist: the target is created, as a shell redirection
+// does, when its directory exists.
+HostStatus dangling_target(const Resolved& at, Destination& to) {
+    char target[PATH_MAX];
+    const ssize_t n = readlinkat(at.dir.fd, at.leaf.c_str(), target, sizeof target - 1);
+    if (n <= 0) return status_of(kDosAccessDenied);
+    const std::string path(target, static_cast<std::size_t>(n));
+    const std::string full = path.front() == '/' ? path : join(at.dir.path, path);
+    const std::size_t slash = full.rfind('/');
+    to.leaf = full.substr(slash + 1);
+    if (to.leaf.empty() || to.leaf == "." || to.leaf == "..") return status_of(kDosAccessDenied);
+    if (!directory_at(slash == 0 ? "/" : full.substr(0, slash), to.dir).ok()) {
+        return status_of(kDosPathNotFound);
+    }
+    return {};
+}
+
+// An existing page is replaced where it really is.
 HostStatus replacing(const Resolved& at, const struct stat& st, Destination& to) {
     // The page is replaced by a rename, which the file's own mode would not stop: a page the run
     // may not write stays as it is.
     if (faccessat(at.dir.fd, at.leaf.c_str(), W_OK, AT_EACCESS) != 0) {
         return status_of(kDosAccessDenied);
     }
-    to.mode = st.st_mode & 07777;
-    to.identity = identity_of(st);
+    to.replaced = st;
     struct stat link {};
     if (fstatat(at.dir.fd, at.leaf.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISLNK(link.st_mode)) {
@@ -63,52 +117,74 @@ HostStatus replacing(const Resolved& at, const struct stat& st, Destination& to)
     return {};
 }
 
-HostStatus create_temporary(const Destination& to, HostFile& file) {
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name =
-            ".travex-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
-        Fd fd(openat(to.dir.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                     0666));
-        if (fd.valid()) {
-            file = HostFile{};
-            file.fd = fd.get();
-            file.owned = std::move(fd);
-            file.page.dir.reset(fcntl(to.dir.fd, F_DUPFD_CLOEXEC, 0));
-            file.page.temp_name = name;
-            file.page.final_name = to.leaf;
-            return {};
-        }
-        if (errno == EEXIST) continue;
-        if (errno == ENOSPC || errno == EDQUOT) return status_of(kDosAccessDenied, kDosCannotMake);
-        if (errno == ENOENT) return status_of(kDosPathNotFound);
+// What the page is now: a directory, a device or FIFO written in place, a page to replace, a
+// dangling link, or nothing yet.
+HostStatus plan_destination(const Resolved& at, Destination& to, HostFile& file, bool& in_place) {
+    in_place = false;
+    if (!at.exists) return {};
+    struct stat st {};
+    if (fstatat(at.dir.fd, at.leaf.c_str(), &st, 0) != 0) {
+        if (errno == ELOOP) return status_of(kDosAccessDenied);
+        if (errno == ENOENT) return dangling_target(at, to);
         return from_errno(errno, kDosGeneralFailure);
     }
-    return status_of(kDosAccessDenied);
+    if (S_ISDIR(st.st_mode)) return status_of(kDosAccessDenied);
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+        in_place = true;
+        return open_in_place(at, st, file);
+    }
+    return replacing(at, st, to);
 }
 
 }  // namespace
+
+HostStatus open_temporary(int dir_fd, TemporaryKind kind, const std::string& final_name,
+                          HostFile& file) {
+    if (kind == TemporaryKind::unnamed) {
+        Fd fd(openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666));
+        if (!fd.valid()) return creation_error(errno);
+        file = pending_file(std::move(fd), dir_fd, final_name);
+        file.page.unnamed = true;
+        return {};
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = unique_name();
+        Fd fd(
+            openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+        if (fd.valid()) {
+            file = pending_file(std::move(fd), dir_fd, final_name);
+            file.page.temp_name = name;
+            return {};
+        }
+        if (errno != EEXIST) return creation_error(errno);
+    }
+    return status_of(kDosAccessDenied);
+}
 
 HostStatus open_page(const HostName& name, HostFile& file) {
     Resolved at;
     if (HostStatus status = walk_to_parent(name, at.dir); !status.ok()) return status;
     at.exists = find_page_entry(at.dir.fd, name, at.leaf);
     if (!at.exists) at.leaf = name.typed_leaf.empty() ? name.parts.back() : name.typed_leaf;
-    Destination to{at.dir, at.leaf, std::nullopt, {}};
-    struct stat st {};
-    if (at.exists && fstatat(at.dir.fd, at.leaf.c_str(), &st, 0) == 0) {
-        if (S_ISDIR(st.st_mode)) return status_of(kDosAccessDenied);
-        if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return open_in_place(at, st, file);
-        if (HostStatus status = replacing(at, st, to); !status.ok()) return status;
+    Destination to{at.dir, at.leaf, std::nullopt};
+    bool in_place = false;
+    if (HostStatus status = plan_destination(at, to, file, in_place); !status.ok() || in_place) {
+        return status;
     }
-    if (HostStatus status = create_temporary(to, file); !status.ok()) return status;
-    if (to.mode) fchmod(file.fd, *to.mode);
-    if (at.exists) {
-        file.kind.identity = to.identity;
+    HostStatus status = open_temporary(to.dir.fd, TemporaryKind::unnamed, to.leaf, file);
+    if (!status.ok() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        status = open_temporary(to.dir.fd, TemporaryKind::named, to.leaf, file);  // no O_TMPFILE
+    }
+    if (!status.ok()) return status;
+    struct stat st {};
+    if (to.replaced) {
+        // As cp -p and sed -i do: an owner the host will not give is passed over.
+        (void)!fchown(file.fd, to.replaced->st_uid, to.replaced->st_gid);
+        fchmod(file.fd, to.replaced->st_mode & 07777);
+        file.kind.identity = identity_of(*to.replaced);
     } else if (fstat(file.fd, &st) == 0) {
         file.kind.identity = identity_of(st);
     }
-    file.kind.seekable = true;
     return {};
 }
 
@@ -119,13 +195,22 @@ HostStatus finish_page(HostFile& file, bool keep) {
         status = from_errno(errno, kDosWriteFault);
         keep = false;
     }
+    if (keep && page.unnamed && !link_unnamed(file, page.temp_name)) {
+        status = from_errno(errno, kDosWriteFault);
+        keep = false;
+    }
     file.owned.reset();
+    // The last moment a break can still keep the old page.
+    if (keep && pending_signal() != 0) {
+        status = status_of(kInterrupted);
+        keep = false;
+    }
     if (keep && renameat(page.dir.get(), page.temp_name.c_str(), page.dir.get(),
                          page.final_name.c_str()) != 0) {
         status = from_errno(errno, kDosWriteFault);
         keep = false;
     }
-    if (!keep) unlinkat(page.dir.get(), page.temp_name.c_str(), 0);
+    if (!keep && !page.temp_name.empty()) unlinkat(page.dir.get(), page.temp_name.c_str(), 0);
     page = PendingPage{};
     return status;
 }

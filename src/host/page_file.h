@@ -1,15 +1,29 @@
-// The page file: written to a temporary file beside its destination, which it replaces by a
-// rename only when the run ends well; a character device or a FIFO is written in place.
+// The page file: written to a temporary file in its destination's directory, which replaces the
+// destination by a rename only when the run ends well; a character device or a FIFO is written
+// in place.
+//
+// The temporary file has no name at all (O_TMPFILE) until the commit links it under a unique
+// name and renames that over the page, so a run killed in any way leaves nothing behind. Where the
+// file system has no O_TMPFILE, it is a named ".travex-PID-N.tmp", removed at every end but a kill.
 #pragma once
+
+#include <string>
 
 #include "host/directories.h"
 #include "host/host_file.h"
 
 namespace travex::host {
 
-// Opens the page for writing.
+enum class TemporaryKind { unnamed, named };
+
+// Opens the page for writing. A replaced page keeps its mode and, where the host allows, its owner
+// and group; a dangling symbolic link stays a link and its target is created.
 HostStatus open_page(const HostName& name, HostFile& file);
-// Ends a pending page: it replaces its destination when `keep`, else it is removed.
+// Opens a temporary file of that kind in `dir_fd`, to become `final_name` there at the commit.
+HostStatus open_temporary(int dir_fd, TemporaryKind kind, const std::string& final_name,
+                          HostFile& file);
+// Ends a pending page: it replaces its destination when `keep`, else it is dropped. A signal the
+// run ends by that is pending at the commit keeps the old page too (kInterrupted).
 HostStatus finish_page(HostFile& file, bool keep);
 
 }  // namespace travex::host

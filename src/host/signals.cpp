@@ -1,8 +1,10 @@
 #include "host/signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 namespace travex::host {
@@ -25,13 +27,30 @@ void catch_unless_ignored(int signal_number) {
     sigaction(signal_number, &action, nullptr);
 }
 
+// The signals whose default action ends the process, apart from those that report a fault of
+// the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), which it cannot
+// go on from, and SIGKILL, which no process can catch.
+constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+
 }  // namespace
 
 void install_signal_handlers() {
-    catch_unless_ignored(SIGINT);
-    catch_unless_ignored(SIGTERM);
-    catch_unless_ignored(SIGHUP);
+    for (const int signal_number : kEndingSignals) catch_unless_ignored(signal_number);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        catch_unless_ignored(signal_number);
+    }
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void open_missing_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open takes the lowest free number, which is this one.
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) close(null);
+    }
 }
 
 int pending_signal() {

@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
     using namespace travex;
+    host::open_missing_standard_streams();
     host::set_arguments(argc, argv);
     host::install_signal_handlers();
     RunStop stop;

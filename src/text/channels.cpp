@@ -189,6 +189,7 @@ void close_slot(Channel& c, bool keep) {
     const host::HostStatus status = host::close_file(c.file, keep);
     release(c);
     if (!status.ok() && keep) {
+        if (status.error == host::kInterrupted) check_break();
         if (is_device) raise_error(kDeviceIoError);
         raise_error(status.error == host::kDosDiskFull ? kDiskFull : kPathFileAccessError);
     }

@@ -1,4 +1,5 @@
 #include "host/directories.h"
+#include "host/page_file.h"
 #include "host/short_names.h"
 
 #include <fcntl.h>
@@ -65,6 +66,26 @@ TEST(DosForm, CutsNamesTo8Plus3) {
     EXPECT_EQ(dos_form("*.htm", true), "*.HTM");
     EXPECT_TRUE(wildcard_match("*.*", "README"));
     EXPECT_FALSE(wildcard_match("A?.HTM", "ABC.HTM"));
+}
+
+// Both kinds of temporary page: the unnamed one, and the named one that file systems without
+// O_TMPFILE get. Each becomes the page only when kept, and leaves nothing when dropped.
+TEST(TemporaryPage, BecomesThePageOnlyWhenKeptAndLeavesNothingElse) {
+    for (const TemporaryKind kind : {TemporaryKind::unnamed, TemporaryKind::named}) {
+        for (const bool keep : {true, false}) {
+            ScratchDir dir;
+            dir.write("d/PAGE.HTM", "old");
+            Fd fd(open((dir.path() + "/d").c_str(), O_RDONLY | O_DIRECTORY));
+            HostFile file;
+            ASSERT_TRUE(open_temporary(fd.get(), kind, "PAGE.HTM", file).ok());
+            ASSERT_TRUE(write_file(file, "new", 3).ok());
+            EXPECT_EQ(dir.list("d").size(), kind == TemporaryKind::unnamed ? 1u : 2u)
+                << "an unnamed page has no name while it is written";
+            EXPECT_TRUE(close_file(file, keep).ok());
+            EXPECT_EQ(dir.read("d/PAGE.HTM"), keep ? "new" : "old");
+            EXPECT_EQ(dir.list("d"), std::vector<std::string>{"PAGE.HTM"});
+        }
+    }
 }
 
 }  // namespace

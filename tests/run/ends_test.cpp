@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +50,13 @@ class SlowListing : public ::testing::Test {
 };
 
 TEST_F(SlowListing, SignalsEndTheRunAndLeaveTheOldPage) {
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    // Signals that dump core would leave a core file beside the page; that is not the run's.
+    struct rlimit no_core {};
+    getrlimit(RLIMIT_CORE, &no_core);
+    no_core.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &no_core);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                    SIGVTALRM, SIGXCPU, SIGRTMIN + 3, SIGKILL}) {
         const int pid = start();
         feed_scan();
         // The first row waits to open the listing again, with the new page begun.
@@ -58,9 +65,13 @@ TEST_F(SlowListing, SignalsEndTheRunAndLeaveTheOldPage) {
         kill(pid, signal_number);
         const testing::RunResult result = testing::wait_travex(pid, console);
         EXPECT_EQ(result.signal, signal_number);
-        EXPECT_NE(result.console.find("*Break*"), std::string::npos) << result.console;
-        EXPECT_EQ(dir.read("FILES.HTM"), "yesterday's page");
-        EXPECT_EQ(dir.list(), (std::vector<std::string>{"FILES.HTM", "LIST.BBS", "PB"}));
+        if (signal_number != SIGKILL) {
+            EXPECT_EQ(result.console.substr(result.console.size() - 9), "*Break*\r\n")
+                << signal_number << ": " << result.console;
+        }
+        EXPECT_EQ(dir.read("FILES.HTM"), "yesterday's page") << signal_number;
+        EXPECT_EQ(dir.list(), (std::vector<std::string>{"FILES.HTM", "LIST.BBS", "PB"}))
+            << signal_number;
     }
 }
 

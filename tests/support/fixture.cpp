@@ -131,13 +131,18 @@ int start_travex(const std::string& dir, const std::vector<std::string>& args,
             _exit(126);
         }
         if (how.file_size != 0) {
-            signal(SIGXFSZ, SIG_IGN);
+            signal(SIGXFSZ, SIG_DFL);  // the run must not die of the limit it meets
             struct rlimit limit {};
             getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = how.file_size;
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
         if (how.uid != 0 && (setgid(how.uid) != 0 || setuid(how.uid) != 0)) _exit(126);
+        if (how.closed_streams) {
+            close(0);
+            close(1);
+            close(2);
+        }
         exec_travex(dir, args, env);
     }
     return pid;
