@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <fstream>
 
-#include "fuzz_support.h"
 #include "area/area_record.h"
+#include "fuzz_support.h"
 #include "listing/listing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

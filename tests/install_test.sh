@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the built program, and builds and unpacks its Debian package, then runs each installed
-# copy on the example BBS. Arguments: the build directory and the source directory.
+# Installs the built program, and builds its Debian package, checks it with lintian and installs
+# it into a scratch root, then runs each installed copy on the example BBS. Arguments: the build
+# directory and the source directory.
 set -euo pipefail
 build=$1
 source=$2
@@ -21,11 +22,12 @@ run_example() {
 
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 [ -x "$scratch/prefix/bin/travex" ] || { echo "no bin/travex"; exit 1; }
-[ -f "$scratch/prefix/share/man/man1/travex.1" ] || { echo "no man1/travex.1"; exit 1; }
+[ -f "$scratch/prefix/share/man/man1/travex.1.gz" ] || { echo "no man1/travex.1.gz"; exit 1; }
+[ -f "$scratch/prefix/share/doc/travex/copyright" ] || { echo "no copyright file"; exit 1; }
 run_example "$scratch/prefix/bin/travex"
 
 if command -v groff >/dev/null; then
-  warnings=$(groff -ww -z -man "$scratch/prefix/share/man/man1/travex.1" 2>&1)
+  warnings=$(gzip -dc "$scratch/prefix/share/man/man1/travex.1.gz" | groff -ww -z -man 2>&1)
   [ -z "$warnings" ] || { echo "manual page warnings: $warnings"; exit 1; }
 fi
 
@@ -34,8 +36,18 @@ if command -v dpkg-deb >/dev/null; then
   deb=$(ls "$scratch"/package/travex_*.deb)
   dpkg-deb -f "$deb" Package Version Section Maintainer | tee "$scratch/fields"
   grep -q '^Package: travex$' "$scratch/fields"
-  dpkg -x "$deb" "$scratch/root"
-  [ -f "$scratch/root/usr/share/man/man1/travex.1" ] || { echo "no manual page in the package"; exit 1; }
+  if command -v lintian >/dev/null; then
+    # Errors and warnings fail; informational tags are shown only.
+    findings=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EW]: ' || true)
+    [ -z "$findings" ] || { echo "lintian: $findings"; exit 1; }
+  fi
+  # Installed into a scratch root with dpkg itself, as a sysop would install it.
+  mkdir -p "$scratch/root/var/lib/dpkg/updates" "$scratch/root/var/lib/dpkg/info"
+  touch "$scratch/root/var/lib/dpkg/status"
+  dpkg --root="$scratch/root" --force-not-root --force-depends --force-script-chrootless \
+       --log=/dev/null -i "$deb" >/dev/null
+  [ -f "$scratch/root/usr/share/man/man1/travex.1.gz" ] || { echo "no manual page in the package"; exit 1; }
+  [ -f "$scratch/root/usr/share/doc/travex/changelog.gz" ] || { echo "no changelog"; exit 1; }
   run_example "$scratch/root/usr/bin/travex"
 fi
 echo "installed and packaged program both wrote the example page"

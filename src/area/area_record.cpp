@@ -53,6 +53,7 @@ void read_area_record(float area_number, AreaRecord& record) {
     open_records(kConfigChannel, config_file_name(), kRecordLength);
     const std::int32_t number = record_number(area_number);
     read_record(kConfigChannel, number, record.bytes.data(), kRecordLength);
+    record.areas_in_file = static_cast<std::int64_t>(file_size(kConfigChannel) / kRecordLength);
     close_channel(kConfigChannel);
 }
 

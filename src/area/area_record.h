@@ -17,6 +17,7 @@ inline constexpr std::size_t kPathFieldLength = 80;
 
 struct AreaRecord {
     std::array<char, kRecordLength> bytes{};
+    std::int64_t areas_in_file = 0;  // how many records FILECFG.PRO held when this one was read
 };
 
 // The value of an environment variable, matched by exact case; empty when unset.

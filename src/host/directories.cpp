@@ -66,7 +66,7 @@ HostStatus start_directory(const HostName& name, Dir& dir) {
 // A component that is not there: missing, unless the directory may not be searched at all.
 HostStatus missing_in(const Dir& dir) {
     if (faccessat(dir.fd, ".", X_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM)) {
-        return status_of(kDosAccessDenied);
+        return status_of(kDosAccessDenied, 0, EACCES);
     }
     return status_of(kDosPathNotFound);
 }
@@ -144,8 +144,8 @@ HostStatus directory_at(const std::string& path, Dir& dir) {
     }
     Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) {
-        return errno == EACCES || errno == EPERM ? status_of(kDosAccessDenied)
-                                                 : status_of(kDosPathNotFound);
+        return errno == EACCES || errno == EPERM ? status_of(kDosAccessDenied, 0, errno)
+                                                 : status_of(kDosPathNotFound, 0, errno);
     }
     dir = Dir{fd.get(), path};
     open.emplace(path, std::move(fd));

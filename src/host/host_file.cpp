@@ -39,11 +39,16 @@ HostStatus write_file(HostFile& file, const char* data, std::size_t size) {
         const ssize_t n = write(file.fd, data, size);
         if (n < 0 && try_again()) continue;
         if (n < 0) return from_errno(errno, kDosWriteFault);
-        if (n == 0) return status_of(kDosDiskFull);
+        if (n == 0) return status_of(kDosDiskFull, 0, ENOSPC);
         data += n;
         size -= static_cast<std::size_t>(n);
     }
     return {};
+}
+
+std::uint64_t file_size(const HostFile& file) {
+    struct stat st {};
+    return fstat(file.fd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 HostStatus close_file(HostFile& file, bool keep) {

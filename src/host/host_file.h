@@ -55,6 +55,8 @@ HostStatus read_file(HostFile& file, std::uint64_t offset, char* buffer, std::si
                      std::size_t& got);
 // Writes all of `size` bytes or fails; a host that stops taking bytes is a full disk.
 HostStatus write_file(HostFile& file, const char* data, std::size_t size);
+// The size of a regular file; 0 for anything else.
+std::uint64_t file_size(const HostFile& file);
 // Closes the file. A pending page replaces its destination when `keep`, else it is removed.
 HostStatus close_file(HostFile& file, bool keep);
 

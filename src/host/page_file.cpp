@@ -28,8 +28,8 @@ std::string unique_name() {
 }
 
 HostStatus creation_error(int err) {
-    if (err == ENOSPC || err == EDQUOT) return status_of(kDosAccessDenied, kDosCannotMake);
-    if (err == ENOENT) return status_of(kDosPathNotFound);
+    if (err == ENOSPC || err == EDQUOT) return status_of(kDosAccessDenied, kDosCannotMake, err);
+    if (err == ENOENT) return status_of(kDosPathNotFound, 0, err);
     return from_errno(err, kDosGeneralFailure);
 }
 
@@ -106,7 +106,7 @@ HostStatus replacing(const Resolved& at, const struct stat& st, Destination& to)
     // The page is replaced by a rename, which the file's own mode would not stop: a page the run
     // may not write stays as it is.
     if (faccessat(at.dir.fd, at.leaf.c_str(), W_OK, AT_EACCESS) != 0) {
-        return status_of(kDosAccessDenied);
+        return status_of(kDosAccessDenied, 0, errno);
     }
     to.replaced = st;
     struct stat link {};
@@ -124,11 +124,11 @@ HostStatus plan_destination(const Resolved& at, Destination& to, HostFile& file,
     if (!at.exists) return {};
     struct stat st {};
     if (fstatat(at.dir.fd, at.leaf.c_str(), &st, 0) != 0) {
-        if (errno == ELOOP) return status_of(kDosAccessDenied);
+        if (errno == ELOOP) return status_of(kDosAccessDenied, 0, ELOOP);
         if (errno == ENOENT) return dangling_target(at, to);
         return from_errno(errno, kDosGeneralFailure);
     }
-    if (S_ISDIR(st.st_mode)) return status_of(kDosAccessDenied);
+    if (S_ISDIR(st.st_mode)) return status_of(kDosAccessDenied, 0, EISDIR);
     if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
         in_place = true;
         return open_in_place(at, st, file);

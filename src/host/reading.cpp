@@ -37,7 +37,9 @@ HostStatus open_read_only(const Resolved& at, bool deny_writes, HostFile& file,
         kind = *known;
     } else {
         struct stat st {};
-        if (fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return status_of(kDosAccessDenied);
+        if (fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+            return status_of(kDosAccessDenied, 0, EISDIR);
+        }
         kind.device = S_ISCHR(st.st_mode);
         kind.seekable = S_ISREG(st.st_mode);
         kind.identity = identity_of(st);

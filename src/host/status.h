@@ -2,6 +2,8 @@
 // and the one table that turns a system error into those codes.
 #pragma once
 
+#include <string>
+
 namespace travex::host {
 
 inline constexpr int kDosFileNotFound = 2;
@@ -22,12 +24,16 @@ inline constexpr int kInterrupted = 1000;  // a signal the run ends by came in; 
 struct HostStatus {
     int error = 0;     // 0 for success
     int extended = 0;  // the extended error: a sharing or lock violation behind an access denial
+    int system_error = 0;  // the errno behind it, when there was one
     bool ok() const { return error == 0; }
 };
 
-inline HostStatus status_of(int error, int extended = 0) {
-    return HostStatus{error, extended};
+inline HostStatus status_of(int error, int extended = 0, int system_error = 0) {
+    return HostStatus{error, extended, system_error};
 }
+
+// Why a call failed, in words for the operator: the system's own, or the lookup's.
+std::string reason(const HostStatus& status);
 
 // The DOS error of a system error; `fallback` for one the table does not name.
 HostStatus from_errno(int err, int fallback);

@@ -1,6 +1,8 @@
 #include "listing/listing.h"
 
 #include "text/channels.h"
+#include "text/console.h"
+#include "text/dos_name.h"
 
 namespace travex {
 
@@ -35,6 +37,11 @@ void scan_listing(const Text& path, NameTable& table) {
         if (classify_line(line) != LineClass::entry) continue;
         table.names.push_back(entry_name(line));
         table.offsets.push_back(start);
+    }
+    if (const std::uint64_t after = listing.bytes_after_data(); after > 0) {
+        warn(path + " (" + host_path(path) + "): its data ends at a Ctrl-Z with " +
+             std::to_string(after) +
+             " more bytes after it; files listed there are not on the page");
     }
     close_channel(kListingChannel);
 }

@@ -82,7 +82,10 @@ void write_page_head(const Text& destination, float area_number, const std::vect
     if (head_template) read_by_the_run.emplace_back(kHeadTemplate);
     if (file_exists(kFootTemplate)) read_by_the_run.emplace_back(kFootTemplate);
     for (const Text& input : read_by_the_run) {
-        if (!input.empty() && same_file(name, input)) raise_error(kFileAlreadyOpen);
+        if (!input.empty() && same_file(name, input)) {
+            raise_error(kFileAlreadyOpen,
+                        "the page " + name + " would replace " + input + ", which the run reads");
+        }
     }
     page.writer = open_writer(kPageChannel, name);
     const TextWriter& out = page.writer;

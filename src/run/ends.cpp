@@ -48,11 +48,13 @@ int finish_run(RunStop stop) {
             return stop.kind == EndKind::normal ? 0 : kUsageStatus;
         case EndKind::fatal:
             report_fatal();
+            warn("the listing changed while the page was written; run again");
             close_all(false);
             return kFatalStatus;
         case EndKind::error:
             host::write_stdout(error_report(stop.error, stop.address));
             console().column = 0;
+            warn(stop.diagnostic.empty() ? Text(error_text(stop.error)) : stop.diagnostic);
             close_all(false);
             wait_for_key_when_attended();
             return stop.error;

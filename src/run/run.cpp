@@ -18,7 +18,19 @@ int chosen_code_page(const RunOptions& options) {
     if (cleaned.empty() || cleaned == "437") return 437;
     if (cleaned == "850") return 850;
     if (cleaned == "866") return 866;
-    raise_error(kIllegalFunctionCall);
+    raise_error(kIllegalFunctionCall,
+                "-C " + cleaned + ": the code pages travex knows are 437, 850 and 866");
+}
+
+// Why an area has no listing to read: beyond the last record, or a record without one.
+Text no_listing(const AreaRecord& record, float area_number) {
+    const Text area = "area " + clean_text(number_text(area_number));
+    const Text file = config_file_name();
+    if (record_number(area_number) > record.areas_in_file) {
+        return area + " is beyond the last record of " + file + ", which holds " +
+               std::to_string(record.areas_in_file) + " areas";
+    }
+    return area + " of " + file + " has no listing path and no download directory";
 }
 
 }  // namespace
@@ -46,6 +58,7 @@ EndKind run() {
     const Text listing = listing_file(record);
     page.listing = listing;
     screen.write_open(text_concat(text_concat("Reading ", listing), "..."));
+    if (listing.empty()) raise_error(kBadFileNameOrNumber, no_listing(record, options.area_number));
     NameTable table;
     scan_listing(listing, table);
     screen.write_line("done.");

@@ -27,12 +27,14 @@ struct Channel {
     ChannelKind kind = ChannelKind::free;
     host::HostFile file;
     Text canonical;
+    host::HostName host;             // for what a failure tells the operator
     std::unique_ptr<char[]> buffer;  // kLargestBlock bytes, kept from one open to the next
     std::size_t filled = 0;          // reading: bytes in the buffer
     std::size_t taken = 0;           // reading: bytes of it already delivered
     std::uint64_t start = 0;         // reading: file offset of buffer[0]
     std::size_t block = kFirstBlock;
     bool end = false;
+    bool ctrl_z = false;  // the data ended at a Ctrl-Z rather than at the end of the file
     std::size_t record_length = 0;
 };
 
@@ -49,12 +51,18 @@ void release(Channel& c) {
     c.buffer = std::move(buffer);
 }
 
-Channel& occupy(Channel& c, ChannelKind kind, host::HostFile file, const Text& canonical) {
+Channel& occupy(Channel& c, ChannelKind kind, host::HostFile file, DosName&& dos) {
     release(c);
     c.kind = kind;
     c.file = std::move(file);
-    c.canonical = canonical;
+    c.canonical = std::move(dos.canonical);
+    c.host = std::move(dos.host);
     return c;
+}
+
+// "C:\PB\FILECFG.PRO (/srv/dosemu/drive_c/PB/FILECFG.PRO): why".
+Text failure(const Text& canonical, const host::HostName& name, const host::HostStatus& status) {
+    return canonical + " (" + host::host_path_of(name) + "): " + host::reason(status);
 }
 
 char* block_buffer(Channel& c) {
@@ -85,36 +93,48 @@ bool sharing_refused(const host::HostStatus& status) {
 }
 
 // The run error of a refused open, by the open's kind.
-[[noreturn]] void raise_open_error(const host::HostStatus& status, ChannelKind kind,
-                                   Site where = here()) {
-    if (status.error == host::kInterrupted) check_break();
+int open_error(const host::HostStatus& status, ChannelKind kind) {
     switch (status.error) {
         case host::kDosPathNotFound:
-            raise_error(kPathNotFound, where);
+            return kPathNotFound;
         case host::kDosFileNotFound:
-            raise_error(kFileNotFound, where);
+            return kFileNotFound;
         case host::kDosInvalidDrive:
-            raise_error(kDeviceUnavailable, where);
+            return kDeviceUnavailable;
         case host::kDosInvalidName:
-            raise_error(kBadFileName, where);
+            return kBadFileName;
         case host::kDosAccessDenied:
-            if (sharing_refused(status)) raise_error(kPermissionDenied, where);
-            if (status.extended == host::kDosCannotMake) raise_error(kTooManyFiles, where);
-            raise_error(kPathFileAccessError, where);
+            if (sharing_refused(status)) return kPermissionDenied;
+            if (status.extended == host::kDosCannotMake) return kTooManyFiles;
+            return kPathFileAccessError;
         default:
-            if (kind == ChannelKind::reading) raise_error(kFileNotFound, where);
-            if (kind == ChannelKind::writing) raise_error(kTooManyFiles, where);
-            raise_error(kPathFileAccessError, where);
+            if (kind == ChannelKind::reading) return kFileNotFound;
+            if (kind == ChannelKind::writing) return kTooManyFiles;
+            return kPathFileAccessError;
     }
+}
+
+[[noreturn]] void raise_open_error(const host::HostStatus& status, ChannelKind kind,
+                                   const DosName& dos, Site where = here()) {
+    if (status.error == host::kInterrupted) check_break();
+    if (status.error == host::kDosInvalidDrive) {
+        const char drive = dos.host.drive;
+        raise_error(kDeviceUnavailable,
+                    Text("drive ") + drive + ": is not mapped; set TRAVEX_DRIVE_" + drive +
+                        " to its Linux directory",
+                    where);
+    }
+    raise_error(open_error(status, kind), failure(dos.canonical, dos.host, status), where);
 }
 
 [[noreturn]] void raise_transfer_error(const Channel& c, const host::HostStatus& status,
                                        Site where = here()) {
     if (status.error == host::kInterrupted) check_break();
-    if (c.file.kind.device) raise_error(kDeviceIoError, where);
-    if (sharing_refused(status)) raise_error(kPermissionDenied, where);
-    if (status.error == host::kDosDiskFull) raise_error(kDiskFull, where);
-    raise_error(kPathFileAccessError, where);
+    const Text why = failure(c.canonical, c.host, status);
+    if (c.file.kind.device) raise_error(kDeviceIoError, why, where);
+    if (sharing_refused(status)) raise_error(kPermissionDenied, why, where);
+    if (status.error == host::kDosDiskFull) raise_error(kDiskFull, why, where);
+    raise_error(kPathFileAccessError, why, where);
 }
 
 void refill(Channel& c) {
@@ -139,6 +159,7 @@ bool peek(Channel& c, char& byte) {
     byte = c.buffer[c.taken];
     if (byte == kCtrlZ) {
         c.end = true;
+        c.ctrl_z = true;
         return false;
     }
     return true;
@@ -251,6 +272,17 @@ void TextReader::read_line_into(Text& line) const {
     }
 }
 
+std::uint64_t TextReader::bytes_after_data() const {
+    Channel& c = reading_slot(channel);
+    if (!c.ctrl_z) return 0;
+    const std::uint64_t after = c.start + c.taken + 1;
+    if (c.file.kind.seekable) {
+        const std::uint64_t size = host::file_size(c.file);
+        return size > after ? size - after : 0;
+    }
+    return c.filled - c.taken - 1;  // what a pipe or device gave beyond it in this block
+}
+
 std::uint64_t TextReader::position() const {
     const Channel& c = reading_slot(channel);
     return c.start + c.taken;
@@ -267,6 +299,7 @@ void TextReader::seek(std::uint64_t offset) const {
     c.taken = 0;
     c.filled = 0;
     c.end = false;
+    c.ctrl_z = false;
 }
 
 void TextWriter::write_open(std::string_view text) const {
@@ -283,20 +316,20 @@ void TextWriter::write_line(std::string_view text) const {
 
 TextReader open_reader(int channel, const Text& name, bool deny_writes) {
     check_break();
-    const DosName dos = canonical_name(name);
+    DosName dos = canonical_name(name);
     Channel& c = free_slot(channel);
     host::HostFile file;
     if (!open_device(dos, DeviceKind::screen, file)) {
         const host::HostStatus status = host::open_existing(dos.host, deny_writes, file);
-        if (!status.ok()) raise_open_error(status, ChannelKind::reading);
+        if (!status.ok()) raise_open_error(status, ChannelKind::reading, dos);
     }
-    occupy(c, ChannelKind::reading, std::move(file), dos.canonical);
+    occupy(c, ChannelKind::reading, std::move(file), std::move(dos));
     return TextReader{channel};
 }
 
 TextWriter open_writer(int channel, const Text& name) {
     check_break();
-    const DosName dos = canonical_name(name);
+    DosName dos = canonical_name(name);
     Channel& c = free_slot(channel);
     host::HostFile file;
     if (!open_device(dos, DeviceKind::keyboard, file)) {
@@ -306,25 +339,25 @@ TextWriter open_writer(int channel, const Text& name) {
             if (other.kind == ChannelKind::free || other.file.kind.device) continue;
             if (other.canonical == dos.canonical ||
                 (exists && other.file.kind.identity == identity)) {
-                raise_error(kFileAlreadyOpen);
+                raise_error(kFileAlreadyOpen, dos.canonical + ": the run has it open already");
             }
         }
         const host::HostStatus status = host::open_page(dos.host, file);
-        if (!status.ok()) raise_open_error(status, ChannelKind::writing);
+        if (!status.ok()) raise_open_error(status, ChannelKind::writing, dos);
     }
-    occupy(c, ChannelKind::writing, std::move(file), dos.canonical);
+    occupy(c, ChannelKind::writing, std::move(file), std::move(dos));
     return TextWriter{channel};
 }
 
 void open_records(int channel, const Text& name, std::size_t length) {
     check_break();
-    const DosName dos = canonical_name(name);
+    DosName dos = canonical_name(name);
     Channel& c = free_slot(channel);
     if (dos.device != DeviceKind::none) raise_error(kDeviceUnavailable);
     host::HostFile file;
     const host::HostStatus status = host::open_existing(dos.host, true, file);
-    if (!status.ok()) raise_open_error(status, ChannelKind::records);
-    occupy(c, ChannelKind::records, std::move(file), dos.canonical).record_length = length;
+    if (!status.ok()) raise_open_error(status, ChannelKind::records, dos);
+    occupy(c, ChannelKind::records, std::move(file), std::move(dos)).record_length = length;
 }
 
 void close_channel(int channel) {
@@ -346,6 +379,10 @@ void close_all(bool keep_pages) {
 
 ChannelKind channel_kind(int channel) {
     return open_slot(channel).kind;
+}
+
+std::uint64_t file_size(int channel) {
+    return host::file_size(open_slot(channel).file);
 }
 
 std::size_t record_length(int channel) {

@@ -29,6 +29,9 @@ struct TextReader {
     Text read_line() const;
     // The same into `line`, whose storage is kept from one line to the next.
     void read_line_into(Text& line) const;
+    // At the end: how many bytes of the file follow the Ctrl-Z that ended its data; 0 when the
+    // data ran to the end of the file.
+    std::uint64_t bytes_after_data() const;
     // The file offset of the next byte a read would take.
     std::uint64_t position() const;
     bool can_seek() const;
@@ -54,6 +57,8 @@ void close_all(bool keep_pages);
 
 ChannelKind channel_kind(int channel);
 std::size_t record_length(int channel);
+// The size of the file open on a channel, when it is a regular file; else 0.
+std::uint64_t file_size(int channel);
 // Reads up to `length` bytes at `offset` of a records channel; the count read.
 std::size_t read_at(int channel, std::uint64_t offset, char* area, std::size_t length);
 

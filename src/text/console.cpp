@@ -66,7 +66,12 @@ void Console::write_line(std::string_view text) {
 
 void warn(std::string_view message) {
     std::string line = "travex: ";
-    line.append(message);
+    // Names in a message come from records and listings: their control bytes could drive a
+    // terminal or break the line in two, so they show as "?".
+    for (const char c : message) {
+        const auto code = static_cast<unsigned char>(c);
+        line += code < 32 || code == 127 ? '?' : c;
+    }
     line += '\n';
     host::write_stderr(line);
 }

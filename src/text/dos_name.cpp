@@ -61,14 +61,19 @@ DosName canonical_name(const Text& given) {
             } else if (relative_host) {
                 ++result.host.climb;
             } else {
-                raise_error(kBadFileName);
+                raise_error(kBadFileName, given + ": climbs above the root");
             }
             continue;
         }
         std::string form = host::dos_form(part);
-        if (form.empty()) raise_error(kBadFileName);
+        if (form.empty()) {
+            raise_error(kBadFileName, given + ": \"" + std::string(part) +
+                                          "\" breaks the DOS name rules (a wildcard, one of "
+                                          "+ , ; = [ ] | < > \" : or a control character, "
+                                          "or two dots)");
+        }
         length += form.size() + 1;
-        if (length > kNameLimit) raise_error(kBadFileName);
+        if (length > kNameLimit) raise_error(kBadFileName, given + ": longer than DOS allows");
         parts.push_back(std::move(form));
         typed.push_back(
             given.substr(static_cast<std::size_t>(part.data() - name.data()), part.size()));
@@ -89,6 +94,11 @@ DosName canonical_name(const Text& given) {
     if (parts.empty()) canonical.push_back('\\');
     result.canonical = std::move(canonical);
     return result;
+}
+
+Text host_path(const Text& name) {
+    const DosName dos = canonical_name(name);
+    return dos.device == DeviceKind::none ? host::host_path_of(dos.host) : dos.canonical;
 }
 
 }  // namespace travex

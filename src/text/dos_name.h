@@ -19,5 +19,7 @@ struct DosName {
 };
 
 DosName canonical_name(const Text& name);
+// The Linux path a name leads to, for what the run tells the operator.
+Text host_path(const Text& name);
 
 }  // namespace travex

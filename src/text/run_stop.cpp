@@ -63,16 +63,20 @@ Text error_report(int number, std::uint32_t address) {
 }
 
 void raise_error(int number, Site where) {
-    throw RunStop{EndKind::error, number, site_address(where), 0};
+    throw RunStop{EndKind::error, number, site_address(where), 0, {}};
+}
+
+void raise_error(int number, Text diagnostic, Site where) {
+    throw RunStop{EndKind::error, number, site_address(where), 0, std::move(diagnostic)};
 }
 
 void raise_fatal() {
-    throw RunStop{EndKind::fatal, 0, 0, 0};
+    throw RunStop{EndKind::fatal, 0, 0, 0, {}};
 }
 
 void check_break() {
     if (const int signal_number = host::pending_signal(); signal_number != 0) {
-        throw RunStop{EndKind::signal, 0, 0, signal_number};
+        throw RunStop{EndKind::signal, 0, 0, signal_number, {}};
     }
 }
 

@@ -43,6 +43,7 @@ struct RunStop {
     int error = 0;              // the run error's number, for EndKind::error
     std::uint32_t address = 0;  // where it was raised, for EndKind::error
     int signal = 0;             // the signal number, for EndKind::signal
+    Text diagnostic;            // what failed and why, for the operator; may be empty
 };
 
 // Where a run error was raised: the call site of `raise_error`, filled in by its default argument.
@@ -64,6 +65,8 @@ std::uint32_t site_address(Site where);
 Text error_report(int number, std::uint32_t address);
 
 [[noreturn]] void raise_error(int number, Site where = here());
+// The same, saying what failed and why, in words for the operator.
+[[noreturn]] void raise_error(int number, Text diagnostic, Site where = here());
 // The listing no longer holds the line the scan found for a name.
 [[noreturn]] void raise_fatal();
 

@@ -1,6 +1,7 @@
 // Pages opened in a real browser: headless Chromium dumps the DOM it built from the page, and
 // the DOM must hold one row per file, the links, and the descriptions as literal text only.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,7 +61,16 @@ std::string dump_dom(const std::string& chromium, const ScratchDir& dir, const s
     const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) return "";
-    waitpid(pid, nullptr, 0);
+    // A browser that hangs must not hang the tests: a minute, then it is killed.
+    int status = 0;
+    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+        if (waited == 6000) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return "";
+        }
+        usleep(10000);
+    }
     return dir.read(".dom");
 }
 

@@ -96,6 +96,49 @@ TEST_F(Bbs, UsageStopShowsThreeLinesAndTouchesNothing) {
     EXPECT_EQ(dir.read("DEFAULT.HTM"), "old");
 }
 
+TEST_F(Bbs, HelpAndVersionAnswerAnywhereAndTouchNothing) {
+    const std::vector<std::string> before = dir.list();
+    struct Case {
+        std::vector<std::string> args;
+        const char* first_line;
+    } cases[] = {
+        {{"--help"}, "Usage: travex -A <area> [-D <page>] [-C [<code page>]] [-B <base URL>]\n"},
+        {{"-A", "1", "-D", "out.htm", "--help"}, "Usage: travex -A <area>"},
+        {{"--version"}, "travex " TRAVEX_VERSION "\n"},
+        {{"-A", "1", "--version", "-B", "/x/"}, "travex " TRAVEX_VERSION "\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = run(c.args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.console.rfind(c.first_line, 0), 0u) << result.console;
+        EXPECT_EQ(result.console.find('\r'), std::string::npos) << "LF line ends";
+        EXPECT_EQ(result.errors, "");
+    }
+    const std::string help = run({"--help"}).console;
+    for (const char* mentioned :
+         {"-A", "-D", "-B", "-C", "PROBOARD", "TRAVEX_DRIVE_", "travex(1)", "Exit status"}) {
+        EXPECT_NE(help.find(mentioned), std::string::npos) << mentioned;
+    }
+    EXPECT_NE(run({"--version"}).console.find("MIT"), std::string::npos);
+    EXPECT_EQ(dir.list(), before) << "no page was made";
+    const RunResult usage = run({"-h"});
+    EXPECT_EQ(usage.console, kUsage) << "-h is no option of the DOS program: the usage stop";
+    EXPECT_EQ(usage.status, 2);
+}
+
+TEST_F(Bbs, AListingCutShortByACtrlZIsNamedOnStandardError) {
+    dir.write("lists/files.bbs", crlf({"A.ZIP a"}) + "\x1a" + crlf({"B.ZIP b", "C.ZIP c"}));
+    const RunResult result = run({"-A", "1", "-D", "P.HTM"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.console,
+              crlf({"Reading FILECFG.PRO...done.", "Reading C:\\LISTS\\FILES.BBS...done.",
+                    "Loading header file...done.", "Processing A.ZIP...done.",
+                    "Loading footer file...done."}));
+    EXPECT_EQ(result.errors, "travex: C:\\LISTS\\FILES.BBS (" + dir.path() +
+                                 "/lists/files.bbs): its data ends at a Ctrl-Z with 18 more "
+                                 "bytes after it; files listed there are not on the page\n");
+}
+
 TEST_F(Bbs, ErrorReportIsOneLineAndTheStatusIsTheErrorNumber) {
     const RunResult result = run({"-A", "2.5%"});
     EXPECT_TRUE(std::regex_match(

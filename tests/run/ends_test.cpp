@@ -101,6 +101,7 @@ TEST_F(SlowListing, AListingChangedUnderTheRunIsAFatalError) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.console.find("Processing A.ZIP...Fatal error!\r\n"), std::string::npos)
         << result.console;
+    EXPECT_EQ(result.errors, "travex: the listing changed while the page was written; run again\n");
     EXPECT_EQ(dir.read("FILES.HTM"), "yesterday's page");
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"FILES.HTM", "LIST.BBS", "PB"}));
 }

@@ -67,6 +67,9 @@ struct Fault {
     std::function<void(Tree&)> setup;
     const char* message;
     int status;
+    // What the one line on standard error says after "travex: ", "@" standing for the tree's
+    // directory; empty where only its form is checked.
+    std::string says = "";
 };
 
 void area(Tree& t, const char* number) {
@@ -79,19 +82,25 @@ const Fault kFaults[] = {
     {"the page's directory is missing", [](Tree& t) { t.args[3] = "NOWHERE/FILES.HTM"; },
      "Path not found", 76},
     {"FILECFG.PRO is missing", [](Tree& t) { unlink((t.dir.path() + "/PB/FILECFG.PRO").c_str()); },
-     "File not found", 53},
-    {"the listing is missing", [](Tree& t) { area(t, "2"); }, "File not found", 53},
+     "File not found", 53, "C:\\PB\\FILECFG.PRO (@/PB/FILECFG.PRO): No such file or directory"},
+    {"the listing is missing", [](Tree& t) { area(t, "2"); }, "File not found", 53,
+     "C:\\LISTS\\GONE.BBS (@/LISTS/GONE.BBS): No such file or directory"},
     {"area 0.3", [](Tree& t) { area(t, "0.3"); }, "Bad record number", 63},
     {"area -1", [](Tree& t) { area(t, "&HFFFF"); }, "Bad record number", 63},
     {"area 16146495", [](Tree& t) { area(t, "16146495"); }, "Bad record number", 63},
-    {"an empty listing path", [](Tree& t) { area(t, "3"); }, "Bad file name or number", 52},
+    {"an empty listing path", [](Tree& t) { area(t, "3"); }, "Bad file name or number", 52,
+     "area 3 of C:\\PB\\FILECFG.PRO has no listing path and no download directory"},
+    {"an area beyond the last record", [](Tree& t) { area(t, "9"); }, "Bad file name or number", 52,
+     "area 9 is beyond the last record of C:\\PB\\FILECFG.PRO, which holds 7 areas"},
     {"a destination of blanks", [](Tree& t) { t.args[3] = "   "; }, "Bad file name or number", 52},
     {"a listing path with a wildcard", [](Tree& t) { area(t, "4"); }, "Bad file name", 64},
     {"a listing path above the root", [](Tree& t) { area(t, "5"); }, "Bad file name", 64},
-    {"a drive without its mapping", [](Tree& t) { area(t, "6"); }, "Device unavailable", 68},
+    {"a drive without its mapping", [](Tree& t) { area(t, "6"); }, "Device unavailable", 68,
+     "drive Q: is not mapped; set TRAVEX_DRIVE_Q to its Linux directory"},
     {"PROBOARD on a drive without its mapping", [](Tree& t) { t.env["PROBOARD"] = "D:\\PB"; },
      "Device unavailable", 68},
-    {"the listing locked by another process", locked("LISTS/FILES.BBS"), "Permission denied", 70},
+    {"the listing locked by another process", locked("LISTS/FILES.BBS"), "Permission denied", 70,
+     "C:\\LISTS\\FILES.BBS (@/LISTS/FILES.BBS): locked by another program"},
     {"FILECFG.PRO locked by another process", locked("PB/FILECFG.PRO"), "Permission denied", 70},
     {"a listing without read permission",
      [](Tree& t) {
@@ -181,6 +190,16 @@ TEST(Faults, EachEndsWithItsReportAndStatusAndLosesNothing) {
         EXPECT_TRUE(std::regex_match(result.console, report)) << fault.name << ":\n"
                                                               << result.console;
         EXPECT_EQ(result.status, fault.status) << fault.name;
+        const std::regex one_line("travex: [^\n]+\n");
+        EXPECT_TRUE(std::regex_match(result.errors, one_line))
+            << fault.name << ": " << result.errors;
+        if (!fault.says.empty()) {
+            std::string says = fault.says;
+            if (const std::size_t at = says.find('@'); at != std::string::npos) {
+                says.replace(at, 1, tree.dir.path());
+            }
+            EXPECT_EQ(result.errors, "travex: " + says + "\n") << fault.name;
+        }
         EXPECT_EQ(tree.dir.read("WWW/FILES.HTM"), kOldPage) << fault.name;
         EXPECT_EQ(tree.dir.list("WWW"), std::vector<std::string>{"FILES.HTM"}) << fault.name;
         chmod((tree.dir.path() + "/LISTS/FILES.BBS").c_str(), 0644);

@@ -16,7 +16,7 @@ using testing::filecfg;
 using testing::RunResult;
 using testing::ScratchDir;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TRAVEX_SANITIZED)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;

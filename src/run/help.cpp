@@ -1,0 +1,50 @@
+#include "run/help.h"
+
+namespace travex {
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: travex -A <area> [-D <page>] [-C [<code page>]] [-B <base URL>]\n"
+    "Writes the file listing of one ProBoard file area as an HTML page.\n"
+    "\n"
+    "  -A <area>         the file area: record <area> of FILECFG.PRO\n"
+    "  -D <page>         the page to write; DEFAULT.HTM in the current directory if not given\n"
+    "  -C [<code page>]  show descriptions in DOS code page 437 (the default), 850 or 866\n"
+    "  -B <base URL>     the URL the files are downloaded from, as typed\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  PROBOARD          ProBoard's system directory, which holds FILECFG.PRO\n"
+    "  TRAVEX_DRIVE_<X>  the Linux directory that stands for DOS drive <X>:\n"
+    "\n"
+    "Exit status: 0 the page was written; 1 the listing changed while it was written;\n"
+    "2 no area given; 5 to 76 a run error, its number; 128+N ended by signal N.\n"
+    "\n"
+    "See travex(1) for the details.\n";
+
+}  // namespace
+
+InfoRequest info_request(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (argument == "--help") return InfoRequest::help;
+        if (argument == "--version") return InfoRequest::version;
+    }
+    return InfoRequest::none;
+}
+
+Text info_text(InfoRequest request) {
+    switch (request) {
+        case InfoRequest::help:
+            return kHelp;
+        case InfoRequest::version:
+            return Text("travex ") + TRAVEX_VERSION +
+                   "\nMIT License: free to use, copy, change and share, with no warranty.\n";
+        case InfoRequest::none:
+            break;
+    }
+    return Text();
+}
+
+}  // namespace travex
