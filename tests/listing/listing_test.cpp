@@ -186,22 +186,30 @@ TEST_F(Listing, AListingChangedSinceTheScanIsAFatalError) {
 TEST_F(Listing, AListingThatCannotSeekIsCountedFromTheTop) {
     ASSERT_EQ(mkfifo("LIST.BBS", 0600), 0);
     const std::string bytes = crlf({"; header", "A.ZIP one", "+ more", "B.ZIP two", "C.ZIP 3"});
-    int done[2];  // the reader tells the feeder when it has closed the listing
+    // The reader tells the feeder when it has closed the listing, and waits until the feeder has
+    // closed its end too: a reader that opened the FIFO while the last writer still held it would
+    // meet the end of the data at once.
+    int done[2], fed[2];
     ASSERT_EQ(pipe(done), 0);
+    ASSERT_EQ(pipe(fed), 0);
     const pid_t feeder = fork();
     if (feeder == 0) {
-        close(done[1]);
         signal(SIGPIPE, SIG_IGN);
         for (int i = 0; i < 4; ++i) {
             const int fd = open("LIST.BBS", O_WRONLY);
             (void)!write(fd, bytes.data(), bytes.size());
             close(fd);
+            (void)!write(fed[1], "f", 1);
             char byte;
             (void)!read(done[0], &byte, 1);
         }
         _exit(0);
     }
-    auto closed = [&] { (void)!write(done[1], "x", 1); };
+    auto closed = [&] {
+        char byte;
+        (void)!read(fed[0], &byte, 1);
+        (void)!write(done[1], "x", 1);
+    };
     NameTable table;
     scan_listing("LIST.BBS", table);
     closed();
@@ -213,8 +221,7 @@ TEST_F(Listing, AListingThatCannotSeekIsCountedFromTheTop) {
     EXPECT_EQ(read_description("LIST.BBS", table, 3), (std::vector<Text>{"3"}));
     closed();
     waitpid(feeder, nullptr, 0);
-    close(done[0]);
-    close(done[1]);
+    for (const int fd : {done[0], done[1], fed[0], fed[1]}) close(fd);
 }
 
 }  // namespace
