@@ -52,11 +52,18 @@ void BM_Scan(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The rows, with (range 1) or without a download directory that stores every file in lower case,
+// so that each link is found by the case step of the lookup.
 void BM_Rows(benchmark::State& state) {
     ListingDir dir(state.range(0));
     NameTable table;
     scan_listing("LIST.BBS", table);
     Page page;
+    if (state.range(1) != 0) {
+        std::filesystem::create_directory("FILES");
+        for (const Text& name : table.names) std::ofstream("FILES/" + lower_ascii(name));
+        page.stored = read_stored_names("FILES");
+    }
     page.base = "/files/";
     page.listing = "LIST.BBS";
     page.writer = open_writer(kPageChannel, "PAGE.HTM");
@@ -85,7 +92,10 @@ void BM_BareOpenLockReadClose(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Scan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rows)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->ArgNames({"entries", "stored"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareOpenLockReadClose)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

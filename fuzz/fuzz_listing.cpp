@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool ended = false;
         fuzz::as_run([&] {
             try {
-                read_description(listing, table, slot);
+                Description description;
+                read_description(listing, table, slot, description);
             } catch (const RunStop& stop) {
                 ended = stop.kind == EndKind::fatal;
                 throw;

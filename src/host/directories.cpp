@@ -221,6 +221,15 @@ std::string host_path_of(const HostName& name) {
     return path;
 }
 
+bool starts_from(const HostName& name, const std::string& root) {
+    if (name.drive != 0) {
+        const char* mapped = drive_root(name.drive);
+        return mapped != nullptr && root == mapped;
+    }
+    if (!name.absolute && current_directory()) return root == *current_directory();
+    return root == "/";
+}
+
 bool find_identity(const HostName& name, FileIdentity& identity) {
     Resolved at;
     if (!resolve(name, at).ok() || !at.exists) return false;

@@ -64,6 +64,8 @@ HostStatus resolve(const HostName& name, Resolved& out);
 HostStatus directory_at(const std::string& path, Dir& dir);
 // Where a name starts from: its drive's mapping, the current directory, or the root.
 std::string root_of(const HostName& name);
+// Whether `root_of` the name is `root`, asked without building it.
+bool starts_from(const HostName& name, const std::string& root);
 std::string join(const std::string& dir, const std::string& leaf);
 
 // The entries of the directory a name leads to, with `visible_entries`; fails when it is no

@@ -64,7 +64,7 @@ HostStatus open_read_only(const Resolved& at, bool deny_writes, HostFile& file,
 HostStatus open_existing(const HostName& name, bool deny_writes, HostFile& file) {
     LastFound& last = last_found();
     if (last.valid && last.generation == directory_generation() && last.name == name &&
-        last.root == root_of(name)) {
+        starts_from(name, last.root)) {
         HostStatus status = open_read_only(last.at, deny_writes, file, &last.kind);
         if (status.error != kDosFileNotFound) return status;
         last.valid = false;

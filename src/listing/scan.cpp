@@ -16,7 +16,7 @@ bool starts_entry(char c) {
 }  // namespace
 
 LineClass classify_line(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(kBlanks);
+    const std::size_t first = find_nonblank(line);
     if (first == std::string_view::npos) return LineClass::blank;
     if (line[first] == '+' || line[first] == '|') return LineClass::continuation;
     if (first > 0) return LineClass::indented;
@@ -25,17 +25,18 @@ LineClass classify_line(std::string_view line) {
     return LineClass::comment;
 }
 
-Text entry_name(std::string_view line) {
-    return Text(line.substr(0, line.find_first_of(kBlanks)));
+std::string_view entry_name(std::string_view line) {
+    return line.substr(0, find_blank(line));
 }
 
 void scan_listing(const Text& path, NameTable& table) {
     const TextReader listing = open_reader(kListingChannel, path, true);
+    Text line;
     while (!listing.at_end()) {
         const std::uint64_t start = listing.position();
-        const Text line = listing.read_line();
+        listing.read_line_into(line);
         if (classify_line(line) != LineClass::entry) continue;
-        table.names.push_back(entry_name(line));
+        table.names.emplace_back(entry_name(line));
         table.offsets.push_back(start);
     }
     if (const std::uint64_t after = listing.bytes_after_data(); after > 0) {

@@ -16,12 +16,6 @@ namespace {
 constexpr char kQuote = '"';
 constexpr long kMissingNamed = 10;
 
-std::string shown(std::string_view text, int code_page) {
-    std::string out;
-    append_shown_text(out, text, code_page);
-    return out;
-}
-
 }  // namespace
 
 Text number_text(float x) {
@@ -113,26 +107,38 @@ void write_table_start(const Page& page) {
 
 void write_row(Page& page, const NameTable& table, long slot) {
     const Text& name = table.names[static_cast<std::size_t>(slot - 1)];
-    std::string target(page.base);
+    // The row's texts are built in the page's own buffers, kept from row to row.
+    std::string& target = page.scratch.target;
+    std::string& cased = page.scratch.cased;
+    std::string& line = page.scratch.line;
+    target.assign(page.base);
     if (const std::string* stored = stored_name(page.stored, name)) {
         append_percent_encoded(target, *stored);
     } else {
-        append_percent_encoded(target, lower_ascii(name));
+        cased.assign(name);
+        for (char& c : cased) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        append_percent_encoded(target, cased);
         if (page.stored.listed && ++page.missing <= kMissingNamed) {
             page.first_missing.push_back(name);
         }
     }
-    std::string line = "<tr><td valign=top width=25%><a href=";
+    line.assign("<tr><td valign=top width=25%><a href=");
     line += kQuote;
     append_attribute(line, target);
     line += kQuote;
     line += '>';
-    append_shown_text(line, upper_ascii(name), page.code_page);
+    cased.assign(name);
+    for (char& c : cased) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    append_shown_text(line, cased, page.code_page);
     line += "</a></td>";
     page.writer.write_line(line);
     page.writer.write_open("<td><pre>");
-    for (const Text& description : read_description(page.listing, table, slot)) {
-        page.writer.write_line(shown(description, page.code_page));
+    read_description(page.listing, table, slot, page.scratch.description);
+    const Description& description = page.scratch.description;
+    for (std::size_t i = 0; i < description.count; ++i) {
+        line.clear();
+        append_shown_text(line, description.lines[i], page.code_page);
+        page.writer.write_line(line);
     }
     page.writer.write_line("</pre></td></tr>");
 }

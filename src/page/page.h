@@ -18,6 +18,10 @@ struct Page {
     StoredNames stored;               // the download directory's entries, which the links name
     long missing = 0;                 // rows whose file the download directory does not hold
     std::vector<Text> first_missing;  // the names of the first ten of them
+    struct {
+        std::string target, cased, line;
+        Description description;
+    } scratch;  // what a row is built in, kept from row to row
 };
 
 // Opens the page under the cleaned destination and writes the head. The destination may not be

@@ -12,6 +12,10 @@ namespace travex {
 
 namespace {
 
+std::size_t slot_of(std::string_view name, std::size_t mask) {
+    return std::hash<std::string_view>{}(name)&mask;
+}
+
 void keep_lowest(std::unordered_map<std::string, std::string>& index, std::string key,
                  const std::string& name) {
     auto [at, added] = index.emplace(std::move(key), name);
@@ -41,19 +45,34 @@ StoredNames read_stored_names(const Text& dos_dir) {
     }
     names.listed = true;
     names.host_path = host::host_path_of(dos.host);
-    for (const std::string& entry : entries) {
-        names.exact.insert(entry);
-        keep_lowest(names.by_case, upper_ascii(entry), entry);
-        if (std::string form = host::dos_form(entry); !form.empty()) {
-            keep_lowest(names.by_form, std::move(form), entry);
-        }
+    names.entries = std::move(entries);
+    std::size_t size = 16;
+    while (size < 2 * names.entries.size()) size *= 2;
+    names.slots.assign(size, 0);
+    for (std::size_t i = 0; i < names.entries.size(); ++i) {
+        std::size_t at = slot_of(names.entries[i], size - 1);
+        while (names.slots[at] != 0) at = (at + 1) & (size - 1);
+        names.slots[at] = static_cast<std::uint32_t>(i + 1);
     }
     return names;
 }
 
-const std::string* stored_name(const StoredNames& names, std::string_view name) {
+const std::string* stored_name(StoredNames& names, std::string_view name) {
     if (!names.listed || name.empty()) return nullptr;
-    if (auto it = names.exact.find(std::string(name)); it != names.exact.end()) return &*it;
+    const std::size_t mask = names.slots.size() - 1;
+    for (std::size_t at = slot_of(name, mask); names.slots[at] != 0; at = (at + 1) & mask) {
+        const std::string& entry = names.entries[names.slots[at] - 1];
+        if (entry == name) return &entry;
+    }
+    if (!names.indexed) {
+        for (const std::string& entry : names.entries) {
+            keep_lowest(names.by_case, upper_ascii(entry), entry);
+            if (std::string form = host::dos_form(entry); !form.empty()) {
+                keep_lowest(names.by_form, std::move(form), entry);
+            }
+        }
+        names.indexed = true;
+    }
     if (auto it = names.by_case.find(upper_ascii(name)); it != names.by_case.end()) {
         return &it->second;
     }

@@ -2,10 +2,11 @@
 // link can name its file as the directory stores it, in whatever case that is.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "text/text.h"
 
@@ -15,7 +16,12 @@ struct StoredNames {
     bool listed = false;  // the directory was found and read
     Text dos_name;        // the directory as the record names it
     std::string host_path;
-    std::unordered_set<std::string> exact;
+    std::vector<std::string> entries;  // as the directory holds them
+    // An open-addressing table over `entries` for the exact lookup of every row: index + 1, or 0
+    // for a free slot. Flat, so that a large directory costs no allocation per entry.
+    std::vector<std::uint32_t> slots;
+    // Made at the first name not found exactly: most boards store their files as they list them.
+    bool indexed = false;
     std::unordered_map<std::string, std::string> by_case;  // upper case -> lowest such entry
     std::unordered_map<std::string, std::string> by_form;  // 8+3 form -> lowest such entry
 };
@@ -26,6 +32,6 @@ StoredNames read_stored_names(const Text& dos_dir);
 
 // The name as the directory stores it, found by the reading order (exact, ASCII case, 8+3
 // form); null when it is not there.
-const std::string* stored_name(const StoredNames& names, std::string_view name);
+const std::string* stored_name(StoredNames& names, std::string_view name);
 
 }  // namespace travex

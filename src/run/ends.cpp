@@ -29,6 +29,7 @@ void wait_for_key_when_attended() {
 void report_fatal() {
     try {
         console().write_line("Fatal error!");
+        console().flush();
     } catch (const RunStop& stop) {
         finish_run(stop);
     }
@@ -37,6 +38,8 @@ void report_fatal() {
 }  // namespace
 
 int finish_run(RunStop stop) {
+    // What the console holds goes out before any report of the end.
+    console().flush();
     switch (stop.kind) {
         case EndKind::normal:
         case EndKind::usage:

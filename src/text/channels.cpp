@@ -10,6 +10,7 @@
 #include "host/host_file.h"
 #include "host/page_file.h"
 #include "host/reading.h"
+#include "text/console.h"
 #include "text/dos_name.h"
 #include "text/run_stop.h"
 
@@ -17,7 +18,7 @@ namespace travex {
 
 namespace {
 
-constexpr std::size_t kFirstBlock = 4096;  // a row's reopened listing rarely needs more
+constexpr std::size_t kFirstBlock = 512;  // a row's reopened listing rarely needs more
 constexpr std::size_t kLargestBlock = 65536;
 constexpr char kCtrlZ = 26;
 
@@ -34,7 +35,8 @@ struct Channel {
     std::uint64_t start = 0;         // reading: file offset of buffer[0]
     std::size_t block = kFirstBlock;
     bool end = false;
-    bool ctrl_z = false;  // the data ended at a Ctrl-Z rather than at the end of the file
+    bool ctrl_z = false;      // the data ended at a Ctrl-Z rather than at the end of the file
+    bool on_console = false;  // a page on CONS: or SCRN: shares standard output with the console
     std::size_t record_length = 0;
 };
 
@@ -43,21 +45,45 @@ std::array<Channel, kChannelCount + 1>& table() {
     return channels;
 }
 
-// Frees the channel, keeping its block buffer for the next open: the listing is reopened on the
-// same channel for every row.
+// Frees the channel, keeping its block buffer and its names for the next open: the listing is
+// reopened on the same channel, under the same name, for every row.
 void release(Channel& c) {
-    std::unique_ptr<char[]> buffer = std::move(c.buffer);
-    c = Channel{};
-    c.buffer = std::move(buffer);
+    c.kind = ChannelKind::free;
+    c.file = host::HostFile{};
+    c.filled = 0;
+    c.taken = 0;
+    c.start = 0;
+    c.block = kFirstBlock;
+    c.end = false;
+    c.ctrl_z = false;
+    c.on_console = false;
+    c.record_length = 0;
 }
 
-Channel& occupy(Channel& c, ChannelKind kind, host::HostFile file, DosName&& dos) {
+Channel& occupy(Channel& c, ChannelKind kind, host::HostFile file, const DosName& dos) {
     release(c);
     c.kind = kind;
     c.file = std::move(file);
-    c.canonical = std::move(dos.canonical);
-    c.host = std::move(dos.host);
+    if (c.canonical != dos.canonical || c.host != dos.host) {
+        c.canonical = dos.canonical;
+        c.host = dos.host;
+    }
     return c;
+}
+
+// The name rules of the name opened last: the listing is opened again for every row under the
+// same name, which is then worked out only once.
+const DosName& canonical_name_cached(const Text& name) {
+    static Text last_name;
+    static DosName last;
+    static bool valid = false;
+    if (!valid || name != last_name) {
+        valid = false;
+        last = canonical_name(name);
+        last_name = name;
+        valid = true;
+    }
+    return last;
 }
 
 // "C:\PB\FILECFG.PRO (/srv/dosemu/drive_c/PB/FILECFG.PRO): why".
@@ -168,6 +194,7 @@ bool peek(Channel& c, char& byte) {
 void write_out(Channel& c) {
     if (c.filled == 0) return;
     check_break();
+    if (c.on_console) console().flush();  // what the console shows first comes first
     const host::HostStatus status = host::write_file(c.file, block_buffer(c), c.filled);
     c.filled = 0;  // on a failure the bytes of this write-out are lost
     if (!status.ok()) raise_transfer_error(c, status);
@@ -256,8 +283,11 @@ void TextReader::read_line_into(Text& line) const {
         // Take the run of ordinary bytes in one piece.
         const char* first = c.buffer.get() + c.taken;
         const char* last = c.buffer.get() + c.filled;
-        const char* stop = std::find_if(
-            first, last, [](char b) { return b == '\r' || b == '\n' || b == '\0' || b == kCtrlZ; });
+        // Only bytes below 32 can stop a run: the line ends, NUL (dropped) and Ctrl-Z (the end).
+        const char* stop = std::find_if(first, last, [](char b) {
+            return static_cast<unsigned char>(b) < 32 &&
+                   (b == '\r' || b == '\n' || b == '\0' || b == kCtrlZ);
+        });
         if (stop != first) {
             text_append(line, std::string_view(first, static_cast<std::size_t>(stop - first)));
             c.taken += static_cast<std::size_t>(stop - first);
@@ -316,14 +346,14 @@ void TextWriter::write_line(std::string_view text) const {
 
 TextReader open_reader(int channel, const Text& name, bool deny_writes) {
     check_break();
-    DosName dos = canonical_name(name);
+    const DosName& dos = canonical_name_cached(name);
     Channel& c = free_slot(channel);
     host::HostFile file;
     if (!open_device(dos, DeviceKind::screen, file)) {
         const host::HostStatus status = host::open_existing(dos.host, deny_writes, file);
         if (!status.ok()) raise_open_error(status, ChannelKind::reading, dos);
     }
-    occupy(c, ChannelKind::reading, std::move(file), std::move(dos));
+    occupy(c, ChannelKind::reading, std::move(file), dos);
     return TextReader{channel};
 }
 
@@ -345,7 +375,8 @@ TextWriter open_writer(int channel, const Text& name) {
         const host::HostStatus status = host::open_page(dos.host, file);
         if (!status.ok()) raise_open_error(status, ChannelKind::writing, dos);
     }
-    occupy(c, ChannelKind::writing, std::move(file), std::move(dos));
+    const bool on_console = dos.device != DeviceKind::none;
+    occupy(c, ChannelKind::writing, std::move(file), dos).on_console = on_console;
     return TextWriter{channel};
 }
 
@@ -357,7 +388,7 @@ void open_records(int channel, const Text& name, std::size_t length) {
     host::HostFile file;
     const host::HostStatus status = host::open_existing(dos.host, true, file);
     if (!status.ok()) raise_open_error(status, ChannelKind::records, dos);
-    occupy(c, ChannelKind::records, std::move(file), std::move(dos)).record_length = length;
+    occupy(c, ChannelKind::records, std::move(file), dos).record_length = length;
 }
 
 void close_channel(int channel) {

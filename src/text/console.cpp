@@ -8,6 +8,7 @@ namespace travex {
 namespace {
 
 constexpr std::size_t kLongText = 256;
+constexpr std::size_t kBlock = 65536;
 
 }  // namespace
 
@@ -22,16 +23,37 @@ Console& console() {
     return state;
 }
 
-std::string Console::render(std::string_view text, bool line_end) {
-    std::string out;
-    out.reserve(text.size() + 4);
+void Console::render(std::string_view text, bool line_end, std::string& out) {
     const auto left = static_cast<std::size_t>(width > column ? width - column : 0);
     if (column != 0 && (text.size() > left || text.size() >= kLongText)) {
         out += "\r\n";
         column = 0;
     }
-    for (const char c : text) {
+    if (!out_is_console) {
+        // Redirected, only the line ends and tabs are anything but a column each.
+        std::size_t i = 0;
+        while (i < text.size() && text[i] != '\r' && text[i] != '\n' && text[i] != '\t') ++i;
+        if (i == text.size()) {
+            out.append(text);
+            column += static_cast<int>(text.size());
+            if (line_end) {
+                out += "\r\n";
+                column = 0;
+            }
+            return;
+        }
+    }
+    std::size_t run = 0;  // the start of the bytes not yet appended, all plain ones
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto code = static_cast<unsigned char>(c);
+        const bool control = code < 32 || code == 127;
+        if (!control && !out_is_console) {
+            ++column;
+            continue;
+        }
+        out.append(text.data() + run, i - run);
+        run = i + 1;
         if (c == '\r' || c == '\n') {
             out += "\r\n";
             column = 0;
@@ -42,29 +64,37 @@ std::string Console::render(std::string_view text, bool line_end) {
             column = (column / 8 + 1) * 8;
         } else {
             // On a terminal, control bytes could drive the screen: they show as "?".
-            out += out_is_console && (code < 32 || code == 127) ? '?' : c;
+            out += out_is_console && control ? '?' : c;
             ++column;
         }
         if (out_is_console && column >= width) column = 0;  // the screen wraps at its edge
     }
+    out.append(text.data() + run, text.size() - run);
     if (line_end) {
         out += "\r\n";
         column = 0;
     }
-    return out;
 }
 
 void Console::write_open(std::string_view text) {
     check_break();
-    host::write_stdout(render(text, false));
+    render(text, false, pending);
+    if (out_is_console || pending.size() >= kBlock) flush();
 }
 
 void Console::write_line(std::string_view text) {
     check_break();
-    host::write_stdout(render(text, true));
+    render(text, true, pending);
+    if (out_is_console || pending.size() >= kBlock) flush();
+}
+
+void Console::flush() {
+    host::write_stdout(pending);
+    pending.clear();
 }
 
 void warn(std::string_view message) {
+    console().flush();
     std::string line = "travex: ";
     // Names in a message come from records and listings: their control bytes could drive a
     // terminal or break the line in two, so they show as "?".

@@ -13,18 +13,25 @@ struct Console {
     int column = 0;
     int width = 80;
 
+    // Console bytes not yet sent: when standard output is no terminal they go out in large blocks,
+    // the same bytes in the same order, and at the latest by `flush`.
+    std::string pending;
+
     void write_open(std::string_view text);
     void write_line(std::string_view text);
-    // The bytes one write sends, with the column moved on; `write_open` and `write_line` send
-    // these.
-    std::string render(std::string_view text, bool line_end);
+    // Appends to `out` the bytes one write sends, with the column moved on; `write_open` and
+    // `write_line` send these.
+    void render(std::string_view text, bool line_end, std::string& out);
+    // Sends what is pending. Every end of the run does so before anything else reaches the
+    // screen, and so does every warning.
+    void flush();
 };
 
 // The run's console, set up from the host on first use.
 Console& console();
 
 // One line for the operator on standard error, "travex: " and the message; never part of the
-// console report.
+// console report, which is flushed first so that a shared log keeps the order of events.
 void warn(std::string_view message);
 
 }  // namespace travex

@@ -78,6 +78,15 @@ TEST(ContinuationText, PlusLinesLoseTheirMarkerBarLinesStayWhole) {
     EXPECT_EQ(continuation_text("|x"), "|x");
 }
 
+// The description lines of a row, read into storage that every call shares, as the rows of a run
+// share theirs: a row must never show what an earlier, longer one left behind.
+std::vector<Text> description_of(const Text& path, const NameTable& table, long slot) {
+    static Description reused;
+    read_description(path, table, slot, reused);
+    return std::vector<Text>(reused.lines.begin(),
+                             reused.lines.begin() + static_cast<std::ptrdiff_t>(reused.count));
+}
+
 class Listing : public ::testing::Test {
   protected:
     void TearDown() override { close_all(false); }
@@ -91,7 +100,7 @@ class Listing : public ::testing::Test {
         scan_listing(listing, table);
         std::vector<std::pair<std::string, std::vector<std::string>>> rows;
         for (long slot = 1; slot < table.count(); ++slot) {
-            std::vector<Text> lines = read_description(listing, table, slot);
+            std::vector<Text> lines = description_of(listing, table, slot);
             rows.emplace_back(table.names[static_cast<std::size_t>(slot - 1)],
                               std::vector<std::string>(lines.begin(), lines.end()));
         }
@@ -167,7 +176,7 @@ TEST_F(Listing, AListingChangedSinceTheScanIsAFatalError) {
     ASSERT_EQ(table.count(), 4);
     auto end_of = [&](long slot) {
         try {
-            read_description("LIST.BBS", table, slot);
+            description_of("LIST.BBS", table, slot);
         } catch (const RunStop& stop) {
             close_all(false);
             return stop.kind;
@@ -214,11 +223,11 @@ TEST_F(Listing, AListingThatCannotSeekIsCountedFromTheTop) {
     scan_listing("LIST.BBS", table);
     closed();
     ASSERT_EQ(table.count(), 4);
-    EXPECT_EQ(read_description("LIST.BBS", table, 1), (std::vector<Text>{"one", " more"}));
+    EXPECT_EQ(description_of("LIST.BBS", table, 1), (std::vector<Text>{"one", " more"}));
     closed();
-    EXPECT_EQ(read_description("LIST.BBS", table, 2), (std::vector<Text>{"two"}));
+    EXPECT_EQ(description_of("LIST.BBS", table, 2), (std::vector<Text>{"two"}));
     closed();
-    EXPECT_EQ(read_description("LIST.BBS", table, 3), (std::vector<Text>{"3"}));
+    EXPECT_EQ(description_of("LIST.BBS", table, 3), (std::vector<Text>{"3"}));
     closed();
     waitpid(feeder, nullptr, 0);
     for (const int fd : {done[0], done[1], fed[0], fed[1]}) close(fd);

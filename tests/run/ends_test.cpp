@@ -60,7 +60,7 @@ TEST_F(SlowListing, SignalsEndTheRunAndLeaveTheOldPage) {
         const int pid = start();
         feed_scan();
         // The first row waits to open the listing again, with the new page begun.
-        ASSERT_TRUE(testing::wait_for_text(console, "Processing A.ZIP..."));
+        ASSERT_TRUE(testing::wait_for_open(pid, "(deleted)"));  // the new page, not yet named
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         kill(pid, signal_number);
         const testing::RunResult result = testing::wait_travex(pid, console);
@@ -79,7 +79,7 @@ TEST_F(SlowListing, ABreakDuringTheScanIsSeenAtOnce) {
     const int pid = start();
     const int fd = open((dir.path() + "/LIST.BBS").c_str(), O_WRONLY);
     (void)!write(fd, "A.ZIP one\r\n", 11);
-    ASSERT_TRUE(testing::wait_for_text(console, "Reading C:\\LIST.BBS..."));
+    ASSERT_TRUE(testing::wait_for_open(pid, "/LIST.BBS"));  // the scan has the listing open
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(pid, SIGINT);
     const testing::RunResult result = testing::wait_travex(pid, console);
@@ -93,7 +93,7 @@ TEST_F(SlowListing, ABreakDuringTheScanIsSeenAtOnce) {
 TEST_F(SlowListing, AListingChangedUnderTheRunIsAFatalError) {
     const int pid = start();
     feed_scan();
-    ASSERT_TRUE(testing::wait_for_text(console, "Processing A.ZIP..."));
+    ASSERT_TRUE(testing::wait_for_open(pid, "(deleted)"));
     const int fd = open((dir.path() + "/LIST.BBS").c_str(), O_WRONLY);
     (void)!write(fd, "X.ZIP other\r\n", 13);
     close(fd);
@@ -115,10 +115,12 @@ TEST(IgnoredSignals, StayIgnored) {
     const int pid =
         testing::start_travex(dir.path(), {"-A", "1"}, testing::board_env(dir.path()), console);
     signal(SIGHUP, SIG_DFL);
-    ASSERT_TRUE(testing::wait_for_text(console, "Reading C:\\LIST.BBS..."));
+    // Held for reading and writing, the FIFO opens at once for the run too, which then waits for
+    // the scan's data.
+    const int fd = open((dir.path() + "/LIST.BBS").c_str(), O_RDWR);
+    ASSERT_TRUE(testing::wait_for_open(pid, "/LIST.BBS"));  // the scan has the listing open
     kill(pid, SIGHUP);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int fd = open((dir.path() + "/LIST.BBS").c_str(), O_WRONLY);
     (void)!write(fd, "A.ZIP one\r\n", 11);
     close(fd);
     kill(pid, SIGTERM);

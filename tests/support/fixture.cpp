@@ -208,9 +208,17 @@ RunResult run_travex(const std::string& dir, const std::vector<std::string>& arg
     return wait_travex(start_travex(dir, args, env, console_path, how), console_path);
 }
 
-bool wait_for_text(const std::string& path, const std::string& text) {
+bool wait_for_open(int pid, const std::string& tail) {
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
     for (int i = 0; i < 500; ++i) {
-        if (read_file(path).find(text) != std::string::npos) return true;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(fds, ignored)) {
+            const std::string target = fs::read_symlink(entry.path(), ignored).string();
+            if (target.size() >= tail.size() &&
+                target.compare(target.size() - tail.size(), tail.size(), tail) == 0) {
+                return true;
+            }
+        }
         usleep(10000);
     }
     return false;

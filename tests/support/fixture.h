@@ -77,7 +77,8 @@ RunResult wait_travex(int pid, const std::string& console_path, int seconds = 12
 int hold_write_lock(const std::string& path);
 void release_lock(int holder);
 
-// Waits up to five seconds for `text` to appear in the file at `path`.
-bool wait_for_text(const std::string& path, const std::string& text);
+// Waits up to five seconds for the process to hold open a file whose path ends in `tail`; a run
+// whose console is no terminal shows its progress only at its end, so tests watch its files.
+bool wait_for_open(int pid, const std::string& tail);
 
 }  // namespace travex::testing

@@ -5,6 +5,13 @@
 namespace travex {
 namespace {
 
+// The bytes one write of `text` sends.
+std::string rendered(Console& c, std::string_view text, bool line_end) {
+    std::string out;
+    c.render(text, line_end, out);
+    return out;
+}
+
 Console redirected(int column, int width = 80) {
     Console c;
     c.column = column;
@@ -24,7 +31,7 @@ TEST(ConsoleWidthRule, StartsANewLineBeforeATextThatDoesNotFit) {
     for (const Case& c : cases) {
         Console console = redirected(c.column, c.width);
         const std::string text(c.length, 'x');
-        const std::string out = console.render(text, false);
+        const std::string out = rendered(console, text, false);
         EXPECT_EQ(out, (c.line_end_first ? "\r\n" : "") + text)
             << c.column << "/" << c.width << " " << c.length;
     }
@@ -32,27 +39,27 @@ TEST(ConsoleWidthRule, StartsANewLineBeforeATextThatDoesNotFit) {
 
 TEST(ConsoleWidthRule, ColumnFollowsTabsLineEndsAndTheScreenEdge) {
     Console c = redirected(0);
-    c.render("ab\tc", false);
+    rendered(c, "ab\tc", false);
     EXPECT_EQ(c.column, 9);
-    EXPECT_EQ(c.render("x\ny", false), "x\r\ny");
+    EXPECT_EQ(rendered(c, "x\ny", false), "x\r\ny");
     EXPECT_EQ(c.column, 1);
-    EXPECT_EQ(c.render("a\rb", true), "a\r\nb\r\n");
+    EXPECT_EQ(rendered(c, "a\rb", true), "a\r\nb\r\n");
     EXPECT_EQ(c.column, 0);
-    c.render(std::string(100, 'x'), false);
+    rendered(c, std::string(100, 'x'), false);
     EXPECT_EQ(c.column, 100) << "redirected output does not wrap";
 
     Console screen = redirected(0, 80);
     screen.out_is_console = true;
-    screen.render(std::string(85, 'x'), false);
+    rendered(screen, std::string(85, 'x'), false);
     EXPECT_EQ(screen.column, 5) << "the screen wraps at its right edge";
 }
 
 TEST(ConsoleOnTerminal, ControlBytesShowAsQuestionMarks) {
     Console screen = redirected(0);
     screen.out_is_console = true;
-    EXPECT_EQ(screen.render("a\x1b[2J\x7f\t\xb3", false), "a?[2J?\t\xb3");
+    EXPECT_EQ(rendered(screen, "a\x1b[2J\x7f\t\xb3", false), "a?[2J?\t\xb3");
     Console file = redirected(0);
-    EXPECT_EQ(file.render("a\x1b[2J\x7f", false), "a\x1b[2J\x7f");
+    EXPECT_EQ(rendered(file, "a\x1b[2J\x7f", false), "a\x1b[2J\x7f");
 }
 
 }  // namespace

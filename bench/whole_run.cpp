@@ -1,0 +1,143 @@
+// Whole runs, as processes, side by side with the floor (bench/floor.cpp) and a one-pass Python
+// converter (bench/one_pass.py) on the same listing: the best of a few runs of each, the ratio to
+// the floor and the time per row. Usage: travex_whole_run [--quick] [ENTRIES...]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Timing {
+    double seconds = 0;
+    long peak_kib = 0;
+};
+
+// Runs `argv` in `dir` with standard output to a file; the wall time and the peak size.
+Timing run(const std::vector<std::string>& argv, const std::string& dir,
+           const std::vector<std::string>& env) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        const int out = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(out, 1);
+        dup2(null, 2);
+        std::vector<char*> args, envp;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        execve(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed with status %d\n", argv[0].c_str(), status);
+        std::exit(1);
+    }
+    return Timing{took.count(), usage.ru_maxrss};
+}
+
+Timing best_of(int times, const std::vector<std::string>& argv, const std::string& dir,
+               const std::vector<std::string>& env) {
+    Timing best{1e30, 0};
+    for (int i = 0; i < times; ++i) {
+        const Timing t = run(argv, dir, env);
+        if (t.seconds < best.seconds) best = t;
+    }
+    return best;
+}
+
+// A board of `entries` files laid out as under an emulator: drive C: with PB/FILECFG.PRO, the
+// listing PB/FILES/UTILS/FILES.BBS, and a download directory FILES/UTILS holding every file (for
+// up to 100,000 entries) in upper case. The listing's Linux path, which the floor opens, is
+// `listing_path`.
+std::string make_board(long entries, std::string& listing_path) {
+    std::string dir = (fs::temp_directory_path() / "tvbXXXXXX").string();
+    if (mkdtemp(dir.data()) == nullptr) std::exit(1);
+    const bool downloads = entries <= 100000;
+    const std::string drive = dir + "/drive_c";
+    fs::create_directories(drive + "/PB/FILES/UTILS");
+    std::string record(266, '\0');
+    const std::string listing_field = "C:\\PB\\FILES\\UTILS\\FILES.BBS";
+    record.replace(80, listing_field.size(), listing_field);
+    if (downloads) record.replace(160, 14, "C:\\FILES\\UTILS");
+    std::ofstream(drive + "/PB/FILECFG.PRO", std::ios::binary) << record;
+    listing_path = drive + "/PB/FILES/UTILS/FILES.BBS";
+    std::ofstream listing(listing_path, std::ios::binary);
+    if (downloads) fs::create_directories(drive + "/FILES/UTILS");
+    char line[128];
+    for (long i = 0; i < entries; ++i) {
+        const int n =
+            std::snprintf(line, sizeof line,
+                          "F%07ld.ZIP  12345 01-02-93 [ 3] The description of file %ld\r\n", i, i);
+        listing.write(line, n);
+        if (downloads) {
+            std::snprintf(line, sizeof line, "%s/FILES/UTILS/F%07ld.ZIP", drive.c_str(), i);
+            close(open(line, O_WRONLY | O_CREAT, 0644));
+        }
+    }
+    return dir;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool quick = false;
+    std::vector<long> sizes;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--quick") {
+            quick = true;
+        } else {
+            sizes.push_back(std::atol(argv[i]));
+        }
+    }
+    if (sizes.empty())
+        sizes = quick ? std::vector<long>{1000, 10000}
+                      : std::vector<long>{1000, 10000, 100000, 1000000};
+    const bool python = access("/usr/bin/python3", X_OK) == 0;
+    std::printf("%10s %10s %10s %7s %10s %10s %10s\n", "entries", "travex s", "floor s", "ratio",
+                "us/row", "peak KiB", python ? "python s" : "");
+    for (const long entries : sizes) {
+        std::string listing;
+        const std::string dir = make_board(entries, listing);
+        const int times = quick ? 1 : entries >= 1000000 ? 1 : entries >= 100000 ? 3 : 7;
+        const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "PROBOARD=C:\\PB",
+                                              "TRAVEX_DRIVE_C=" + dir + "/drive_c"};
+        const Timing travex =
+            best_of(times, {TRAVEX_BINARY, "-A", "1", "-D", "page.htm", "-B", "/files/"}, dir, env);
+        const Timing floor =
+            best_of(times, {TRAVEX_FLOOR, listing, "floor.htm", "/files/"}, dir, env);
+        std::printf("%10ld %10.3f %10.3f %7.2f %10.2f %10ld", entries, travex.seconds,
+                    floor.seconds, travex.seconds / floor.seconds,
+                    travex.seconds * 1e6 / static_cast<double>(entries), travex.peak_kib);
+        if (python && entries <= 100000) {
+            const Timing one_pass = best_of(
+                times, {"/usr/bin/python3", TRAVEX_ONE_PASS, listing, "python.htm", "/files/"}, dir,
+                env);
+            std::printf(" %10.3f (%.2fx)", one_pass.seconds, one_pass.seconds / travex.seconds);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+        fs::remove_all(dir);
+    }
+    return 0;
+}
