@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     fuzz::as_run([&] {
         RunOptions options;
-        parse_tail(tail_from({bytes}), options);
+        parse_tail(typed_tail_from({bytes}), options);
         if (options.base_url.size() > 0 && options.base_url.back() != '/') __builtin_trap();
     });
     fuzz::as_run([&] { numeric_value(bytes); });

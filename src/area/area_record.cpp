@@ -57,6 +57,24 @@ void read_area_record(float area_number, AreaRecord& record) {
     close_channel(kConfigChannel);
 }
 
+std::vector<AreaRecord> read_area_records() {
+    open_records(kConfigChannel, config_file_name(), kRecordLength);
+    const auto count = static_cast<std::int64_t>(file_size(kConfigChannel) / kRecordLength);
+    std::vector<AreaRecord> records(static_cast<std::size_t>(count));
+    for (std::int64_t n = 1; n <= count; ++n) {
+        AreaRecord& record = records[static_cast<std::size_t>(n - 1)];
+        read_record(kConfigChannel, static_cast<std::int32_t>(n), record.bytes.data(),
+                    kRecordLength);
+        record.areas_in_file = count;
+    }
+    close_channel(kConfigChannel);
+    return records;
+}
+
+Text area_name(const AreaRecord& record) {
+    return clean_text(std::string_view(record.bytes.data(), kNameFieldLength));
+}
+
 Text listing_path(AreaRecord& record) {
     char* field_start = record.bytes.data() + kListingPathOffset;
     Text field(field_start, kPathFieldLength);

@@ -5,12 +5,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "text/text.h"
 
 namespace travex {
 
 inline constexpr std::size_t kRecordLength = 266;
+inline constexpr std::size_t kNameFieldLength = 80;
 inline constexpr std::size_t kListingPathOffset = 80;
 inline constexpr std::size_t kFilePathOffset = 160;
 inline constexpr std::size_t kPathFieldLength = 80;
@@ -30,6 +32,10 @@ std::int32_t record_number(float area_number);
 
 void read_record(int channel, std::int32_t number, char* area, std::size_t length);
 void read_area_record(float area_number, AreaRecord& record);
+// Every record of FILECFG.PRO, 1 to the last, read in one open.
+std::vector<AreaRecord> read_area_records();
+// The area's name: the cleaned first field.
+Text area_name(const AreaRecord& record);
 
 // The cleaned listing path field; its NULs become spaces in the record.
 Text listing_path(AreaRecord& record);

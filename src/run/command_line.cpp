@@ -182,7 +182,9 @@ void parse_tail(const Text& tail, RunOptions& options) {
     for (std::size_t i = 0; i < n; ++i) {
         if (!starts_option(tail, i) || i + 1 >= n) continue;
         const char letter = upper(tail[i + 1]);
-        if (letter != 'A' && letter != 'D' && letter != 'B' && letter != 'C') continue;
+        if (letter != 'A' && letter != 'D' && letter != 'B' && letter != 'C' && letter != 'I') {
+            continue;
+        }
         Text value;
         for (std::size_t j = i + 2; j < n && !starts_option(tail, j); ++j) {
             text_append(value, tail[j]);
@@ -191,7 +193,15 @@ void parse_tail(const Text& tail, RunOptions& options) {
                 options.area_number = single_precision(numeric_value(area_text));
             }
         }
-        if (letter == 'D') text_append(options.destination, value);
+        if (letter == 'A') options.area_given = true;
+        if (letter == 'D') {
+            options.destination_given = true;
+            text_append(options.destination, value);
+        }
+        if (letter == 'I') {
+            options.index_given = true;
+            text_append(options.index_page, value);
+        }
         if (letter == 'C') {
             options.code_page_given = true;
             text_append(options.code_page, value);

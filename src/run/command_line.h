@@ -16,6 +16,10 @@ struct RunOptions {
     Text base_url;          // as typed, each value without its blanks, ending in "/"
     bool code_page_given = false;
     Text code_page;  // the -C value as gathered
+    bool area_given = false;
+    bool destination_given = false;
+    bool index_given = false;
+    Text index_page;  // the -I value as typed: the board's index, beside every area's page
 };
 
 // The arguments joined by single spaces, cut at the first CR or NUL, leading spaces removed: the

@@ -12,8 +12,9 @@ namespace travex {
 
 namespace {
 
-constexpr int kUsageStatus = 2;
 constexpr int kFatalStatus = 1;
+constexpr int kUsageStatus = 2;
+constexpr int kPartialStatus = 3;
 
 void wait_for_key_when_attended() {
     const Console& c = console();
@@ -37,27 +38,38 @@ void report_fatal() {
 
 }  // namespace
 
+void report_stop(const RunStop& stop) {
+    console().flush();
+    if (stop.kind == EndKind::fatal) {
+        report_fatal();
+        warn("the listing changed while the page was written; run again");
+    } else if (stop.kind == EndKind::error) {
+        host::write_stdout(error_report(stop.error, stop.address));
+        console().column = 0;
+        warn(stop.diagnostic.empty() ? Text(error_text(stop.error)) : stop.diagnostic);
+    }
+}
+
 int finish_run(RunStop stop) {
     // What the console holds goes out before any report of the end.
     console().flush();
     switch (stop.kind) {
         case EndKind::normal:
+        case EndKind::partial:
         case EndKind::usage:
             try {
                 close_all(true);
             } catch (const RunStop& failed) {
                 return finish_run(failed);
             }
+            if (stop.kind == EndKind::partial) return kPartialStatus;
             return stop.kind == EndKind::normal ? 0 : kUsageStatus;
         case EndKind::fatal:
-            report_fatal();
-            warn("the listing changed while the page was written; run again");
+            report_stop(stop);
             close_all(false);
             return kFatalStatus;
         case EndKind::error:
-            host::write_stdout(error_report(stop.error, stop.address));
-            console().column = 0;
-            warn(stop.diagnostic.empty() ? Text(error_text(stop.error)) : stop.diagnostic);
+            report_stop(stop);
             close_all(false);
             wait_for_key_when_attended();
             return stop.error;

@@ -9,5 +9,8 @@ namespace travex {
 
 // Carries out the end; returns the exit status. An end by signal does not return.
 int finish_run(RunStop stop);
+// What an error or fatal end shows: the report on the console, the diagnostic on standard error.
+// The board's run shows it for an area that failed and goes on.
+void report_stop(const RunStop& stop);
 
 }  // namespace travex

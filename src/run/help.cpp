@@ -6,12 +6,15 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: travex -A <area> [-D <page>] [-C [<code page>]] [-B <base URL>]\n"
-    "Writes the file listing of one ProBoard file area as an HTML page.\n"
+    "       travex -I <index page> [-C [<code page>]] [-B <base URL>]\n"
+    "Writes the file listing of one ProBoard file area as an HTML page, or with -I every\n"
+    "area's page and an index of them.\n"
     "\n"
     "  -A <area>         the file area: record <area> of FILECFG.PRO\n"
     "  -D <page>         the page to write; DEFAULT.HTM in the current directory if not given\n"
     "  -C [<code page>]  show descriptions in DOS code page 437 (the default), 850 or 866\n"
     "  -B <base URL>     the URL the files are downloaded from, as typed\n"
+    "  -I <index page>   publish every area as area<n>.htm beside this index page\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -20,7 +23,8 @@ constexpr const char* kHelp =
     "  TRAVEX_DRIVE_<X>  the Linux directory that stands for DOS drive <X>:\n"
     "\n"
     "Exit status: 0 the page was written; 1 the listing changed while it was written;\n"
-    "2 no area given; 5 to 76 a run error, its number; 128+N ended by signal N.\n"
+    "2 no area given; 3 the index was written but some areas failed; 5 to 76 a run\n"
+    "error, its number; 128+N ended by signal N.\n"
     "\n"
     "See travex(1) for the details.\n";
 

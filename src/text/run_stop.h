@@ -31,11 +31,12 @@ inline constexpr int kPathFileAccessError = 75;
 inline constexpr int kPathNotFound = 76;
 
 enum class EndKind {
-    normal,  // after the last phase: the page is kept
-    usage,   // no area number
-    fatal,   // the listing changed under the run
-    error,   // a run error
-    signal,  // a break, SIGTERM or SIGHUP
+    normal,   // after the last phase: the page is kept
+    partial,  // the board's index written, but one or more areas not published
+    usage,    // no area number
+    fatal,    // the listing changed under the run
+    error,    // a run error
+    signal,   // a break, SIGTERM or SIGHUP
 };
 
 struct RunStop {

@@ -161,5 +161,22 @@ TEST_F(Browser, TheExamplePageShowsTheBoxDrawingOfTheBbsScreen) {
     }
 }
 
+TEST_F(Browser, TheBoardsIndexLinksToEveryAreaPage) {
+    ScratchDir dir;
+    const std::string examples = TRAVEX_SOURCE_DIR "/examples/bbs";
+    dir.write("site/.keep", "");
+    ASSERT_EQ(run_travex(dir.path(), {"-I", "site/index.html", "-C", "-B", "/files/"},
+                         testing::board_env(examples))
+                  .status,
+              0);
+    const std::string index = dump_dom(chromium, dir, "site/index.html");
+    EXPECT_EQ(count(index, "<tr>"), 4u) << index;
+    const std::size_t link = index.find("href=\"area5.htm\"");
+    ASSERT_NE(link, std::string::npos) << index;
+    const std::string area = dump_dom(chromium, dir, "site/area5.htm");
+    EXPECT_EQ(count(area, "<tr>"), 4u) << area;
+    EXPECT_NE(area.find("href=\"/files/linux/ZipTools.zip\""), std::string::npos) << area;
+}
+
 }  // namespace
 }  // namespace travex

@@ -116,7 +116,7 @@ TEST_F(Bbs, HelpAndVersionAnswerAnywhereAndTouchNothing) {
     }
     const std::string help = run({"--help"}).console;
     for (const char* mentioned :
-         {"-A", "-D", "-B", "-C", "PROBOARD", "TRAVEX_DRIVE_", "travex(1)", "Exit status"}) {
+         {"-A", "-D", "-B", "-C", "-I", "PROBOARD", "TRAVEX_DRIVE_", "travex(1)", "Exit status"}) {
         EXPECT_NE(help.find(mentioned), std::string::npos) << mentioned;
     }
     EXPECT_NE(run({"--version"}).console.find("MIT"), std::string::npos);

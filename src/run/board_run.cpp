@@ -1,0 +1,66 @@
+#include "run/board_run.h"
+
+#include <string>
+#include <vector>
+
+#include "area/area_record.h"
+#include "page/index_page.h"
+#include "run/area_run.h"
+#include "run/ends.h"
+#include "text/channels.h"
+#include "text/console.h"
+
+namespace travex {
+
+namespace {
+
+// The index's directory as typed, with its last "/" or "\", or empty for the current one.
+Text index_directory(const Text& index) {
+    const Text cleaned = clean_text(index);
+    const std::size_t slash = cleaned.find_last_of("/\\");
+    return slash == Text::npos ? Text() : cleaned.substr(0, slash + 1);
+}
+
+}  // namespace
+
+EndKind publish_board(const RunOptions& options, int code_page) {
+    Console& screen = console();
+    screen.write_open("Reading FILECFG.PRO...");
+    std::vector<AreaRecord> records = read_area_records();
+    screen.write_line("done.");
+
+    const Text directory = index_directory(options.index_page);
+    std::vector<IndexRow> rows;
+    long failed = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const long number = static_cast<long>(i) + 1;
+        AreaJob job;
+        job.record = records[i];
+        if (listing_path(job.record).empty() && download_dir(job.record).empty()) continue;
+        const Text page = "area" + std::to_string(number) + ".htm";
+        job.area_number = static_cast<float>(number);
+        job.destination = directory + page;
+        job.base = clean_text(options.base_url);
+        job.base_from_download_dir = true;
+        job.code_page = code_page;
+        try {
+            const long files = publish_area(job);
+            rows.push_back(IndexRow{number, area_name(job.record), files, page});
+        } catch (const RunStop& stop) {
+            // A break or signal ends the whole run; a failed area keeps its old page.
+            if (stop.kind != EndKind::error && stop.kind != EndKind::fatal) throw;
+            report_stop(stop);
+            close_all(false);
+            warn("area " + std::to_string(number) + " (" + area_name(job.record) +
+                 ") was not published; its old page " + job.destination + " is kept");
+            ++failed;
+        }
+    }
+
+    screen.write_open("Writing index...");
+    write_index(options.index_page, rows, code_page, {config_file_name()});
+    screen.write_line("done.");
+    return failed == 0 ? EndKind::normal : EndKind::partial;
+}
+
+}  // namespace travex

@@ -1,0 +1,13 @@
+// The whole file base in one run (-I): every area of FILECFG.PRO published beside the index,
+// an area that fails reported and passed over, then the index of the areas that were published.
+#pragma once
+
+#include "run/command_line.h"
+#include "text/run_stop.h"
+
+namespace travex {
+
+// Normal when every area was published, partial when the index was written without some.
+EndKind publish_board(const RunOptions& options, int code_page);
+
+}  // namespace travex
