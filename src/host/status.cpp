@@ -9,40 +9,30 @@ namespace travex::host {
 
 namespace {
 
-HostStatus table_entry(int err, int fallback) {
-    switch (err) {
-        case ENOENT:
-            return status_of(kDosFileNotFound);
-        case ENOTDIR:
-        case ELOOP:
-        case ENAMETOOLONG:
-            return status_of(kDosPathNotFound);
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case ETXTBSY:
-            return status_of(kDosAccessDenied);
-        case EAGAIN:
-            return status_of(kDosAccessDenied, kDosLockViolation);
-        case EMFILE:
-        case ENFILE:
-            return status_of(kDosTooManyOpenFiles);
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return status_of(kDosDiskFull);
-        case EINTR:
-            return status_of(kInterrupted);
-        default:
-            return status_of(fallback);
-    }
-}
+struct ErrnoEntry {
+    int err;
+    HostStatus status;
+};
+
+// The one table from system errors to DOS errors.
+constexpr ErrnoEntry kErrnoTable[] = {
+    {ENOENT, {kDosFileNotFound}},     {ENOTDIR, {kDosPathNotFound}},
+    {ELOOP, {kDosPathNotFound}},      {ENAMETOOLONG, {kDosPathNotFound}},
+    {EACCES, {kDosAccessDenied}},     {EPERM, {kDosAccessDenied}},
+    {EROFS, {kDosAccessDenied}},      {EISDIR, {kDosAccessDenied}},
+    {ETXTBSY, {kDosAccessDenied}},    {EAGAIN, {kDosAccessDenied, kDosLockViolation}},
+    {EMFILE, {kDosTooManyOpenFiles}}, {ENFILE, {kDosTooManyOpenFiles}},
+    {ENOSPC, {kDosDiskFull}},         {EDQUOT, {kDosDiskFull}},
+    {EFBIG, {kDosDiskFull}},          {EINTR, {kInterrupted}},
+};
 
 }  // namespace
 
 HostStatus from_errno(int err, int fallback) {
-    HostStatus status = table_entry(err, fallback);
+    HostStatus status = status_of(fallback);
+    for (const ErrnoEntry& entry : kErrnoTable) {
+        if (entry.err == err) status = entry.status;
+    }
     status.system_error = err;
     return status;
 }

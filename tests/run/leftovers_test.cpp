@@ -15,10 +15,7 @@
 namespace travex {
 namespace {
 
-using testing::crlf;
-using testing::filecfg;
-using testing::RunResult;
-using testing::ScratchDir;
+using namespace testing;  // the fixture: boards, runs and their results
 
 const std::string kOldPage = "yesterday's page\r\n";
 

@@ -9,10 +9,7 @@
 namespace travex {
 namespace {
 
-using testing::crlf;
-using testing::filecfg;
-using testing::RunResult;
-using testing::ScratchDir;
+using namespace testing;  // the fixture: boards, runs and their results
 
 struct Row {
     std::string href;
