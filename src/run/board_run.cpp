@@ -25,6 +25,10 @@ Text index_directory(const Text& index) {
 
 EndKind publish_board(const RunOptions& options, int code_page) {
     Console& screen = console();
+    // Every page goes beside the index: without its name there is nowhere to put them.
+    if (clean_text(options.index_page).empty()) {
+        raise_error(kBadFileNameOrNumber, "-I needs the name of the index page");
+    }
     screen.write_open("Reading FILECFG.PRO...");
     std::vector<AreaRecord> records = read_area_records();
     screen.write_line("done.");

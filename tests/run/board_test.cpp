@@ -153,6 +153,12 @@ TEST(WholeBoard, GoesWithNeitherAnAreaNorAPage) {
     }
     EXPECT_EQ(board.dir.read("site/index.html"), kOld);
     EXPECT_FALSE(board.dir.exists("site/area1.htm"));
+
+    const std::vector<std::string> before = board.dir.list();
+    const RunResult nameless = board.run({"-I", "-B", "/files/"});
+    EXPECT_EQ(nameless.status, 52) << nameless.console;
+    EXPECT_EQ(nameless.errors, "travex: -I needs the name of the index page\n");
+    EXPECT_EQ(board.dir.list(), before) << "no page is written without an index to go beside";
 }
 
 TEST(WholeBoard, ABreakDuringTheThirdAreaKeepsItsPageAndTheIndex) {
