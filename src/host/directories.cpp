@@ -46,21 +46,32 @@ const char* drive_root(char drive) {
     return root == nullptr || *root == '\0' ? nullptr : root;
 }
 
-HostStatus start_directory(const HostName& name, Dir& dir) {
+// The host path a name starts from: its drive's mapping, the root, or the current directory
+// climbed `climb` levels.
+HostStatus start_path(const HostName& name, std::string& path) {
     if (name.drive != 0) {
         const char* root = drive_root(name.drive);
-        if (root == nullptr || !directory_at(root, dir).ok()) return status_of(kDosInvalidDrive);
+        if (root == nullptr) return status_of(kDosInvalidDrive);
+        path = root;
         return {};
     }
-    if (name.absolute) return directory_at("/", dir);
+    path = "/";
+    if (name.absolute) return {};
     if (!current_directory()) return status_of(kDosPathNotFound);
-    std::string path = *current_directory();
+    path = *current_directory();
     for (int i = 0; i < name.climb; ++i) {
         if (path == "/") return status_of(kDosInvalidName);
         const std::size_t slash = path.rfind('/');
         path = slash == 0 ? "/" : path.substr(0, slash);
     }
-    return directory_at(path, dir);
+    return {};
+}
+
+HostStatus start_directory(const HostName& name, Dir& dir) {
+    std::string path;
+    if (HostStatus status = start_path(name, path); !status.ok()) return status;
+    HostStatus status = directory_at(path, dir);
+    return !status.ok() && name.drive != 0 ? status_of(kDosInvalidDrive) : status;
 }
 
 // A component that is not there: missing, unless the directory may not be searched at all.
@@ -202,12 +213,9 @@ HostStatus list_directory(const HostName& name, std::vector<std::string>& entrie
 }
 
 std::string host_path_of(const HostName& name) {
-    std::string path = root_of(name);
-    if (path.empty()) return path;
-    for (int i = 0; i < name.climb && name.drive == 0 && !name.absolute; ++i) {
-        const std::size_t slash = path.rfind('/');
-        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-    }
+    std::string path;
+    const HostStatus start = start_path(name, path);
+    if (start.error == kDosInvalidDrive) return std::string();
     Dir dir;
     bool walking = directory_at(path, dir).ok();
     for (std::size_t i = 0; i < name.parts.size(); ++i) {

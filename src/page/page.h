@@ -35,6 +35,15 @@ void write_page_tail(const Page& page);
 // One warning on standard error naming the listing's files the download directory does not hold.
 void warn_missing_files(const Page& page);
 
+// What the area pages and the board's index share. The run error 55 when `name` is one of
+// `inputs`, the files the run reads; `what` says which page it is.
+void refuse_inputs(const Text& name, const std::vector<Text>& inputs, std::string_view what);
+// The built-in head up to the table, `title` in the title and the heading.
+void write_built_in_head(const TextWriter& out, std::string_view title);
+// The credit line that closes the table, then the foot template when present, else the built-in
+// tail.
+void write_tail(const TextWriter& out, const char* foot_template);
+
 // A single-precision number as the page shows it: a sign position ("-" or a space), then up to
 // 7 significant digits, in plain form or with an exponent.
 Text number_text(float x);

@@ -57,14 +57,8 @@ long publish_area(AreaJob& job) {
     const long rows = table.count() - 1;
     Text processing;
     for (long slot = 1; slot <= rows; ++slot) {
-        const Text& name = table.names[static_cast<std::size_t>(slot - 1)];
-        // An entry's name holds no space; only a NUL in it needs the cleaning.
         processing.assign("Processing ");
-        if (name.find('\0') == Text::npos) {
-            text_append(processing, name);
-        } else {
-            text_append(processing, clean_text(name));
-        }
+        append_clean_text(processing, table.names[static_cast<std::size_t>(slot - 1)]);
         screen.write_open(processing);
         screen.write_open("...");
         write_row(page, table, slot);

@@ -40,7 +40,7 @@ EndKind publish_board(const RunOptions& options, int code_page) {
         const long number = static_cast<long>(i) + 1;
         AreaJob job;
         job.record = records[i];
-        if (listing_path(job.record).empty() && download_dir(job.record).empty()) continue;
+        if (listing_file(job.record).empty()) continue;  // neither listing nor download directory
         const Text page = "area" + std::to_string(number) + ".htm";
         job.area_number = static_cast<float>(number);
         job.destination = directory + page;

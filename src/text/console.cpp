@@ -76,16 +76,18 @@ void Console::render(std::string_view text, bool line_end, std::string& out) {
     }
 }
 
-void Console::write_open(std::string_view text) {
+void Console::write(std::string_view text, bool line_end) {
     check_break();
-    render(text, false, pending);
+    render(text, line_end, pending);
     if (out_is_console || pending.size() >= kBlock) flush();
 }
 
+void Console::write_open(std::string_view text) {
+    write(text, false);
+}
+
 void Console::write_line(std::string_view text) {
-    check_break();
-    render(text, true, pending);
-    if (out_is_console || pending.size() >= kBlock) flush();
+    write(text, true);
 }
 
 void Console::flush() {

@@ -22,6 +22,8 @@ struct Console {
     // Appends to `out` the bytes one write sends, with the column moved on; `write_open` and
     // `write_line` send these.
     void render(std::string_view text, bool line_end, std::string& out);
+    // Renders into what is pending, and sends it on a terminal or once it fills a block.
+    void write(std::string_view text, bool line_end);
     // Sends what is pending. Every end of the run does so before anything else reaches the
     // screen, and so does every warning.
     void flush();

@@ -20,8 +20,23 @@ Text text_concat(std::string_view a, std::string_view b) {
 }
 
 Text clean_text(std::string_view text) {
-    Text spaced(text);
-    return clean_text_in_place(spaced);
+    Text cleaned;
+    append_clean_text(cleaned, text);
+    return cleaned;
+}
+
+void append_clean_text(Text& out, std::string_view text) {
+    // A NUL becomes a space, so NULs count as spaces where the ends are stripped.
+    const auto blank = [](char c) { return c == ' ' || c == '\0'; };
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && blank(text[first])) ++first;
+    while (last > first && blank(text[last - 1])) --last;
+    const std::size_t start = out.size();
+    text_append(out, text.substr(first, last - first));
+    for (std::size_t i = start; i < out.size(); ++i) {
+        if (out[i] == '\0') out[i] = ' ';
+    }
 }
 
 Text clean_text_in_place(Text& text) {
@@ -65,18 +80,26 @@ Text text_mid(std::string_view text, long start, long n) {
 
 Text upper_ascii(std::string_view text) {
     Text result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
+    to_upper_ascii(result);
     return result;
 }
 
 Text lower_ascii(std::string_view text) {
     Text result(text);
-    for (char& c : result) {
+    to_lower_ascii(result);
+    return result;
+}
+
+void to_upper_ascii(Text& text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+}
+
+void to_lower_ascii(Text& text) {
+    for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     }
-    return result;
 }
 
 Text strip_leading_spaces(std::string_view text) {

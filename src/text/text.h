@@ -20,6 +20,8 @@ Text text_concat(std::string_view a, std::string_view b);
 
 // The text with its NULs as spaces and without leading or trailing spaces.
 Text clean_text(std::string_view text);
+// Appends `clean_text` of `text` to `out`, building no text of its own.
+void append_clean_text(Text& out, std::string_view text);
 // The same, turning the NULs of the caller's text into spaces in place, as a record field is.
 Text clean_text_in_place(Text& text);
 
@@ -30,6 +32,9 @@ Text text_right(std::string_view text, long n);
 Text text_mid(std::string_view text, long start, long n);
 Text upper_ascii(std::string_view text);
 Text lower_ascii(std::string_view text);
+// The same case mappings, in the caller's own text.
+void to_upper_ascii(Text& text);
+void to_lower_ascii(Text& text);
 Text strip_leading_spaces(std::string_view text);
 Text strip_trailing_spaces(std::string_view text);
 Text character_from_code(long code);
