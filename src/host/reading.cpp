@@ -24,6 +24,11 @@ LastFound& last_found() {
     return last;
 }
 
+bool still_holds(const LastFound& last, const HostName& name) {
+    return last.valid && last.generation == directory_generation() && last.name == name &&
+           starts_from(name, last.root);
+}
+
 // Opens a found file read-only; `known` tells what the file was when it was opened before.
 HostStatus open_read_only(const Resolved& at, bool deny_writes, HostFile& file,
                           const FileKind* known = nullptr) {
@@ -45,12 +50,7 @@ HostStatus open_read_only(const Resolved& at, bool deny_writes, HostFile& file,
         kind.identity = identity_of(st);
     }
     if (deny_writes && kind.seekable) {
-        struct flock lock {};
-        lock.l_type = F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        if (fcntl(fd.get(), F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES)) {
-            return status_of(kDosAccessDenied, kDosLockViolation);
-        }
+        if (HostStatus status = deny_writes_on(fd.get()); !status.ok()) return status;
     }
     file = HostFile{};
     file.fd = fd.get();
@@ -61,10 +61,27 @@ HostStatus open_read_only(const Resolved& at, bool deny_writes, HostFile& file,
 
 }  // namespace
 
+HostStatus deny_writes_on(int fd) {
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES)) {
+        return status_of(kDosAccessDenied, kDosLockViolation);
+    }
+    return {};
+}
+
+bool found_before(const HostName& name, Resolved& at, FileKind& kind) {
+    const LastFound& last = last_found();
+    if (!still_holds(last, name)) return false;
+    at = last.at;
+    kind = last.kind;
+    return true;
+}
+
 HostStatus open_existing(const HostName& name, bool deny_writes, HostFile& file) {
     LastFound& last = last_found();
-    if (last.valid && last.generation == directory_generation() && last.name == name &&
-        starts_from(name, last.root)) {
+    if (still_holds(last, name)) {
         HostStatus status = open_read_only(last.at, deny_writes, file, &last.kind);
         if (status.error != kDosFileNotFound) return status;
         last.valid = false;

@@ -70,10 +70,10 @@ void Description::add(std::string_view text) {
 
 void read_description(const Text& path, const NameTable& table, long slot, Description& out) {
     const Text& name = table.names[static_cast<std::size_t>(slot - 1)];
-    const TextReader listing = open_reader(kListingChannel, path, true);
+    const TextReader listing =
+        open_reader_at(kListingChannel, path, table.offsets[static_cast<std::size_t>(slot - 1)]);
     Text& line = out.line;
     if (listing.can_seek()) {
-        listing.seek(table.offsets[static_cast<std::size_t>(slot - 1)]);
         if (listing.at_end()) raise_fatal();
         listing.read_line_into(line);
     } else {

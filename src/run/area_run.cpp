@@ -55,6 +55,7 @@ long publish_area(AreaJob& job) {
     write_table_start(page);
 
     const long rows = table.count() - 1;
+    read_ahead(listing, table.offsets);
     Text processing;
     for (long slot = 1; slot <= rows; ++slot) {
         processing.assign("Processing ");
@@ -64,6 +65,7 @@ long publish_area(AreaJob& job) {
         write_row(page, table, slot);
         screen.write_line("done.");
     }
+    stop_reading_ahead();
 
     screen.write_open("Loading footer file...");
     write_page_tail(page);

@@ -9,6 +9,7 @@
 #include "host/directories.h"
 #include "host/host_file.h"
 #include "host/page_file.h"
+#include "host/read_ahead.h"
 #include "host/reading.h"
 #include "text/console.h"
 #include "text/dos_name.h"
@@ -35,7 +36,11 @@ struct Channel {
     std::uint64_t start = 0;         // reading: file offset of buffer[0]
     std::size_t block = kFirstBlock;
     bool end = false;
-    bool ctrl_z = false;      // the data ended at a Ctrl-Z rather than at the end of the file
+    bool ctrl_z = false;  // the data ended at a Ctrl-Z rather than at the end of the file
+    // The buffer holds a row read ahead, and no file is open: should the row go on past it, the
+    // file is opened again where it ends, unless the file ended there (`ahead_end`).
+    bool ahead = false;
+    bool ahead_end = false;
     bool on_console = false;  // a page on CONS: or SCRN: shares standard output with the console
     std::size_t record_length = 0;
 };
@@ -56,6 +61,8 @@ void release(Channel& c) {
     c.block = kFirstBlock;
     c.end = false;
     c.ctrl_z = false;
+    c.ahead = false;
+    c.ahead_end = false;
     c.on_console = false;
     c.record_length = 0;
 }
@@ -141,16 +148,17 @@ int open_error(const host::HostStatus& status, ChannelKind kind) {
 }
 
 [[noreturn]] void raise_open_error(const host::HostStatus& status, ChannelKind kind,
-                                   const DosName& dos, Site where = here()) {
+                                   const Text& canonical, const host::HostName& name,
+                                   Site where = here()) {
     if (status.error == host::kInterrupted) check_break();
     if (status.error == host::kDosInvalidDrive) {
-        const char drive = dos.host.drive;
+        const char drive = name.drive;
         raise_error(kDeviceUnavailable,
                     Text("drive ") + drive + ": is not mapped; set TRAVEX_DRIVE_" + drive +
                         " to its Linux directory",
                     where);
     }
-    raise_error(open_error(status, kind), failure(dos.canonical, dos.host, status), where);
+    raise_error(open_error(status, kind), failure(canonical, name, status), where);
 }
 
 [[noreturn]] void raise_transfer_error(const Channel& c, const host::HostStatus& status,
@@ -163,12 +171,30 @@ int open_error(const host::HostStatus& status, ChannelKind kind) {
     raise_error(kPathFileAccessError, why, where);
 }
 
+// A row read ahead that goes on past what was read: the file is opened again, as the row would
+// have had it open, and the reading goes on from there.
+void reopen_past_ahead(Channel& c) {
+    c.ahead = false;
+    if (c.ahead_end) {
+        c.end = true;
+        return;
+    }
+    host::HostFile file;
+    const host::HostStatus status = host::open_existing(c.host, true, file);
+    if (!status.ok()) raise_open_error(status, ChannelKind::reading, c.canonical, c.host);
+    c.file = std::move(file);
+}
+
 void refill(Channel& c) {
     c.start += c.filled;
     c.taken = 0;
     c.filled = 0;
-    const std::size_t want = c.file.kind.device ? 1 : std::min(c.block, g_read_limit);
     check_break();
+    if (c.ahead) {
+        reopen_past_ahead(c);
+        if (c.end) return;
+    }
+    const std::size_t want = c.file.kind.device ? 1 : std::min(c.block, g_read_limit);
     const host::HostStatus status =
         host::read_file(c.file, c.start, block_buffer(c), want, c.filled);
     if (!status.ok()) raise_transfer_error(c, status);
@@ -330,6 +356,7 @@ void TextReader::seek(std::uint64_t offset) const {
     c.filled = 0;
     c.end = false;
     c.ctrl_z = false;
+    c.ahead_end = false;
 }
 
 void TextWriter::write_open(std::string_view text) const {
@@ -351,10 +378,52 @@ TextReader open_reader(int channel, const Text& name, bool deny_writes) {
     host::HostFile file;
     if (!open_device(dos, DeviceKind::screen, file)) {
         const host::HostStatus status = host::open_existing(dos.host, deny_writes, file);
-        if (!status.ok()) raise_open_error(status, ChannelKind::reading, dos);
+        if (!status.ok()) raise_open_error(status, ChannelKind::reading, dos.canonical, dos.host);
     }
     occupy(c, ChannelKind::reading, std::move(file), dos);
     return TextReader{channel};
+}
+
+void read_ahead(const Text& name, const std::vector<std::uint64_t>& offsets) {
+    const DosName& dos = canonical_name_cached(name);
+    if (dos.device != DeviceKind::none || offsets.empty()) return;
+    std::vector<host::AheadRow> rows(offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        // Up to the next entry, with a first block's worth of it: the row reads its next line to
+        // know where its description ends.
+        const std::uint64_t span = i + 1 < offsets.size() ? offsets[i + 1] - offsets[i] : 0;
+        rows[i].offset = offsets[i];
+        rows[i].length = static_cast<std::size_t>(std::min<std::uint64_t>(
+            std::min(span + kFirstBlock, std::uint64_t{kLargestBlock}), g_read_limit));
+        if (i + 1 == offsets.size()) rows[i].length = std::min(kLargestBlock, g_read_limit);
+    }
+    host::start_read_ahead(dos.host, std::move(rows));
+}
+
+void stop_reading_ahead() {
+    host::stop_read_ahead();
+}
+
+TextReader open_reader_at(int channel, const Text& name, std::uint64_t offset) {
+    check_break();
+    const DosName& dos = canonical_name_cached(name);
+    Channel& c = free_slot(channel);
+    std::size_t got = 0;
+    bool at_end = false;
+    if (dos.device == DeviceKind::none &&
+        host::take_read_ahead(dos.host, offset, block_buffer(c), got, at_end)) {
+        occupy(c, ChannelKind::reading, host::HostFile{}, dos);
+        c.file.kind.seekable = true;
+        c.ahead = true;
+        c.ahead_end = at_end;
+        c.start = offset;
+        c.filled = got;
+        c.block = std::min(kFirstBlock * 2, kLargestBlock);
+        return TextReader{channel};
+    }
+    const TextReader reader = open_reader(channel, name, true);
+    if (reader.can_seek()) reader.seek(offset);
+    return reader;
 }
 
 TextWriter open_writer(int channel, const Text& name) {
@@ -373,7 +442,7 @@ TextWriter open_writer(int channel, const Text& name) {
             }
         }
         const host::HostStatus status = host::open_page(dos.host, file);
-        if (!status.ok()) raise_open_error(status, ChannelKind::writing, dos);
+        if (!status.ok()) raise_open_error(status, ChannelKind::writing, dos.canonical, dos.host);
     }
     const bool on_console = dos.device != DeviceKind::none;
     occupy(c, ChannelKind::writing, std::move(file), dos).on_console = on_console;
@@ -387,7 +456,7 @@ void open_records(int channel, const Text& name, std::size_t length) {
     if (dos.device != DeviceKind::none) raise_error(kDeviceUnavailable);
     host::HostFile file;
     const host::HostStatus status = host::open_existing(dos.host, true, file);
-    if (!status.ok()) raise_open_error(status, ChannelKind::records, dos);
+    if (!status.ok()) raise_open_error(status, ChannelKind::records, dos.canonical, dos.host);
     occupy(c, ChannelKind::records, std::move(file), dos).record_length = length;
 }
 
@@ -404,6 +473,7 @@ void close_all(bool keep_pages) {
             if (!failed) failed = stop;
         }
     }
+    host::stop_read_ahead();
     host::close_directories();
     if (failed) throw *failed;
 }

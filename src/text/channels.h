@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "text/text.h"
 
@@ -47,6 +48,13 @@ struct TextWriter {
 };
 
 TextReader open_reader(int channel, const Text& name, bool deny_writes);
+// Opens `name` denying writes, at `offset` when it can seek: the bytes of a row read ahead when
+// they are there, else the file itself.
+TextReader open_reader_at(int channel, const Text& name, std::uint64_t offset);
+// Reads the rows at `offsets` of the listing `name` ahead, while the run works on the rows before
+// them (when the file was opened just before and the machine has a processor to spare).
+void read_ahead(const Text& name, const std::vector<std::uint64_t>& offsets);
+void stop_reading_ahead();
 TextWriter open_writer(int channel, const Text& name);
 void open_records(int channel, const Text& name, std::size_t record_length);
 void close_channel(int channel);

@@ -1,0 +1,161 @@
+#include "host/read_ahead.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "host/fd.h"
+#include "host/reading.h"
+#include "host/signals.h"
+
+namespace travex::host {
+
+namespace {
+
+constexpr std::size_t kRing = 32;  // rows read and not yet taken, at most
+constexpr unsigned kHelpers = 2;   // two rows at a time: the kernel gives little more
+
+struct Slot {
+    std::atomic<std::size_t> done{0};  // the row index + 1 of the last row read into it
+    bool ok = false;
+    std::vector<char> bytes;
+    std::size_t got = 0;
+};
+
+struct ReadAhead {
+    HostName name;
+    Fd dir;  // the file's directory, the helpers' own descriptor
+    std::string leaf;
+    std::vector<AheadRow> rows;
+    std::array<Slot, kRing> slots;
+    std::atomic<std::size_t> next{0};   // the next row a helper claims
+    std::atomic<std::size_t> taken{0};  // the rows the run has taken
+    std::vector<std::jthread> helpers;  // last, so that they are stopped and joined first
+};
+
+std::unique_ptr<ReadAhead>& current() {
+    static std::unique_ptr<ReadAhead> ahead;
+    return ahead;
+}
+
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Waits until `value` reaches `target`. A wait is usually a few microseconds, so it spins first
+// and only then naps. False when the helpers are told to stop (`stop`), or, for the run's own wait
+// (no `stop`), when a signal the run ends by came in.
+bool wait_for(const std::atomic<std::size_t>& value, std::size_t target,
+              const std::stop_token* stop) {
+    for (int spins = 0; value.load(std::memory_order_acquire) < target; ++spins) {
+        if (stop != nullptr ? stop->stop_requested() : pending_signal() != 0) return false;
+        if (spins < 20000) {
+            relax();
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    }
+    return true;
+}
+
+// One row, as the row's own read would go. Non-blocking, so that a FIFO put where the listing was
+// is a failed read rather than a helper waiting for a writer.
+void read_row(const ReadAhead& ahead, const AheadRow& row, Slot& slot) {
+    slot.ok = false;
+    slot.got = 0;
+    const Fd fd(
+        openat(ahead.dir.get(), ahead.leaf.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.valid() || !deny_writes_on(fd.get()).ok()) return;
+    slot.bytes.resize(row.length);
+    while (slot.got < row.length) {
+        const ssize_t n = pread(fd.get(), slot.bytes.data() + slot.got, row.length - slot.got,
+                                static_cast<off_t>(row.offset + slot.got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return;
+        if (n == 0) break;
+        slot.got += static_cast<std::size_t>(n);
+    }
+    slot.ok = true;
+}
+
+void read_rows(std::stop_token stop, ReadAhead& ahead) {
+    for (;;) {
+        const std::size_t i = ahead.next.fetch_add(1);
+        if (i >= ahead.rows.size()) return;
+        // Row i takes the slot of row i - kRing, once the run has taken that.
+        if (i >= kRing && !wait_for(ahead.taken, i - kRing + 1, &stop)) return;
+        Slot& slot = ahead.slots[i % kRing];
+        read_row(ahead, ahead.rows[i], slot);
+        slot.done.store(i + 1, std::memory_order_release);
+    }
+}
+
+}  // namespace
+
+bool start_read_ahead(const HostName& name, std::vector<AheadRow> rows) {
+    stop_read_ahead();
+    if (rows.empty() || std::thread::hardware_concurrency() < 2) return false;
+    Resolved at;
+    FileKind kind;
+    if (!found_before(name, at, kind) || !kind.seekable) return false;
+    auto ahead = std::make_unique<ReadAhead>();
+    ahead->dir.reset(fcntl(at.dir.fd, F_DUPFD_CLOEXEC, 0));
+    if (!ahead->dir.valid()) return false;
+    ahead->name = name;
+    ahead->leaf = at.leaf;
+    ahead->rows = std::move(rows);
+    // A signal is the run's to notice: the helpers block them all.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    const unsigned count = std::thread::hardware_concurrency() > kHelpers ? kHelpers : 1;
+    try {
+        for (unsigned i = 0; i < count; ++i)
+            ahead->helpers.emplace_back(read_rows, std::ref(*ahead));
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none: the rows not read ahead are read by the run.
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (ahead->helpers.empty()) return false;
+    current() = std::move(ahead);
+    return true;
+}
+
+bool take_read_ahead(const HostName& name, std::uint64_t offset, char* buffer, std::size_t& got,
+                     bool& at_end) {
+    ReadAhead* ahead = current().get();
+    if (ahead == nullptr) return false;
+    const std::size_t i = ahead->taken.load(std::memory_order_relaxed);
+    if (i >= ahead->rows.size() || ahead->rows[i].offset != offset || !(ahead->name == name)) {
+        stop_read_ahead();
+        return false;
+    }
+    const Slot& slot = ahead->slots[i % kRing];
+    if (!wait_for(slot.done, i + 1, nullptr) || !slot.ok) {
+        stop_read_ahead();
+        return false;
+    }
+    std::copy_n(slot.bytes.data(), slot.got, buffer);
+    got = slot.got;
+    at_end = slot.got < ahead->rows[i].length;
+    ahead->taken.store(i + 1, std::memory_order_release);
+    return true;
+}
+
+void stop_read_ahead() {
+    current().reset();
+}
+
+}  // namespace travex::host
