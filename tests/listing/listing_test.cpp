@@ -91,13 +91,15 @@ class Listing : public ::testing::Test {
   protected:
     void TearDown() override { close_all(false); }
 
-    // The names of a listing and the description lines of each of its rows.
-    std::vector<std::pair<std::string, std::vector<std::string>>> rows_of(
-        const std::string& bytes) {
+    // The names of a listing and the description lines of each of its rows, read as the run
+    // reads them: `ahead` on helper threads, while the rows before are taken.
+    std::vector<std::pair<std::string, std::vector<std::string>>> rows_of(const std::string& bytes,
+                                                                          bool ahead = true) {
         dir.write("LIST.BBS", bytes);
         const Text listing = "LIST.BBS";
         NameTable table;
         scan_listing(listing, table);
+        if (ahead) read_ahead(listing, table.offsets);
         std::vector<std::pair<std::string, std::vector<std::string>>> rows;
         for (long slot = 1; slot < table.count(); ++slot) {
             std::vector<Text> lines = description_of(listing, table, slot);
@@ -157,8 +159,61 @@ TEST_F(Listing, EveryRowGetsItsOwnEntryAndContinuations) {
          crlf({"\xc9\xcd\xbb", "\xba Title \xba", "Q.ZIP [9] \xb3 box \xb3"}),
          {{"Q.ZIP", {"\xb3 box \xb3"}}}},
         {"last line without a line end", "A.ZIP x\r\n+ y", {{"A.ZIP", {"x", " y"}}}},
+        {"a next line longer than what is read ahead",
+         crlf({"A.ZIP a", "B.ZIP " + std::string(2000, 'b')}),
+         {{"A.ZIP", {"a"}}, {"B.ZIP", {std::string(2000, 'b')}}}},
+        {"a last description longer than the largest read",
+         crlf({"A.ZIP a", "Z.ZIP z", "+" + std::string(30000, 'x'), "+" + std::string(30000, 'y'),
+               "+" + std::string(30000, 'z')}),
+         {{"A.ZIP", {"a"}},
+          {"Z.ZIP",
+           {"z", std::string(30000, 'x'), std::string(30000, 'y'), std::string(30000, 'z')}}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(rows_of(c.listing), c.rows) << c.what;
+    // Rows read ahead read as rows read one by one, also when the reads are too short to hold a
+    // line and every row goes on reading the file itself.
+    struct Mode {
+        const char* what;
+        bool ahead;
+        std::size_t read_limit;
+    } modes[] = {{"one by one", false, 65536}, {"ahead", true, 65536}, {"ahead, short", true, 5}};
+    for (const Mode& mode : modes) {
+        set_read_limit(mode.read_limit);
+        for (const Case& c : cases) {
+            EXPECT_EQ(rows_of(c.listing, mode.ahead), c.rows) << c.what << ", " << mode.what;
+        }
+    }
+    set_read_limit(65536);
+}
+
+TEST_F(Listing, RowsTakenOutOfTurnOrOverAgainAreReadThemselves) {
+    dir.write("LIST.BBS", crlf({"A.ZIP one", "+ more", "B.ZIP two", "C.ZIP three"}));
+    NameTable table;
+    scan_listing("LIST.BBS", table);
+    read_ahead("LIST.BBS", table.offsets);
+    EXPECT_EQ(description_of("LIST.BBS", table, 2), (std::vector<Text>{"two"}));
+    EXPECT_EQ(description_of("LIST.BBS", table, 1), (std::vector<Text>{"one", " more"}));
+    EXPECT_EQ(description_of("LIST.BBS", table, 3), (std::vector<Text>{"three"}));
+    read_ahead("LIST.BBS", table.offsets);
+    EXPECT_EQ(description_of("LIST.BBS", table, 1), (std::vector<Text>{"one", " more"}));
+    EXPECT_EQ(description_of("LIST.BBS", table, 1), (std::vector<Text>{"one", " more"}));
+    EXPECT_EQ(description_of("LIST.BBS", table, 2), (std::vector<Text>{"two"}));
+}
+
+TEST_F(Listing, AWriterThatLocksTheListingAfterTheScanStopsTheFirstRowItHolds) {
+    dir.write("LIST.BBS", crlf({"A.ZIP one", "B.ZIP two"}));
+    for (const bool ahead : {false, true}) {
+        NameTable table;
+        scan_listing("LIST.BBS", table);
+        const int holder = testing::hold_write_lock(dir.path() + "/LIST.BBS");
+        if (ahead) read_ahead("LIST.BBS", table.offsets);
+        EXPECT_EQ(testing::error_of([&] { description_of("LIST.BBS", table, 1); }),
+                  kPermissionDenied)
+            << ahead;
+        testing::release_lock(holder);
+        close_all(false);
+        EXPECT_EQ(description_of("LIST.BBS", table, 1), (std::vector<Text>{"one"})) << ahead;
+        close_all(false);
+    }
 }
 
 TEST_F(Listing, ManyEntriesAreAllKept) {
