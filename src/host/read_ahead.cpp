@@ -23,7 +23,7 @@ namespace travex::host {
 namespace {
 
 constexpr std::size_t kRing = 32;  // rows read and not yet taken, at most
-constexpr unsigned kHelpers = 2;   // two rows at a time: the kernel gives little more
+constexpr unsigned kHelpers = 3;   // more rows at a time gain little: they share one file
 
 struct Slot {
     std::atomic<std::size_t> done{0};  // the row index + 1 of the last row read into it
@@ -120,7 +120,7 @@ bool start_read_ahead(const HostName& name, std::vector<AheadRow> rows) {
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
-    const unsigned count = std::thread::hardware_concurrency() > kHelpers ? kHelpers : 1;
+    const unsigned count = std::min(kHelpers, std::thread::hardware_concurrency() - 1);
     try {
         for (unsigned i = 0; i < count; ++i)
             ahead->helpers.emplace_back(read_rows, std::ref(*ahead));

@@ -1,6 +1,6 @@
 // The rows of a listing read ahead on helper threads while the run writes the rows before them.
 // Each row is read as the row itself would read it: the file opened, locked against writers, read
-// at the row's offset and closed; only earlier, and two rows at a time. The run takes them in
+// at the row's offset and closed; only earlier, and several rows at a time. The run takes them in
 // order.
 #pragma once
 
