@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -48,21 +49,30 @@ std::unique_ptr<ReadAhead>& current() {
     return ahead;
 }
 
+// The processors this process may run on: the helpers and the run each want one.
+unsigned processors() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<unsigned>(CPU_COUNT(&set));
+}
+
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
 }
 
-// Waits until `value` reaches `target`. A wait is usually a few microseconds, so it spins first
-// and only then naps. False when the helpers are told to stop (`stop`), or, for the run's own wait
-// (no `stop`), when a signal the run ends by came in.
+// Waits until `value` reaches `target`. A wait is usually a microsecond or two, so it spins first,
+// then gives the processor away, and only then naps. False when the helpers are told to stop
+// (`stop`), or, for the run's own wait (no `stop`), when a signal the run ends by came in.
 bool wait_for(const std::atomic<std::size_t>& value, std::size_t target,
               const std::stop_token* stop) {
-    for (int spins = 0; value.load(std::memory_order_acquire) < target; ++spins) {
+    for (int tries = 0; value.load(std::memory_order_acquire) < target; ++tries) {
         if (stop != nullptr ? stop->stop_requested() : pending_signal() != 0) return false;
-        if (spins < 20000) {
+        if (tries < 1000) {
             relax();
+        } else if (tries < 2000) {
+            std::this_thread::yield();
         } else {
             std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
@@ -106,7 +116,8 @@ void read_rows(std::stop_token stop, ReadAhead& ahead) {
 
 bool start_read_ahead(const HostName& name, std::vector<AheadRow> rows) {
     stop_read_ahead();
-    if (rows.empty() || std::thread::hardware_concurrency() < 2) return false;
+    const unsigned spare = processors() - 1;
+    if (rows.empty() || spare == 0) return false;
     Resolved at;
     FileKind kind;
     if (!found_before(name, at, kind) || !kind.seekable) return false;
@@ -120,7 +131,7 @@ bool start_read_ahead(const HostName& name, std::vector<AheadRow> rows) {
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
-    const unsigned count = std::min(kHelpers, std::thread::hardware_concurrency() - 1);
+    const unsigned count = std::min(kHelpers, spare);
     try {
         for (unsigned i = 0; i < count; ++i)
             ahead->helpers.emplace_back(read_rows, std::ref(*ahead));
