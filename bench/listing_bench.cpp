@@ -53,7 +53,8 @@ void BM_Scan(benchmark::State& state) {
 }
 
 // The rows, with (range 1) or without a download directory that stores every file in lower case,
-// so that each link is found by the case step of the lookup.
+// so that each link is found by the case step of the lookup; read ahead by the helper threads
+// (range 2) or each by the row itself.
 void BM_Rows(benchmark::State& state) {
     ListingDir dir(state.range(0));
     NameTable table;
@@ -68,9 +69,11 @@ void BM_Rows(benchmark::State& state) {
     page.listing = "LIST.BBS";
     page.writer = open_writer(kPageChannel, "PAGE.HTM");
     for (auto _ : state) {
+        if (state.range(2) != 0) read_ahead("LIST.BBS", table.offsets);
         for (long slot = 1; slot < table.count(); ++slot) {
             write_row(page, table, slot);
         }
+        stop_reading_ahead();
     }
     close_all(false);
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -93,8 +96,8 @@ void BM_BareOpenLockReadClose(benchmark::State& state) {
 
 BENCHMARK(BM_Scan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rows)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
-    ->ArgNames({"entries", "stored"})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}, {0, 1}})
+    ->ArgNames({"entries", "stored", "ahead"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareOpenLockReadClose)->Unit(benchmark::kMicrosecond);
 

@@ -1,15 +1,20 @@
 #include "host/read_ahead.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -23,11 +28,18 @@ namespace travex::host {
 
 namespace {
 
-constexpr std::size_t kRing = 32;  // rows read and not yet taken, at most
-constexpr unsigned kHelpers = 3;   // more rows at a time gain little: they share one file
+constexpr std::uint32_t kRing = 32;  // rows read and not yet taken, at most
+constexpr unsigned kHelpers = 3;     // more rows at a time gain little: they share one file
+
+// A count that only grows and that a thread may sleep on until it reaches a value; whoever makes
+// it grow wakes the sleepers, of which there usually are none.
+struct Count {
+    std::atomic<std::uint32_t> value{0};
+    std::atomic<std::uint32_t> sleepers{0};
+};
 
 struct Slot {
-    std::atomic<std::size_t> done{0};  // the row index + 1 of the last row read into it
+    Count done;  // the row index + 1 of the last row read into it
     bool ok = false;
     std::vector<char> bytes;
     std::size_t got = 0;
@@ -39,9 +51,9 @@ struct ReadAhead {
     std::string leaf;
     std::vector<AheadRow> rows;
     std::array<Slot, kRing> slots;
-    std::atomic<std::size_t> next{0};   // the next row a helper claims
-    std::atomic<std::size_t> taken{0};  // the rows the run has taken
-    std::vector<std::jthread> helpers;  // last, so that they are stopped and joined first
+    std::atomic<std::uint32_t> next{0};  // the next row a helper claims
+    Count taken;                         // the rows the run has taken
+    std::vector<std::jthread> helpers;   // last, so that they are stopped and joined first
 };
 
 std::unique_ptr<ReadAhead>& current() {
@@ -62,22 +74,42 @@ void relax() {
 #endif
 }
 
-// Waits until `value` reaches `target`. A wait is usually a microsecond or two, so it spins first,
-// then gives the processor away, and only then naps. False when the helpers are told to stop
+void grow_to(Count& count, std::uint32_t value) {
+    // Sequentially consistent with the sleeper's two steps: either the sleeper sees the new value,
+    // or this sees the sleeper.
+    count.value.store(value);
+    if (count.sleepers.load() != 0) {
+        syscall(SYS_futex, &count.value, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    }
+}
+
+// Sleeps while `count` still holds `seen`, for a millisecond at most: a stop or a signal is then
+// noticed even when nobody wakes the sleeper.
+void sleep_on(Count& count, std::uint32_t seen) {
+    count.sleepers.fetch_add(1);
+    if (count.value.load() == seen) {
+        const struct timespec most { 0, 1000000 };
+        syscall(SYS_futex, &count.value, FUTEX_WAIT_PRIVATE, seen, &most, nullptr, 0);
+    }
+    count.sleepers.fetch_sub(1);
+}
+
+// Waits until `count` reaches `target`. A wait is usually a microsecond or two, so it spins first,
+// then gives the processor away, and only then sleeps. False when the helpers are told to stop
 // (`stop`), or, for the run's own wait (no `stop`), when a signal the run ends by came in.
-bool wait_for(const std::atomic<std::size_t>& value, std::size_t target,
-              const std::stop_token* stop) {
-    for (int tries = 0; value.load(std::memory_order_acquire) < target; ++tries) {
+bool wait_for(Count& count, std::uint32_t target, const std::stop_token* stop) {
+    for (int tries = 0;; ++tries) {
+        const std::uint32_t seen = count.value.load(std::memory_order_acquire);
+        if (seen >= target) return true;
         if (stop != nullptr ? stop->stop_requested() : pending_signal() != 0) return false;
         if (tries < 1000) {
             relax();
-        } else if (tries < 2000) {
+        } else if (tries < 1100) {
             std::this_thread::yield();
         } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
+            sleep_on(count, seen);
         }
     }
-    return true;
 }
 
 // One row, as the row's own read would go. Non-blocking, so that a FIFO put where the listing was
@@ -102,13 +134,13 @@ void read_row(const ReadAhead& ahead, const AheadRow& row, Slot& slot) {
 
 void read_rows(std::stop_token stop, ReadAhead& ahead) {
     for (;;) {
-        const std::size_t i = ahead.next.fetch_add(1);
+        const std::uint32_t i = ahead.next.fetch_add(1);
         if (i >= ahead.rows.size()) return;
         // Row i takes the slot of row i - kRing, once the run has taken that.
         if (i >= kRing && !wait_for(ahead.taken, i - kRing + 1, &stop)) return;
         Slot& slot = ahead.slots[i % kRing];
         read_row(ahead, ahead.rows[i], slot);
-        slot.done.store(i + 1, std::memory_order_release);
+        grow_to(slot.done, i + 1);
     }
 }
 
@@ -117,7 +149,8 @@ void read_rows(std::stop_token stop, ReadAhead& ahead) {
 bool start_read_ahead(const HostName& name, std::vector<AheadRow> rows) {
     stop_read_ahead();
     const unsigned spare = processors() - 1;
-    if (rows.empty() || spare == 0) return false;
+    // Rows are counted in 32 bits, which a futex can sleep on, with room above the last.
+    if (rows.empty() || rows.size() > INT32_MAX || spare == 0) return false;
     Resolved at;
     FileKind kind;
     if (!found_before(name, at, kind) || !kind.seekable) return false;
@@ -148,12 +181,12 @@ bool take_read_ahead(const HostName& name, std::uint64_t offset, char* buffer, s
                      bool& at_end) {
     ReadAhead* ahead = current().get();
     if (ahead == nullptr) return false;
-    const std::size_t i = ahead->taken.load(std::memory_order_relaxed);
+    const std::uint32_t i = ahead->taken.value.load(std::memory_order_relaxed);
     if (i >= ahead->rows.size() || ahead->rows[i].offset != offset || !(ahead->name == name)) {
         stop_read_ahead();
         return false;
     }
-    const Slot& slot = ahead->slots[i % kRing];
+    Slot& slot = ahead->slots[i % kRing];
     if (!wait_for(slot.done, i + 1, nullptr) || !slot.ok) {
         stop_read_ahead();
         return false;
@@ -161,7 +194,7 @@ bool take_read_ahead(const HostName& name, std::uint64_t offset, char* buffer, s
     std::copy_n(slot.bytes.data(), slot.got, buffer);
     got = slot.got;
     at_end = slot.got < ahead->rows[i].length;
-    ahead->taken.store(i + 1, std::memory_order_release);
+    grow_to(ahead->taken, i + 1);
     return true;
 }
 
