@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "host/page_file.h"
+#include "host/signals.h"
 
 namespace travex::host {
 
@@ -42,6 +43,9 @@ HostStatus write_file(HostFile& file, const char* data, std::size_t size) {
         if (n == 0) return status_of(kDosDiskFull, 0, ENOSPC);
         data += n;
         size -= static_cast<std::size_t>(n);
+        // A pipe or device that took part of the bytes when a signal came in would otherwise be
+        // waited on again, and the signal go unseen until its reader moved.
+        if (size > 0 && pending_signal() != 0) return status_of(kInterrupted, 0, EINTR);
     }
     return {};
 }

@@ -75,6 +75,33 @@ TEST_F(SlowListing, SignalsEndTheRunAndLeaveTheOldPage) {
     }
 }
 
+TEST(StalledPage, ASignalEndsTheRunWhileTheHelpersReadAhead) {
+    // The page is a FIFO that takes a little and then no more, so that the run stops in the
+    // middle of its rows while the helpers are reading the rows after them.
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", filecfg({{"C:\\LIST.BBS", ""}}));
+    std::string listing;
+    for (int i = 0; i < 20000; ++i) listing += "F" + std::to_string(i) + ".ZIP [1] a file\r\n";
+    dir.write("LIST.BBS", listing);
+    ASSERT_EQ(mkfifo((dir.path() + "/PAGE.HTM").c_str(), 0600), 0);
+    const std::string console = dir.path() + "/.console";
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        const int pid = testing::start_travex(dir.path(), {"-A", "1", "-D", "PAGE.HTM"},
+                                              testing::board_env(dir.path()), console);
+        const int page = open((dir.path() + "/PAGE.HTM").c_str(), O_RDONLY);
+        ASSERT_GE(page, 0);
+        char head[4096];
+        ASSERT_GT(read(page, head, sizeof head), 0);  // the rows have begun
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(pid, signal_number);
+        const testing::RunResult result = testing::wait_travex(pid, console, 20);
+        close(page);
+        EXPECT_EQ(result.signal, signal_number);
+        EXPECT_EQ(result.console.substr(result.console.size() - 9), "*Break*\r\n") << signal_number;
+        EXPECT_EQ(dir.list(), (std::vector<std::string>{"LIST.BBS", "PAGE.HTM", "PB"}));
+    }
+}
+
 TEST_F(SlowListing, ABreakDuringTheScanIsSeenAtOnce) {
     const int pid = start();
     const int fd = open((dir.path() + "/LIST.BBS").c_str(), O_WRONLY);
