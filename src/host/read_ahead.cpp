@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -152,8 +153,11 @@ bool start_read_ahead(const HostName& name, std::vector<AheadRow> rows) {
     // Rows are counted in 32 bits, which a futex can sleep on, with room above the last.
     if (rows.empty() || rows.size() > INT32_MAX || spare == 0) return false;
     Resolved at;
-    FileKind kind;
-    if (!found_before(name, at, kind) || !kind.seekable) return false;
+    struct stat st {};
+    if (!resolve(name, at).ok() || !at.exists || fstatat(at.dir.fd, at.leaf.c_str(), &st, 0) != 0 ||
+        !S_ISREG(st.st_mode)) {
+        return false;
+    }
     auto ahead = std::make_unique<ReadAhead>();
     ahead->dir.reset(fcntl(at.dir.fd, F_DUPFD_CLOEXEC, 0));
     if (!ahead->dir.valid()) return false;

@@ -17,8 +17,8 @@ struct AheadRow {
     std::size_t length = 0;  // the most bytes to read
 };
 
-// Starts reading `rows` of the regular file that `open_existing` last opened as `name`, when the
-// machine has a processor to spare; false when nothing was started. Stops any read-ahead before.
+// Starts reading `rows` of the regular file `name`, when the process has a processor to spare;
+// false when nothing was started. Stops any read-ahead before.
 bool start_read_ahead(const HostName& name, std::vector<AheadRow> rows);
 
 // The next row's bytes when it is `name` at `offset` and it was read without a fault: its `got`

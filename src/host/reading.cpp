@@ -71,14 +71,6 @@ HostStatus deny_writes_on(int fd) {
     return {};
 }
 
-bool found_before(const HostName& name, Resolved& at, FileKind& kind) {
-    const LastFound& last = last_found();
-    if (!still_holds(last, name)) return false;
-    at = last.at;
-    kind = last.kind;
-    return true;
-}
-
 HostStatus open_existing(const HostName& name, bool deny_writes, HostFile& file) {
     LastFound& last = last_found();
     if (still_holds(last, name)) {

@@ -10,10 +10,6 @@ namespace travex::host {
 // Opens an existing file read-only; `deny_writes` takes a shared lock that no writer may hold.
 HostStatus open_existing(const HostName& name, bool deny_writes, HostFile& file);
 
-// Where the file `name` was found when `open_existing` opened it last, and what it was then; false
-// when that no longer holds (another name, or the directories were closed since).
-bool found_before(const HostName& name, Resolved& at, FileKind& kind);
-
 // Takes the shared lock that keeps writers out of an open regular file.
 HostStatus deny_writes_on(int fd);
 

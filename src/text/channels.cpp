@@ -384,9 +384,9 @@ TextReader open_reader(int channel, const Text& name, bool deny_writes) {
     return TextReader{channel};
 }
 
-void read_ahead(const Text& name, const std::vector<std::uint64_t>& offsets) {
+bool read_ahead(const Text& name, const std::vector<std::uint64_t>& offsets) {
     const DosName& dos = canonical_name_cached(name);
-    if (dos.device != DeviceKind::none || offsets.empty()) return;
+    if (dos.device != DeviceKind::none || offsets.empty()) return false;
     std::vector<host::AheadRow> rows(offsets.size());
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         // Up to the next entry, with a first block's worth of it: the row reads its next line to
@@ -397,7 +397,7 @@ void read_ahead(const Text& name, const std::vector<std::uint64_t>& offsets) {
             std::min(span + kFirstBlock, std::uint64_t{kLargestBlock}), g_read_limit));
         if (i + 1 == offsets.size()) rows[i].length = std::min(kLargestBlock, g_read_limit);
     }
-    host::start_read_ahead(dos.host, std::move(rows));
+    return host::start_read_ahead(dos.host, std::move(rows));
 }
 
 void stop_reading_ahead() {

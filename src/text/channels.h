@@ -52,8 +52,8 @@ TextReader open_reader(int channel, const Text& name, bool deny_writes);
 // they are there, else the file itself.
 TextReader open_reader_at(int channel, const Text& name, std::uint64_t offset);
 // Reads the rows at `offsets` of the listing `name` ahead, while the run works on the rows before
-// them (when the file was opened just before and the machine has a processor to spare).
-void read_ahead(const Text& name, const std::vector<std::uint64_t>& offsets);
+// them; true when helpers started (the listing is a regular file and a processor is spare).
+bool read_ahead(const Text& name, const std::vector<std::uint64_t>& offsets);
 void stop_reading_ahead();
 TextWriter open_writer(int channel, const Text& name);
 void open_records(int channel, const Text& name, std::size_t record_length);

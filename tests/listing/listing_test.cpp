@@ -1,6 +1,7 @@
 #include "listing/listing.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -183,6 +184,25 @@ TEST_F(Listing, EveryRowGetsItsOwnEntryAndContinuations) {
         }
     }
     set_read_limit(65536);
+}
+
+TEST_F(Listing, RowsAreReadAheadAfterTheHeadTemplateWasRead) {
+    cpu_set_t cpus;
+    ASSERT_EQ(sched_getaffinity(0, sizeof cpus, &cpus), 0);
+    if (CPU_COUNT(&cpus) < 2) GTEST_SKIP() << "one processor: no helpers";
+    dir.write("LIST.BBS", crlf({"A.ZIP one", "B.ZIP two"}));
+    dir.write("HEAD.HTM", "<html>\r\n");
+    NameTable table;
+    scan_listing("LIST.BBS", table);
+    open_reader(kTemplateChannel, "HEAD.HTM", false).read_line();
+    close_channel(kTemplateChannel);
+    EXPECT_TRUE(read_ahead("LIST.BBS", table.offsets));
+    EXPECT_EQ(description_of("LIST.BBS", table, 1), (std::vector<Text>{"one"}));
+    EXPECT_EQ(description_of("LIST.BBS", table, 2), (std::vector<Text>{"two"}));
+    EXPECT_FALSE(read_ahead("LIST.BBS", {})) << "no rows";
+    EXPECT_FALSE(read_ahead("HEAD.HTM\\X", table.offsets)) << "no such file";
+    ASSERT_EQ(mkfifo("SLOW.BBS", 0600), 0);
+    EXPECT_FALSE(read_ahead("SLOW.BBS", table.offsets)) << "a FIFO cannot be read ahead";
 }
 
 TEST_F(Listing, RowsTakenOutOfTurnOrOverAgainAreReadThemselves) {
