@@ -30,7 +30,7 @@ namespace travex::host {
 namespace {
 
 constexpr std::uint32_t kRing = 32;  // rows read and not yet taken, at most
-constexpr unsigned kHelpers = 3;     // more rows at a time gain little: they share one file
+constexpr unsigned kHelpers = 4;     // more lose: they contend for the one file's locks
 
 // A count that only grows and that a thread may sleep on until it reaches a value; whoever makes
 // it grow wakes the sleepers, of which there usually are none.
