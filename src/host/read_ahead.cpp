@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -125,8 +124,7 @@ void read_row(const ReadAhead& ahead, const AheadRow& row, Slot& slot) {
     while (slot.got < row.length) {
         const ssize_t n = pread(fd.get(), slot.bytes.data() + slot.got, row.length - slot.got,
                                 static_cast<off_t>(row.offset + slot.got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return;
+        if (n < 0) return;  // no EINTR: the helpers block every signal
         if (n == 0) break;
         slot.got += static_cast<std::size_t>(n);
     }

@@ -24,11 +24,6 @@ LastFound& last_found() {
     return last;
 }
 
-bool still_holds(const LastFound& last, const HostName& name) {
-    return last.valid && last.generation == directory_generation() && last.name == name &&
-           starts_from(name, last.root);
-}
-
 // Opens a found file read-only; `known` tells what the file was when it was opened before.
 HostStatus open_read_only(const Resolved& at, bool deny_writes, HostFile& file,
                           const FileKind* known = nullptr) {
@@ -73,7 +68,8 @@ HostStatus deny_writes_on(int fd) {
 
 HostStatus open_existing(const HostName& name, bool deny_writes, HostFile& file) {
     LastFound& last = last_found();
-    if (still_holds(last, name)) {
+    if (last.valid && last.generation == directory_generation() && last.name == name &&
+        starts_from(name, last.root)) {
         HostStatus status = open_read_only(last.at, deny_writes, file, &last.kind);
         if (status.error != kDosFileNotFound) return status;
         last.valid = false;

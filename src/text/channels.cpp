@@ -390,12 +390,12 @@ bool read_ahead(const Text& name, const std::vector<std::uint64_t>& offsets) {
     std::vector<host::AheadRow> rows(offsets.size());
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         // Up to the next entry, with a first block's worth of it: the row reads its next line to
-        // know where its description ends.
-        const std::uint64_t span = i + 1 < offsets.size() ? offsets[i + 1] - offsets[i] : 0;
+        // know where its description ends. The last row may run to the end of the file.
+        const std::uint64_t want =
+            i + 1 < offsets.size() ? offsets[i + 1] - offsets[i] + kFirstBlock : kLargestBlock;
         rows[i].offset = offsets[i];
-        rows[i].length = static_cast<std::size_t>(std::min<std::uint64_t>(
-            std::min(span + kFirstBlock, std::uint64_t{kLargestBlock}), g_read_limit));
-        if (i + 1 == offsets.size()) rows[i].length = std::min(kLargestBlock, g_read_limit);
+        rows[i].length =
+            static_cast<std::size_t>(std::min<std::uint64_t>({want, kLargestBlock, g_read_limit}));
     }
     return host::start_read_ahead(dos.host, std::move(rows));
 }
