@@ -1,19 +1,17 @@
-// The cost of a run per listing entry: the scan, the rows (each reopening the listing at its own
-// entry), and beside them the bare open, lock, short read and close that every row must pay.
+// The cost of a run per listing entry: the scan, which reads the listing once and makes every
+// entry, and the rows written from the entries.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "area/area_record.h"
 #include "host/directories.h"
 #include "listing/listing.h"
 #include "page/page.h"
 #include "text/channels.h"
+#include "text/page_writer.h"
 
 namespace {
 
@@ -31,75 +29,52 @@ struct ListingDir {
                 << " of the area, a useful program\r\n"
                 << "                                 | with a second line of description\r\n";
         }
-        const std::string name = "LIST.BBS";
-        std::copy(name.begin(), name.end(), record.bytes.begin() + 80);
     }
     ~ListingDir() {
         host::change_directory("/");
         std::filesystem::remove_all(path);
     }
     std::string path;
-    AreaRecord record;
 };
 
 void BM_Scan(benchmark::State& state) {
     ListingDir dir(state.range(0));
     for (auto _ : state) {
-        NameTable table;
-        scan_listing("LIST.BBS", table);
-        benchmark::DoNotOptimize(table.names.data());
+        Listing listing;
+        scan_listing("LIST.BBS", listing);
+        benchmark::DoNotOptimize(listing.entries.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // The rows, with (range 1) or without a download directory that stores every file in lower case,
-// so that each link is found by the case step of the lookup; read ahead by the helper threads
-// (range 2) or each by the row itself.
+// so that each link is found by the case step of the lookup.
 void BM_Rows(benchmark::State& state) {
     ListingDir dir(state.range(0));
-    NameTable table;
-    scan_listing("LIST.BBS", table);
+    Listing listing;
+    scan_listing("LIST.BBS", listing);
     Page page;
     if (state.range(1) != 0) {
         std::filesystem::create_directory("FILES");
-        for (const Text& name : table.names) std::ofstream("FILES/" + lower_ascii(name));
+        for (const Entry& entry : listing.entries) {
+            std::ofstream("FILES/" + lower_ascii(entry.name));
+        }
         page.stored = read_stored_names("FILES");
     }
     page.base = "/files/";
-    page.listing = "LIST.BBS";
-    page.writer = open_writer(kPageChannel, "PAGE.HTM");
+    page.writer = open_page(kPageChannel, "PAGE.HTM");
     for (auto _ : state) {
-        if (state.range(2) != 0) read_ahead("LIST.BBS", table.offsets);
-        for (long slot = 1; slot < table.count(); ++slot) {
-            write_row(page, table, slot);
-        }
-        stop_reading_ahead();
+        for (const Entry& entry : listing.entries) write_row(page, entry);
     }
     close_all(false);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_BareOpenLockReadClose(benchmark::State& state) {
-    ListingDir dir(1000);
-    char buffer[4096];
-    for (auto _ : state) {
-        const int fd = open("LIST.BBS", O_RDONLY | O_CLOEXEC);
-        struct flock lock {};
-        lock.l_type = F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        fcntl(fd, F_OFD_SETLK, &lock);
-        benchmark::DoNotOptimize(pread(fd, buffer, sizeof buffer, 40000));
-        close(fd);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
 BENCHMARK(BM_Scan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rows)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}, {0, 1}})
-    ->ArgNames({"entries", "stored", "ahead"})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->ArgNames({"entries", "stored"})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareOpenLockReadClose)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,7 +1,10 @@
-// Whole runs, as processes, side by side with the floor (bench/floor.cpp) and a one-pass Python
-// converter (bench/one_pass.py) on the same listing: the best of a few runs of each, the ratio to
-// the floor and the time per row. Usage: travex_whole_run [--quick] [ENTRIES...]
+// Whole runs, as processes, side by side on the same listing and all pinned to one processor: the
+// design's floor with its reopen per row (bench/floor.cpp), the physical limit of reading the
+// listing once and writing a page of the same size (bench/limit.cpp), and a one-pass Python
+// converter (bench/one_pass.py). The best of a few runs of each, the ratios and the time per row.
+// Usage: travex_whole_run [--quick] [ENTRIES...]
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -113,9 +116,21 @@ int main(int argc, char** argv) {
     if (sizes.empty())
         sizes = quick ? std::vector<long>{1000, 10000}
                       : std::vector<long>{1000, 10000, 100000, 1000000};
+    // One processor for every run, so that the figures do not depend on how many there are.
+    cpu_set_t all, one;
+    CPU_ZERO(&one);
+    if (sched_getaffinity(0, sizeof all, &all) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        sched_setaffinity(0, sizeof one, &one);
+    }
     const bool python = access("/usr/bin/python3", X_OK) == 0;
-    std::printf("%10s %10s %10s %7s %10s %10s %10s\n", "entries", "travex s", "floor s", "ratio",
-                "us/row", "peak KiB", python ? "python s" : "");
+    std::printf("%10s %10s %10s %7s %10s %7s %10s %10s %s\n", "entries", "travex s", "floor s",
+                "/floor", "limit s", "/limit", "us/row", "peak KiB", python ? "python s" : "");
     for (const long entries : sizes) {
         std::string listing;
         const std::string dir = make_board(entries, listing);
@@ -126,14 +141,19 @@ int main(int argc, char** argv) {
             best_of(times, {TRAVEX_BINARY, "-A", "1", "-D", "page.htm", "-B", "/files/"}, dir, env);
         const Timing floor =
             best_of(times, {TRAVEX_FLOOR, listing, "floor.htm", "/files/"}, dir, env);
-        std::printf("%10ld %10.3f %10.3f %7.2f %10.2f %10ld", entries, travex.seconds,
-                    floor.seconds, travex.seconds / floor.seconds,
+        const std::string page_size = std::to_string(fs::file_size(dir + "/page.htm"));
+        const Timing limit =
+            best_of(times, {TRAVEX_LIMIT, listing, "limit.htm", page_size}, dir, env);
+        std::printf("%10ld %10.3f %10.3f %7.2f %10.3f %7.2f %10.2f %10ld", entries, travex.seconds,
+                    floor.seconds, travex.seconds / floor.seconds, limit.seconds,
+                    travex.seconds / limit.seconds,
                     travex.seconds * 1e6 / static_cast<double>(entries), travex.peak_kib);
         if (python && entries <= 100000) {
             const Timing one_pass = best_of(
                 times, {"/usr/bin/python3", TRAVEX_ONE_PASS, listing, "python.htm", "/files/"}, dir,
                 env);
-            std::printf(" %10.3f (%.2fx)", one_pass.seconds, one_pass.seconds / travex.seconds);
+            std::printf(" %10.3f (travex %.2fx faster)", one_pass.seconds,
+                        one_pass.seconds / travex.seconds);
         }
         std::printf("\n");
         std::fflush(stdout);

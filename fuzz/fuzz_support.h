@@ -8,6 +8,7 @@
 
 #include "host/directories.h"
 #include "text/channels.h"
+#include "text/line_reader.h"
 #include "text/run_stop.h"
 
 namespace travex::fuzz {

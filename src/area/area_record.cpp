@@ -5,9 +5,29 @@
 
 #include "host/process.h"
 #include "text/channels.h"
+#include "text/records.h"
 #include "text/run_stop.h"
 
 namespace travex {
+
+namespace {
+
+// Where each field lies in a record.
+constexpr std::size_t kNameOffset = 0;
+constexpr std::size_t kNameLength = 80;
+constexpr std::size_t kListingPathOffset = 80;
+constexpr std::size_t kDownloadDirOffset = 160;
+constexpr std::size_t kPathLength = 80;
+constexpr std::size_t kAccessLevelOffset = 240;  // 16 bits, little-endian
+constexpr std::size_t kAccessFlagsOffset = 242;  // 4 bytes
+constexpr std::size_t kMinimumAgeOffset = 258;
+constexpr std::size_t kDateFormatOffset = 263;
+
+std::uint8_t byte_at(std::string_view record, std::size_t offset) {
+    return static_cast<std::uint8_t>(record[offset]);
+}
+
+}  // namespace
 
 Text environment_value(const Text& name) {
     if (name.empty() || name.find_first_of(" =") != Text::npos) raise_error(kIllegalFunctionCall);
@@ -29,7 +49,7 @@ Text system_dir() {
 }
 
 Text config_file_name() {
-    return text_concat(system_dir(), "FILECFG.PRO");
+    return text_concat(system_dir(), kConfigFileName);
 }
 
 std::int32_t record_number(float area_number) {
@@ -49,48 +69,52 @@ void read_record(int channel, std::int32_t number, char* area, std::size_t lengt
     std::fill(area + got, area + length, '\0');
 }
 
-void read_area_record(float area_number, AreaRecord& record) {
+Area decode_area(std::string_view record, std::int32_t number) {
+    Area area;
+    area.number = number;
+    area.name = clean_text(record.substr(kNameOffset, kNameLength));
+    area.listing_path = clean_text(record.substr(kListingPathOffset, kPathLength));
+    area.download_dir = clean_text(record.substr(kDownloadDirOffset, kPathLength));
+    area.access_level = static_cast<std::uint16_t>(byte_at(record, kAccessLevelOffset) |
+                                                   byte_at(record, kAccessLevelOffset + 1) << 8);
+    for (std::size_t i = 0; i < area.access_flags.size(); ++i) {
+        area.access_flags[i] = byte_at(record, kAccessFlagsOffset + i);
+    }
+    area.minimum_age = byte_at(record, kMinimumAgeOffset);
+    area.date_format = byte_at(record, kDateFormatOffset);
+    return area;
+}
+
+Area read_area(float area_number) {
     open_records(kConfigChannel, config_file_name(), kRecordLength);
     const std::int32_t number = record_number(area_number);
-    read_record(kConfigChannel, number, record.bytes.data(), kRecordLength);
-    record.areas_in_file = static_cast<std::int64_t>(file_size(kConfigChannel) / kRecordLength);
+    char record[kRecordLength];
+    read_record(kConfigChannel, number, record, kRecordLength);
+    Area area = decode_area(std::string_view(record, kRecordLength), number);
+    area.areas_in_file = static_cast<std::int64_t>(file_size(kConfigChannel) / kRecordLength);
     close_channel(kConfigChannel);
+    return area;
 }
 
-std::vector<AreaRecord> read_area_records() {
+std::vector<Area> read_areas() {
     open_records(kConfigChannel, config_file_name(), kRecordLength);
     const auto count = static_cast<std::int64_t>(file_size(kConfigChannel) / kRecordLength);
-    std::vector<AreaRecord> records(static_cast<std::size_t>(count));
+    std::vector<Area> areas;
+    areas.reserve(static_cast<std::size_t>(count));
+    char record[kRecordLength];
     for (std::int64_t n = 1; n <= count; ++n) {
-        AreaRecord& record = records[static_cast<std::size_t>(n - 1)];
-        read_record(kConfigChannel, static_cast<std::int32_t>(n), record.bytes.data(),
-                    kRecordLength);
-        record.areas_in_file = count;
+        read_record(kConfigChannel, static_cast<std::int32_t>(n), record, kRecordLength);
+        areas.push_back(
+            decode_area(std::string_view(record, kRecordLength), static_cast<std::int32_t>(n)));
+        areas.back().areas_in_file = count;
     }
     close_channel(kConfigChannel);
-    return records;
+    return areas;
 }
 
-Text area_name(const AreaRecord& record) {
-    return clean_text(std::string_view(record.bytes.data(), kNameFieldLength));
-}
-
-Text listing_path(AreaRecord& record) {
-    char* field_start = record.bytes.data() + kListingPathOffset;
-    Text field(field_start, kPathFieldLength);
-    const Text cleaned = clean_text_in_place(field);
-    std::copy(field.begin(), field.end(), field_start);
-    return cleaned;
-}
-
-Text download_dir(const AreaRecord& record) {
-    return clean_text(std::string_view(record.bytes.data() + kFilePathOffset, kPathFieldLength));
-}
-
-Text listing_file(AreaRecord& record) {
-    const Text listing = listing_path(record);
-    if (!listing.empty()) return listing;
-    Text dir = download_dir(record);
+Text listing_file(const Area& area) {
+    if (!area.listing_path.empty()) return area.listing_path;
+    Text dir = area.download_dir;
     if (dir.empty()) return Text();
     if (text_right(dir, 1) != "\\") text_append(dir, '\\');
     text_append(dir, "FILES.BBS");

@@ -1,24 +1,30 @@
-// The file area's record in ProBoard's "FILECFG.PRO": the system directory from PROBOARD, the
-// record read by number, and the listing path taken from it.
+// The file areas of ProBoard's "FILECFG.PRO": the system directory from PROBOARD, the records
+// read by number, and each record decoded once into an Area. Only this module knows where a
+// field lies in a record.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "text/text.h"
 
 namespace travex {
 
+inline constexpr const char* kConfigFileName = "FILECFG.PRO";
 inline constexpr std::size_t kRecordLength = 266;
-inline constexpr std::size_t kNameFieldLength = 80;
-inline constexpr std::size_t kListingPathOffset = 80;
-inline constexpr std::size_t kFilePathOffset = 160;
-inline constexpr std::size_t kPathFieldLength = 80;
 
-struct AreaRecord {
-    std::array<char, kRecordLength> bytes{};
+struct Area {
+    std::int32_t number = 0;  // the record's number
+    Text name;                // each text field cleaned
+    Text listing_path;
+    Text download_dir;
+    std::uint16_t access_level = 0;
+    std::array<std::uint8_t, 4> access_flags{};
+    std::uint8_t minimum_age = 0;
+    std::uint8_t date_format = 0;    // 0 MM/DD/YY, 1 YY/MM/DD, 2 DD/MM/YY
     std::int64_t areas_in_file = 0;  // how many records FILECFG.PRO held when this one was read
 };
 
@@ -31,17 +37,14 @@ Text config_file_name();
 std::int32_t record_number(float area_number);
 
 void read_record(int channel, std::int32_t number, char* area, std::size_t length);
-void read_area_record(float area_number, AreaRecord& record);
-// Every record of FILECFG.PRO, 1 to the last, read in one open.
-std::vector<AreaRecord> read_area_records();
-// The area's name: the cleaned first field.
-Text area_name(const AreaRecord& record);
+// The fields of one record of kRecordLength bytes.
+Area decode_area(std::string_view record, std::int32_t number);
+Area read_area(float area_number);
+// Every area of FILECFG.PRO, 1 to the last, read in one open.
+std::vector<Area> read_areas();
 
-// The cleaned listing path field; its NULs become spaces in the record.
-Text listing_path(AreaRecord& record);
-// The area's download directory: the cleaned file path field; empty when it has none.
-Text download_dir(const AreaRecord& record);
-// The listing the area uses: its listing path, or FILES.BBS in its file path when that is empty.
-Text listing_file(AreaRecord& record);
+// The listing the area uses: its listing path, or FILES.BBS in its download directory when that
+// is empty; empty when it has neither.
+Text listing_file(const Area& area);
 
 }  // namespace travex

@@ -20,7 +20,6 @@ namespace {
 struct DirectoryCache {
     std::map<std::string, Fd> open;
     std::optional<std::string> cwd;
-    unsigned generation = 0;
 };
 
 DirectoryCache& cache() {
@@ -193,15 +192,6 @@ HostStatus resolve(const HostName& name, Resolved& out) {
     return {};
 }
 
-std::string root_of(const HostName& name) {
-    if (name.drive != 0) {
-        const char* root = drive_root(name.drive);
-        return root == nullptr ? std::string() : std::string(root);
-    }
-    if (!name.absolute && current_directory()) return *current_directory();
-    return "/";
-}
-
 HostStatus list_directory(const HostName& name, std::vector<std::string>& entries) {
     Resolved at;
     if (HostStatus status = resolve(name, at); !status.ok()) return status;
@@ -229,15 +219,6 @@ std::string host_path_of(const HostName& name) {
     return path;
 }
 
-bool starts_from(const HostName& name, const std::string& root) {
-    if (name.drive != 0) {
-        const char* mapped = drive_root(name.drive);
-        return mapped != nullptr && root == mapped;
-    }
-    if (!name.absolute && current_directory()) return root == *current_directory();
-    return root == "/";
-}
-
 bool find_identity(const HostName& name, FileIdentity& identity) {
     Resolved at;
     if (!resolve(name, at).ok() || !at.exists) return false;
@@ -249,11 +230,6 @@ bool find_identity(const HostName& name, FileIdentity& identity) {
 
 void close_directories() {
     cache().open.clear();
-    ++cache().generation;
-}
-
-unsigned directory_generation() {
-    return cache().generation;
 }
 
 bool change_directory(const std::string& path) {

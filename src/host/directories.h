@@ -62,10 +62,6 @@ HostStatus walk_to_parent(const HostName& name, Dir& dir);
 HostStatus resolve(const HostName& name, Resolved& out);
 // The directory at a host path, opened once and then kept.
 HostStatus directory_at(const std::string& path, Dir& dir);
-// Where a name starts from: its drive's mapping, the current directory, or the root.
-std::string root_of(const HostName& name);
-// Whether `root_of` the name is `root`, asked without building it.
-bool starts_from(const HostName& name, const std::string& root);
 std::string join(const std::string& dir, const std::string& leaf);
 
 // The entries of the directory a name leads to, with `visible_entries`; fails when it is no
@@ -78,10 +74,9 @@ std::string host_path_of(const HostName& name);
 // The identity of the file a name resolves to, when it exists.
 bool find_identity(const HostName& name, FileIdentity& identity);
 
-// Closes every directory the walk kept open. Each close starts a new generation, so that what
-// was remembered of the old descriptors is not used again.
+// Closes every directory the walk kept open: a run closes them at its end, and the board's run at
+// the end of every area.
 void close_directories();
-unsigned directory_generation();
 
 // The current directory is read once, on first use, so that names relative to it are found
 // again without asking the host on every open; `change_directory` moves it and forgets that.

@@ -24,6 +24,25 @@ inline FileIdentity identity_of(const struct stat& st) {
                         static_cast<std::uint64_t>(st.st_ino)};
 }
 
+// What a regular file is at one moment: which file, how long, when last written and changed. A
+// file written, truncated, renamed over or replaced in any way has another state.
+struct FileState {
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    std::int64_t modified_s = 0, modified_ns = 0;
+    std::int64_t changed_s = 0, changed_ns = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+inline FileState state_of(const struct stat& st) {
+    return FileState{identity_of(st),
+                     static_cast<std::uint64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                     static_cast<std::int64_t>(st.st_mtim.tv_nsec),
+                     static_cast<std::int64_t>(st.st_ctim.tv_sec),
+                     static_cast<std::int64_t>(st.st_ctim.tv_nsec)};
+}
+
 // What a file is, as found when it was opened.
 struct FileKind {
     bool device = false;    // a character device: unbuffered, its failures are device errors

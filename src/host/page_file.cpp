@@ -172,7 +172,8 @@ HostStatus open_page(const HostName& name, HostFile& file) {
         return status;
     }
     HostStatus status = open_temporary(to.dir.fd, TemporaryKind::unnamed, to.leaf, file);
-    if (!status.ok() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    if (const int err = status.system_error;
+        !status.ok() && (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)) {
         status = open_temporary(to.dir.fd, TemporaryKind::named, to.leaf, file);  // no O_TMPFILE
     }
     if (!status.ok()) return status;

@@ -1,5 +1,5 @@
 // Opening an existing file for reading, with the DOS sharing that keeps writers out while it is
-// open; the file found last is remembered so that the listing's reopen for every row is cheap.
+// open, and the state of a file that tells whether it changed since it was read.
 #pragma once
 
 #include "host/directories.h"
@@ -12,5 +12,11 @@ HostStatus open_existing(const HostName& name, bool deny_writes, HostFile& file)
 
 // Takes the shared lock that keeps writers out of an open regular file.
 HostStatus deny_writes_on(int fd);
+
+// The state of an open regular file; false for anything else, which has no state to compare.
+bool state_of(const HostFile& file, FileState& state);
+// The state of the regular file a name leads to, walked from its start again with nothing kept
+// from earlier lookups, so that a directory renamed or a file replaced since is seen as such.
+bool find_state_afresh(const HostName& name, FileState& state);
 
 }  // namespace travex::host

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace travex::host {
 
@@ -44,6 +45,12 @@ void write_stdout(std::string_view bytes) {
 
 void write_stderr(std::string_view bytes) {
     write_all(STDERR_FILENO, bytes);
+}
+
+std::int64_t milliseconds_now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
 void wait_for_key() {

@@ -2,6 +2,7 @@
 // raw writes to standard output and the one key press an error report may wait for.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace travex::host {
@@ -14,6 +15,8 @@ int terminal_width();
 void write_stdout(std::string_view bytes);
 // Writes every byte to standard error, where the run's diagnostics and warnings go.
 void write_stderr(std::string_view bytes);
+// Milliseconds on a clock that only goes forward, for how often a terminal is written to.
+std::int64_t milliseconds_now();
 // Discards type-ahead and waits for one key, without echo; the terminal's settings are restored.
 void wait_for_key();
 

@@ -1,11 +1,10 @@
 #include "listing/listing.h"
 
-#include "text/channels.h"
-#include "text/run_stop.h"
-
 namespace travex {
 
 namespace {
+
+constexpr std::int64_t kCounterCap = 999'999'999'999;
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -18,36 +17,57 @@ bool is_size_or_date(std::string_view word) {
     return true;
 }
 
-// A download counter "[ 12]" starting at `at`: the position after its "]", or npos.
-std::size_t counter_end(std::string_view line, std::size_t at) {
+// A download counter "[ 12]" starting at `at`: the position after its "]", or npos; its value
+// in `value`.
+std::size_t counter_end(std::string_view line, std::size_t at, std::int64_t& value) {
     if (at >= line.size() || line[at] != '[') return std::string_view::npos;
     bool digit = false;
+    value = 0;
     std::size_t k = at + 1;
-    for (; k < line.size() && (is_digit(line[k]) || line[k] == ' '); ++k)
-        digit |= is_digit(line[k]);
+    for (; k < line.size() && (is_digit(line[k]) || line[k] == ' '); ++k) {
+        if (!is_digit(line[k])) continue;
+        digit = true;
+        value = std::min(value * 10 + (line[k] - '0'), kCounterCap);
+    }
     if (!digit || k >= line.size() || line[k] != ']') return std::string_view::npos;
     return k + 1;
 }
 
+std::string_view trim_trailing_blanks(std::string_view text) {
+    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace
 
-std::string_view first_description(std::string_view line) {
+EntryLine split_entry_line(std::string_view line) {
+    EntryLine out;
     const std::size_t name_end = find_blank(line);
-    if (name_end == std::string_view::npos) return {};
+    out.name = line.substr(0, name_end);
+    if (name_end == std::string_view::npos) return out;
     const std::size_t text_start = find_nonblank(line, name_end);
-    if (text_start == std::string_view::npos) return {};
+    if (text_start == std::string_view::npos) return out;
     std::size_t at = text_start;
     while (at < line.size()) {
-        if (const std::size_t end = counter_end(line, at); end != std::string_view::npos) {
+        std::int64_t value = 0;
+        if (const std::size_t end = counter_end(line, at, value); end != std::string_view::npos) {
             const std::size_t from = end < line.size() && is_blank(line[end]) ? end + 1 : end;
-            return line.substr(from);
+            out.words = trim_trailing_blanks(line.substr(text_start, at - text_start));
+            out.counter = value;
+            out.description = line.substr(from);
+            return out;
         }
         const std::size_t word_end = std::min(find_blank(line, at), line.size());
         if (!is_size_or_date(line.substr(at, word_end - at))) break;
         at = find_nonblank(line, word_end);
         if (at == std::string_view::npos) break;
     }
-    return line.substr(text_start);
+    out.description = line.substr(text_start);
+    return out;
+}
+
+std::string_view first_description(std::string_view line) {
+    return split_entry_line(line).description;
 }
 
 std::string_view continuation_text(std::string_view line) {
@@ -61,45 +81,6 @@ std::string_view continuation_text(std::string_view line) {
 std::string_view indented_text(std::string_view line) {
     const std::size_t first = find_nonblank(line);
     return first == std::string_view::npos ? std::string_view() : line.substr(first);
-}
-
-void Description::add(std::string_view text) {
-    if (count == lines.size()) lines.emplace_back();
-    lines[count++].assign(text);
-}
-
-void read_description(const Text& path, const NameTable& table, long slot, Description& out) {
-    const Text& name = table.names[static_cast<std::size_t>(slot - 1)];
-    const TextReader listing =
-        open_reader_at(kListingChannel, path, table.offsets[static_cast<std::size_t>(slot - 1)]);
-    Text& line = out.line;
-    if (listing.can_seek()) {
-        if (listing.at_end()) raise_fatal();
-        listing.read_line_into(line);
-    } else {
-        long seen = 0;
-        while (seen < slot && !listing.at_end()) {
-            listing.read_line_into(line);
-            if (classify_line(line) == LineClass::entry) ++seen;
-        }
-        if (seen < slot) raise_fatal();
-    }
-    if (classify_line(line) != LineClass::entry || entry_name(line) != name) raise_fatal();
-
-    out.count = 0;
-    out.add(first_description(line));
-    while (!listing.at_end()) {
-        listing.read_line_into(line);
-        const LineClass kind = classify_line(line);
-        if (kind == LineClass::continuation) {
-            out.add(continuation_text(line));
-        } else if (kind == LineClass::indented) {
-            out.add(indented_text(line));
-        } else {
-            break;
-        }
-    }
-    close_channel(kListingChannel);
 }
 
 }  // namespace travex

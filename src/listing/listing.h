@@ -1,11 +1,14 @@
-// The area's listing: the scan that collects the name of every entry line with where the line
-// starts, and the reread that fetches one entry's description and continuation lines.
+// The area's listing read once, as one snapshot: each entry made a value with its name, its size
+// and date words, its download counter and its description lines, and the file's state kept, so
+// that a listing that changes before its page is done is never published.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "text/line_reader.h"
 #include "text/text.h"
 
 namespace travex {
@@ -32,12 +35,6 @@ inline std::size_t find_nonblank(std::string_view line, std::size_t from = 0) {
 
 enum class LineClass { blank, continuation, entry, indented, comment };
 
-struct NameTable {
-    std::vector<Text> names;             // slot i is names[i - 1]
-    std::vector<std::uint64_t> offsets;  // where slot i's entry line starts in the listing
-    long count() const { return static_cast<long>(names.size()) + 1; }  // the next free slot
-};
-
 // Blank when nothing but spaces and tabs; continuation when the first other character is "+" or
 // "|"; indented when the line starts with a space or tab otherwise; entry when the line starts with
 // a letter, digit, "_", "#" or "$", or "!" and one of those; else comment. An indented line right
@@ -45,27 +42,55 @@ struct NameTable {
 LineClass classify_line(std::string_view line);
 // The name of an entry line: everything before its first space or tab.
 std::string_view entry_name(std::string_view line);
-// The description on an entry line: after a download counter that follows the name (and any size
-// and date words) less one space, otherwise after the name and its spaces.
+
+// An entry line taken apart. When a download counter "[n]" follows the name, alone or after
+// words of digits, "/", "-" and "." (the size and the date), those words are `words` and the
+// description starts after the counter less one space; otherwise the description starts after
+// the name and its blanks, and `words` is empty.
+struct EntryLine {
+    std::string_view name;
+    std::string_view words;
+    std::int64_t counter = -1;  // -1 when there is none
+    std::string_view description;
+};
+EntryLine split_entry_line(std::string_view line);
+// The description on an entry line, as `split_entry_line` finds it.
 std::string_view first_description(std::string_view line);
 // The page line of a continuation line: after the first "+" of a "+" line; a "|" line whole.
 std::string_view continuation_text(std::string_view line);
 // The page line of an indented description line: without its leading spaces and tabs.
 std::string_view indented_text(std::string_view line);
 
-void scan_listing(const Text& path, NameTable& table);
-
-// The description lines of one row. Their storage is kept from one row to the next, so that the
-// rows of a large listing cost no allocation.
-struct Description {
-    std::vector<Text> lines;  // the first `count` are this row's
-    std::size_t count = 0;
-    Text line;  // the listing line read last
-    void add(std::string_view text);
+// One row of the page: a file of the listing, in views of the listing's own text.
+struct Entry {
+    std::string_view name;  // as listed, case kept
+    std::string_view words;
+    std::int64_t counter = -1;
+    std::span<const std::string_view> lines;  // the description lines, as the page gets them
 };
 
-// The description lines of `slot`, read from that slot's own entry line in the listing at
-// `path`. When the listing no longer holds that line, the run stops with a fatal end.
-void read_description(const Text& path, const NameTable& table, long slot, Description& out);
+// The listing of one area as it was read. Its entries view its own text, so it is neither
+// copied nor moved.
+struct Listing {
+    Listing() = default;
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+
+    Text path;
+    std::vector<Text> text;               // the lines of the entries as read, in blocks
+    std::vector<std::string_view> lines;  // the description lines of all entries, in order
+    std::vector<Entry> entries;           // in listing order
+    bool has_state = false;               // a regular file: `state` is what it was when read
+    FileState state;
+};
+
+// The most bytes a listing may hold: a longer one stops the run with 14.
+inline constexpr std::uint64_t kListingLimit = std::uint64_t{1} << 30;
+
+// Reads the listing at `path` once, whole, with writers kept out while it is open.
+void scan_listing(const Text& path, Listing& listing);
+// Ends the run with a fatal end when the listing's name no longer leads to the file that was
+// read, or that file was written or changed since. A FIFO or device has nothing to compare.
+void check_unchanged(const Listing& listing);
 
 }  // namespace travex

@@ -3,6 +3,7 @@
 #include "text/channels.h"
 #include "text/console.h"
 #include "text/dos_name.h"
+#include "text/run_stop.h"
 
 namespace travex {
 
@@ -11,6 +12,84 @@ namespace {
 bool starts_entry(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '#' || c == '$';
+}
+
+// The text a listing's lines are kept in: blocks that never grow past the room they were made
+// with, so that a view of a line stays good while more lines are read.
+constexpr std::size_t kTextBlock = 1 << 20;
+
+Text& block_with_room(Listing& listing) {
+    if (listing.text.empty() ||
+        listing.text.back().capacity() - listing.text.back().size() <= kTextLimit) {
+        listing.text.emplace_back().reserve(kTextBlock);
+    }
+    return listing.text.back();
+}
+
+// The first pass, as the lines are read: only the lines of entries are kept, each ended by a
+// line feed (no line as read holds one), and an empty line where any other line ended a
+// description. An entry's description runs from its own line over the continuation and
+// indented lines right after it.
+struct Keeper {
+    std::size_t entries = 0;
+    std::size_t lines = 0;
+    bool in_description = false;
+
+    // Judges the line appended to `block` at `start`.
+    void take(Text& block, std::size_t start) {
+        const LineClass kind = classify_line(std::string_view(block).substr(start));
+        if (kind == LineClass::entry) {
+            ++entries;
+            ++lines;
+            in_description = true;
+        } else if (in_description &&
+                   (kind == LineClass::continuation || kind == LineClass::indented)) {
+            ++lines;
+        } else {
+            block.resize(start);
+            if (!in_description) return;
+            in_description = false;
+        }
+        block.push_back('\n');
+    }
+};
+
+// The second pass, over the lines kept: the entries as views of them, in room made beforehand
+// so that no view moves.
+void make_entries(Listing& listing, const Keeper& kept) {
+    listing.entries.reserve(kept.entries);
+    listing.lines.reserve(kept.lines);
+    std::size_t first = 0;  // the current entry's first line
+    auto close_entry = [&] {
+        if (listing.entries.empty()) return;
+        listing.entries.back().lines =
+            std::span<const std::string_view>(listing.lines).subspan(first);
+    };
+    bool in_description = false;
+    for (const Text& block : listing.text) {
+        std::string_view rest = block;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\n');
+            const std::string_view line = rest.substr(0, end);
+            rest.remove_prefix(end + 1);
+            const LineClass kind = classify_line(line);
+            if (kind == LineClass::entry) {
+                close_entry();
+                const EntryLine parts = split_entry_line(line);
+                listing.entries.push_back(Entry{parts.name, parts.words, parts.counter, {}});
+                first = listing.lines.size();
+                listing.lines.push_back(parts.description);
+                in_description = true;
+            } else if (in_description && kind == LineClass::continuation) {
+                listing.lines.push_back(continuation_text(line));
+            } else if (in_description && kind == LineClass::indented) {
+                listing.lines.push_back(indented_text(line));
+            } else {
+                in_description = false;
+            }
+        }
+    }
+    close_entry();
 }
 
 }  // namespace
@@ -29,22 +108,35 @@ std::string_view entry_name(std::string_view line) {
     return line.substr(0, find_blank(line));
 }
 
-void scan_listing(const Text& path, NameTable& table) {
-    const TextReader listing = open_reader(kListingChannel, path, true);
-    Text line;
-    while (!listing.at_end()) {
-        const std::uint64_t start = listing.position();
-        listing.read_line_into(line);
-        if (classify_line(line) != LineClass::entry) continue;
-        table.names.emplace_back(entry_name(line));
-        table.offsets.push_back(start);
+void scan_listing(const Text& path, Listing& listing) {
+    listing.path = path;
+    Keeper kept;
+    const TextReader reader = open_reader(kListingChannel, path, true);
+    while (!reader.at_end()) {
+        Text& block = block_with_room(listing);
+        const std::size_t start = block.size();
+        reader.append_line(block);
+        kept.take(block, start);
+        if (reader.position() > kListingLimit) {
+            raise_error(kOutOfStringSpace, path + " (" + host_path(path) +
+                                               "): it holds more than " +
+                                               std::to_string(kListingLimit >> 30) + " GiB");
+        }
     }
-    if (const std::uint64_t after = listing.bytes_after_data(); after > 0) {
+    if (const std::uint64_t after = reader.bytes_after_data(); after > 0) {
         warn(path + " (" + host_path(path) + "): its data ends at a Ctrl-Z with " +
              std::to_string(after) +
              " more bytes after it; files listed there are not on the page");
     }
+    listing.has_state = reader.state(listing.state);
     close_channel(kListingChannel);
+    make_entries(listing, kept);
+}
+
+void check_unchanged(const Listing& listing) {
+    if (!listing.has_state) return;
+    FileState now;
+    if (!file_state(listing.path, now) || now != listing.state) raise_fatal();
 }
 
 }  // namespace travex

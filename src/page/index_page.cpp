@@ -5,7 +5,7 @@
 #include "page/html.h"
 #include "page/page.h"
 #include "page/templates.h"
-#include "text/channels.h"
+#include "text/page_writer.h"
 
 namespace travex {
 
@@ -13,7 +13,7 @@ void write_index(const Text& name, const std::vector<IndexRow>& rows, int code_p
                  const std::vector<Text>& inputs) {
     const Text cleaned = clean_text(name);
     refuse_inputs(cleaned, inputs, "the index");
-    const TextWriter out = open_writer(kPageChannel, cleaned);
+    const TextWriter out = open_page(kPageChannel, cleaned);
     if (file_exists(kIndexHeadTemplate)) {
         copy_template(kIndexHeadTemplate, out);
     } else {
@@ -34,7 +34,7 @@ void write_index(const Text& name, const std::vector<IndexRow>& rows, int code_p
         out.write_line(line);
     }
     write_tail(out, kIndexFootTemplate);
-    close_channel(kPageChannel);
+    commit_page(out);
 }
 
 }  // namespace travex

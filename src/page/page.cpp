@@ -108,7 +108,7 @@ void write_page_head(const Text& destination, float area_number, const std::vect
     if (head_template) read_by_the_run.emplace_back(kHeadTemplate);
     if (file_exists(kFootTemplate)) read_by_the_run.emplace_back(kFootTemplate);
     refuse_inputs(name, read_by_the_run, "the page");
-    page.writer = open_writer(kPageChannel, name);
+    page.writer = open_page(kPageChannel, name);
     if (head_template) {
         copy_template(kHeadTemplate, page.writer);
         return;
@@ -120,8 +120,8 @@ void write_table_start(const Page& page) {
     page.writer.write_line("<table width=100%>");
 }
 
-void write_row(Page& page, const NameTable& table, long slot) {
-    const Text& name = table.names[static_cast<std::size_t>(slot - 1)];
+void write_row(Page& page, const Entry& entry) {
+    const std::string_view name = entry.name;
     // The row's texts are built in the page's own buffers, kept from row to row.
     std::string& target = page.scratch.target;
     std::string& cased = page.scratch.cased;
@@ -134,7 +134,7 @@ void write_row(Page& page, const NameTable& table, long slot) {
         to_lower_ascii(cased);
         append_percent_encoded(target, cased);
         if (page.stored.listed && ++page.missing <= kMissingNamed) {
-            page.first_missing.push_back(name);
+            page.first_missing.emplace_back(name);
         }
     }
     line.assign("<tr><td valign=top width=25%><a href=");
@@ -148,11 +148,9 @@ void write_row(Page& page, const NameTable& table, long slot) {
     line += "</a></td>";
     page.writer.write_line(line);
     page.writer.write_open("<td><pre>");
-    read_description(page.listing, table, slot, page.scratch.description);
-    const Description& description = page.scratch.description;
-    for (std::size_t i = 0; i < description.count; ++i) {
+    for (const std::string_view description : entry.lines) {
         line.clear();
-        append_shown_text(line, description.lines[i], page.code_page);
+        append_shown_text(line, description, page.code_page);
         page.writer.write_line(line);
     }
     page.writer.write_line("</pre></td></tr>");

@@ -1,12 +1,13 @@
-// The HTML page: the built-in or template head, the table with one row per name linking the base
-// URL and the lower-case name beside the name's description, the credit line and the tail.
+// The HTML page: the built-in or template head, the table with one row per entry linking the base
+// URL and the file's name as the download directory stores it beside the entry's description,
+// the credit line and the tail. It formats what it is handed and reads no listing itself.
 #pragma once
 
 #include <vector>
 
 #include "listing/listing.h"
 #include "page/stored_names.h"
-#include "text/channels.h"
+#include "text/page_writer.h"
 
 namespace travex {
 
@@ -14,13 +15,11 @@ struct Page {
     TextWriter writer;
     int code_page = 0;                // 0: descriptions go out as their bytes are
     Text base;                        // the cleaned base URL that every link starts with
-    Text listing;                     // the listing that every row reads its description from
     StoredNames stored;               // the download directory's entries, which the links name
     long missing = 0;                 // rows whose file the download directory does not hold
     std::vector<Text> first_missing;  // the names of the first ten of them
     struct {
         std::string target, cased, line;
-        Description description;
     } scratch;  // what a row is built in, kept from row to row
 };
 
@@ -30,7 +29,7 @@ struct Page {
 void write_page_head(const Text& destination, float area_number, const std::vector<Text>& inputs,
                      Page& page);
 void write_table_start(const Page& page);
-void write_row(Page& page, const NameTable& table, long slot);
+void write_row(Page& page, const Entry& entry);
 void write_page_tail(const Page& page);
 // One warning on standard error naming the listing's files the download directory does not hold.
 void warn_missing_files(const Page& page);

@@ -2,7 +2,8 @@
 // current directory, and the line-by-line copy into the page.
 #pragma once
 
-#include "text/channels.h"
+#include "text/line_reader.h"
+#include "text/page_writer.h"
 #include "text/text.h"
 
 namespace travex {

@@ -29,33 +29,33 @@ EndKind publish_board(const RunOptions& options, int code_page) {
     if (clean_text(options.index_page).empty()) {
         raise_error(kBadFileNameOrNumber, "-I needs the name of the index page");
     }
-    screen.write_open("Reading FILECFG.PRO...");
-    std::vector<AreaRecord> records = read_area_records();
+    screen.write_open(text_concat(text_concat("Reading ", kConfigFileName), "..."));
+    const std::vector<Area> areas = read_areas();
     screen.write_line("done.");
 
     const Text directory = index_directory(options.index_page);
     std::vector<IndexRow> rows;
     long failed = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const long number = static_cast<long>(i) + 1;
+    for (const Area& area : areas) {
+        if (listing_file(area).empty()) continue;  // neither listing nor download directory
+        const Text page = "area" + std::to_string(area.number) + ".htm";
         AreaJob job;
-        job.record = records[i];
-        if (listing_file(job.record).empty()) continue;  // neither listing nor download directory
-        const Text page = "area" + std::to_string(number) + ".htm";
-        job.area_number = static_cast<float>(number);
+        job.area = area;
+        job.area_number = static_cast<float>(area.number);
         job.destination = directory + page;
         job.base = clean_text(options.base_url);
         job.base_from_download_dir = true;
         job.code_page = code_page;
         try {
             const long files = publish_area(job);
-            rows.push_back(IndexRow{number, area_name(job.record), files, page});
+            rows.push_back(IndexRow{area.number, area.name, files, page});
+            close_all(true);  // the area's directories
         } catch (const RunStop& stop) {
             // A break or signal ends the whole run; a failed area keeps its old page.
             if (stop.kind != EndKind::error && stop.kind != EndKind::fatal) throw;
             report_stop(stop);
             close_all(false);
-            warn("area " + std::to_string(number) + " (" + area_name(job.record) +
+            warn("area " + std::to_string(area.number) + " (" + area.name +
                  ") was not published; its old page " + job.destination + " is kept");
             ++failed;
         }

@@ -53,8 +53,8 @@ EndKind run() {
     job.area_number = options.area_number;
     job.destination = options.destination;
 
-    screen.write_open("Reading FILECFG.PRO...");
-    read_area_record(options.area_number, job.record);
+    screen.write_open(text_concat(text_concat("Reading ", kConfigFileName), "..."));
+    job.area = read_area(options.area_number);
     screen.write_line("done.");
     publish_area(job);
     return EndKind::normal;

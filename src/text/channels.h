@@ -1,17 +1,20 @@
-// File channels 1 to 255 and the line reader and writer over them: the name rules, the open
-// tables, the CR / LF / NUL / Ctrl-Z rules of reading and the CR LF lines of writing. Every failure
-// is a run error.
+// The run's file channels 1 to 255: which are free and which hold a file, the rules that a
+// channel must be free to be opened and open to be used, the devices a name can stand for, and
+// the close of one channel or all. Readers, the page writer and record reads open their own kind.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
+#include "host/host_file.h"
+#include "text/dos_name.h"
 #include "text/text.h"
 
 namespace travex {
 
 inline constexpr int kChannelCount = 255;
+inline constexpr std::size_t kBlockSize = 65536;  // the most bytes one read or write moves
 
 // The run's two channels: FILECFG.PRO and then the page on 1, the listing and the templates on 2.
 enum RunChannel : int {
@@ -23,40 +26,37 @@ enum RunChannel : int {
 
 enum class ChannelKind { free, reading, writing, records };
 
-struct TextReader {
-    int channel = 0;
-
-    bool at_end() const;
-    Text read_line() const;
-    // The same into `line`, whose storage is kept from one line to the next.
-    void read_line_into(Text& line) const;
-    // At the end: how many bytes of the file follow the Ctrl-Z that ended its data; 0 when the
-    // data ran to the end of the file.
-    std::uint64_t bytes_after_data() const;
-    // The file offset of the next byte a read would take.
-    std::uint64_t position() const;
-    bool can_seek() const;
-    // Moves to `offset` from the start of the file, clearing the end of data.
-    void seek(std::uint64_t offset) const;
+struct Channel {
+    ChannelKind kind = ChannelKind::free;
+    host::HostFile file;
+    Text canonical;                  // the name as the name rules give it
+    host::HostName host;             // for what a failure tells the operator
+    std::unique_ptr<char[]> buffer;  // kBlockSize bytes, kept from one open to the next
+    std::size_t filled = 0;          // bytes in the buffer
+    std::size_t taken = 0;           // reading: bytes of it already delivered
+    std::uint64_t start = 0;         // reading: file offset of buffer[0]
+    bool end = false;
+    bool ctrl_z = false;      // reading: the data ended at a Ctrl-Z rather than at the file's end
+    bool on_console = false;  // a page on CONS: or SCRN: shares standard output with the console
+    std::size_t record_length = 0;
 };
 
-struct TextWriter {
-    int channel = 0;
+// The channel by number; 52 outside 1 to 255.
+Channel& channel_slot(int channel);
+// The same when it holds a file; 52 when it is free.
+Channel& open_channel(int channel);
+// The same when it is free; 55 when it holds a file.
+Channel& free_channel(int channel);
+// Gives the free channel its file and names.
+Channel& occupy(Channel& c, ChannelKind kind, host::HostFile file, const DosName& dos);
+char* block_buffer(Channel& c);
+// Whether a file that the name rules call `canonical`, or one of that identity, is open.
+bool file_is_open(const Text& canonical, const host::FileIdentity* identity);
 
-    void write_open(std::string_view text) const;
-    void write_line(std::string_view text) const;
-};
+// The standard stream a device name stands for; false when the name is a file. A device that
+// cannot be had, or one that only goes the other way (`wrong_way`), stops the run.
+bool open_device(const DosName& dos, DeviceKind wrong_way, host::HostFile& file);
 
-TextReader open_reader(int channel, const Text& name, bool deny_writes);
-// Opens `name` denying writes, at `offset` when it can seek: the bytes of a row read ahead when
-// they are there, else the file itself.
-TextReader open_reader_at(int channel, const Text& name, std::uint64_t offset);
-// Reads the rows at `offsets` of the listing `name` ahead, while the run works on the rows before
-// them; true when helpers started (the listing is a regular file and a processor is spare).
-bool read_ahead(const Text& name, const std::vector<std::uint64_t>& offsets);
-void stop_reading_ahead();
-TextWriter open_writer(int channel, const Text& name);
-void open_records(int channel, const Text& name, std::size_t record_length);
 void close_channel(int channel);
 // Closes every open channel and the directories the name lookup kept open. A page being written
 // replaces its destination only when `keep_pages`; a failure to write it out is raised after all
@@ -64,15 +64,6 @@ void close_channel(int channel);
 void close_all(bool keep_pages);
 
 ChannelKind channel_kind(int channel);
-std::size_t record_length(int channel);
-// The size of the file open on a channel, when it is a regular file; else 0.
-std::uint64_t file_size(int channel);
-// Reads up to `length` bytes at `offset` of a records channel; the count read.
-std::size_t read_at(int channel, std::uint64_t offset, char* area, std::size_t length);
-
-// The most bytes one read of a reader takes (64 KiB unless set): tests and fuzzing make it
-// small, so that line ends fall across reads.
-void set_read_limit(std::size_t bytes);
 
 // Whether two names lead to the same host file; false when either does not exist.
 bool same_file(const Text& a, const Text& b);

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::size_t kLongText = 256;
 constexpr std::size_t kBlock = 65536;
+constexpr std::int64_t kTerminalInterval = 50;  // milliseconds
 
 }  // namespace
 
@@ -79,7 +80,11 @@ void Console::render(std::string_view text, bool line_end, std::string& out) {
 void Console::write(std::string_view text, bool line_end) {
     check_break();
     render(text, line_end, pending);
-    if (out_is_console || pending.size() >= kBlock) flush();
+    if (pending.size() >= kBlock) {
+        flush();
+    } else if (out_is_console && host::milliseconds_now() - sent_at >= kTerminalInterval) {
+        flush();
+    }
 }
 
 void Console::write_open(std::string_view text) {
@@ -91,8 +96,14 @@ void Console::write_line(std::string_view text) {
 }
 
 void Console::flush() {
+    if (pending.empty()) return;
     host::write_stdout(pending);
     pending.clear();
+    if (out_is_console) sent_at = host::milliseconds_now();
+}
+
+void Console::show() {
+    if (out_is_console) flush();
 }
 
 void warn(std::string_view message) {

@@ -2,6 +2,7 @@
 // rule that starts a new line before a text that would not fit on the rest of the current one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,9 +14,11 @@ struct Console {
     int column = 0;
     int width = 80;
 
-    // Console bytes not yet sent: when standard output is no terminal they go out in large blocks,
-    // the same bytes in the same order, and at the latest by `flush`.
+    // Console bytes not yet sent: the same bytes in the same order, in large blocks when standard
+    // output is no terminal, and at most every 50 ms on one, so that a terminal costs no more
+    // than a file; at the latest by `flush`.
     std::string pending;
+    std::int64_t sent_at = 0;  // when a terminal was last written to, in milliseconds
 
     void write_open(std::string_view text);
     void write_line(std::string_view text);
@@ -27,6 +30,9 @@ struct Console {
     // Sends what is pending. Every end of the run does so before anything else reaches the
     // screen, and so does every warning.
     void flush();
+    // Sends what is pending to a terminal: before the run opens a file or may wait, the operator
+    // sees every line so far.
+    void show();
 };
 
 // The run's console, set up from the host on first use.

@@ -7,6 +7,8 @@
 #include "support/fixture.h"
 #include "support/stops.h"
 #include "text/channels.h"
+#include "text/line_reader.h"
+#include "text/records.h"
 
 namespace travex {
 namespace {
@@ -14,10 +16,10 @@ namespace {
 using testing::error_of;
 using testing::ScratchDir;
 
-AreaRecord record_with(const std::string& listing, const std::string& files = "") {
-    AreaRecord record;
-    std::copy(listing.begin(), listing.end(), record.bytes.begin() + 80);
-    std::copy(files.begin(), files.end(), record.bytes.begin() + 160);
+// A record with `text` at each offset of `fields`.
+std::string record_with(std::initializer_list<std::pair<std::size_t, std::string>> fields) {
+    std::string record(266, '\0');
+    for (const auto& [offset, text] : fields) record.replace(offset, text.size(), text);
     return record;
 }
 
@@ -30,38 +32,47 @@ TEST(RecordNumber, RoundsHalfToEven) {
     EXPECT_EQ(error_of([] { record_number(3e9f); }), kBadRecordNumber);
 }
 
-TEST(ListingPath, CleansTheFieldInPlace) {
-    struct Case {
-        std::string field;
-        const char* path;
-    } cases[] = {
-        {"", ""},
-        {std::string(80, ' '), ""},
-        {std::string("C:\\A.BBS\0XYZ", 12), "C:\\A.BBS XYZ"},
-        {"   C:\\A.BBS", "C:\\A.BBS"},
-        {"\tC:\\A.BBS\t", "\tC:\\A.BBS\t"},
-    };
-    for (const Case& c : cases) {
-        AreaRecord record = record_with(c.field);
-        record.bytes[10] = '\0';
-        record.bytes[200] = '\x7f';
-        EXPECT_EQ(listing_path(record), c.path);
-        EXPECT_EQ(listing_path(record), c.path) << "a second call gives the same";
-        for (std::size_t i = 80; i < 160; ++i) EXPECT_NE(record.bytes[i], '\0');
-        EXPECT_EQ(record.bytes[10], '\0') << "the rest of the record stays";
-        EXPECT_EQ(record.bytes[200], '\x7f');
-    }
+TEST(DecodeArea, TakesEachFieldFromItsPlace) {
+    const Area area = decode_area(record_with({{0, "  UTILS  "},
+                                               {80, std::string("C:\\A.BBS\0XYZ", 12)},
+                                               {160, "\tC:\\FILES\\UTILS\t"},
+                                               {240, "\x10\x27"},
+                                               {242, std::string("\x01\x00\x00\x80", 4)},
+                                               {258, "\x12"},
+                                               {263, "\x02"}}),
+                                  7);
+    EXPECT_EQ(area.number, 7);
+    EXPECT_EQ(area.name, "UTILS");
+    EXPECT_EQ(area.listing_path, "C:\\A.BBS XYZ") << "NULs are spaces";
+    EXPECT_EQ(area.download_dir, "\tC:\\FILES\\UTILS\t") << "only spaces are trimmed";
+    EXPECT_EQ(area.access_level, 10000) << "16 bits, little-endian";
+    EXPECT_EQ(area.access_flags, (std::array<std::uint8_t, 4>{1, 0, 0, 0x80}));
+    EXPECT_EQ(area.minimum_age, 18);
+    EXPECT_EQ(area.date_format, 2);
+
+    const Area empty = decode_area(std::string(266, '\0'), 1);
+    EXPECT_EQ(empty.name, "");
+    EXPECT_EQ(empty.listing_path, "");
+    EXPECT_EQ(empty.access_level, 0);
+    EXPECT_EQ(decode_area(record_with({{240, "\xff\xff"}}), 1).access_level, 65535);
 }
 
 TEST(ListingFile, FallsBackToFilesBbsInTheDownloadDirectory) {
-    AreaRecord listed = record_with("C:\\PB\\UTILS.LST", "C:\\FILES\\UTILS\\");
-    EXPECT_EQ(listing_file(listed), "C:\\PB\\UTILS.LST");
-    AreaRecord dir_only = record_with("", "C:\\FILES\\UTILS");
-    EXPECT_EQ(listing_file(dir_only), "C:\\FILES\\UTILS\\FILES.BBS");
-    AreaRecord slash = record_with("", "C:\\FILES\\UTILS\\");
-    EXPECT_EQ(listing_file(slash), "C:\\FILES\\UTILS\\FILES.BBS");
-    AreaRecord none = record_with("", "");
-    EXPECT_EQ(listing_file(none), "");
+    struct Case {
+        const char* listing;
+        const char* files;
+        const char* used;
+    } cases[] = {
+        {"C:\\PB\\UTILS.LST", "C:\\FILES\\UTILS\\", "C:\\PB\\UTILS.LST"},
+        {"", "C:\\FILES\\UTILS", "C:\\FILES\\UTILS\\FILES.BBS"},
+        {"", "C:\\FILES\\UTILS\\", "C:\\FILES\\UTILS\\FILES.BBS"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(listing_file(decode_area(record_with({{80, c.listing}, {160, c.files}}), 1)),
+                  c.used)
+            << c.listing << " " << c.files;
+    }
 }
 
 TEST(EnvironmentValue, MatchesTheExactName) {
@@ -85,43 +96,47 @@ class AreaFile : public ::testing::Test {
 };
 
 TEST_F(AreaFile, ReadsTheRecordOfTheAreaAndZerosPastTheEnd) {
-    std::string bytes(400, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 250 + 1);
+    const std::string bytes =
+        record_with({{0, "ONE"}, {160, "C:\\ONE"}}) +
+        record_with({{0, "TWO"}, {80, "C:\\TWO.BBS"}, {160, "C:\\TWO"}}).substr(0, 134);
     dir.write("pb/filecfg.pro", bytes);
     setenv("PROBOARD", (dir.path() + "/pb").c_str(), 1);
-    AreaRecord one, two, three;
-    read_area_record(1, one);
-    read_area_record(2, two);
-    read_area_record(3, three);
-    EXPECT_EQ(std::string(one.bytes.begin(), one.bytes.end()), bytes.substr(0, 266));
-    EXPECT_EQ(std::string(two.bytes.begin(), two.bytes.end()),
-              bytes.substr(266) + std::string(132, '\0'));
-    EXPECT_EQ(std::string(three.bytes.begin(), three.bytes.end()), std::string(266, '\0'));
+    const Area one = read_area(1);
+    const Area two = read_area(2);
+    const Area three = read_area(3);
+    EXPECT_EQ(one.name, "ONE");
+    EXPECT_EQ(one.download_dir, "C:\\ONE");
+    EXPECT_EQ(one.areas_in_file, 1);
+    EXPECT_EQ(two.name, "TWO");
+    EXPECT_EQ(two.listing_path, "C:\\TWO.BBS");
+    EXPECT_EQ(two.download_dir, "") << "past the end of the file";
+    EXPECT_EQ(three.number, 3);
+    EXPECT_EQ(three.name, "");
     setenv("PROBOARD", (dir.path() + "/pb\\").c_str(), 1);
-    AreaRecord again;
-    read_area_record(1.4f, again);
-    EXPECT_EQ(again.bytes, one.bytes) << "a final backslash changes nothing";
+    EXPECT_EQ(read_area(1.4f).name, "ONE") << "a final backslash changes nothing";
+    const std::vector<Area> all = read_areas();
+    ASSERT_EQ(all.size(), 1u) << "a part record is no area of its own";
+    EXPECT_EQ(all[0].name, "ONE");
 }
 
 TEST_F(AreaFile, FailsInTheOrderOfItsSteps) {
     dir.write("PB/FILECFG.PRO", std::string(266, 'x'));
-    AreaRecord record;
     setenv("PROBOARD", (dir.path() + "/PB").c_str(), 1);
-    EXPECT_EQ(error_of([&] { read_area_record(0.3f, record); }), kBadRecordNumber);
+    EXPECT_EQ(error_of([&] { read_area(0.3f); }), kBadRecordNumber);
     close_all(false);
-    EXPECT_EQ(error_of([&] { read_area_record(-1, record); }), kBadRecordNumber);
+    EXPECT_EQ(error_of([&] { read_area(-1); }), kBadRecordNumber);
     close_all(false);
-    EXPECT_EQ(error_of([&] { read_area_record(16146495, record); }), kBadRecordNumber);
+    EXPECT_EQ(error_of([&] { read_area(16146495); }), kBadRecordNumber);
     close_all(false);
-    EXPECT_EQ(error_of([&] { read_area_record(16146494, record); }), 0);
+    EXPECT_EQ(error_of([&] { read_area(16146494); }), 0);
     close_all(false);
     setenv("PROBOARD", (dir.path() + "/NOPE").c_str(), 1);
-    EXPECT_EQ(error_of([&] { read_area_record(-1, record); }), kPathNotFound)
+    EXPECT_EQ(error_of([&] { read_area(-1); }), kPathNotFound)
         << "the open is reported before the record number";
     setenv("PROBOARD", (dir.path() + "/PB/BAD*").c_str(), 1);
-    EXPECT_EQ(error_of([&] { read_area_record(1, record); }), kBadFileName);
+    EXPECT_EQ(error_of([&] { read_area(1); }), kBadFileName);
     setenv("PROBOARD", dir.path().c_str(), 1);
-    EXPECT_EQ(error_of([&] { read_area_record(1, record); }), kFileNotFound);
+    EXPECT_EQ(error_of([&] { read_area(1); }), kFileNotFound);
     EXPECT_FALSE(dir.exists("FILECFG.PRO"));
 }
 

@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "support/fixture.h"
 #include "support/stops.h"
 #include "text/channels.h"
+#include "text/line_reader.h"
 
 namespace travex {
 namespace {
@@ -79,33 +83,23 @@ TEST(ContinuationText, PlusLinesLoseTheirMarkerBarLinesStayWhole) {
     EXPECT_EQ(continuation_text("|x"), "|x");
 }
 
-// The description lines of a row, read into storage that every call shares, as the rows of a run
-// share theirs: a row must never show what an earlier, longer one left behind.
-std::vector<Text> description_of(const Text& path, const NameTable& table, long slot) {
-    static Description reused;
-    read_description(path, table, slot, reused);
-    return std::vector<Text>(reused.lines.begin(),
-                             reused.lines.begin() + static_cast<std::ptrdiff_t>(reused.count));
-}
-
 class Listing : public ::testing::Test {
   protected:
-    void TearDown() override { close_all(false); }
+    void TearDown() override {
+        set_read_limit(65536);
+        close_all(false);
+    }
 
-    // The names of a listing and the description lines of each of its rows, read as the run
-    // reads them: `ahead` on helper threads, while the rows before are taken.
-    std::vector<std::pair<std::string, std::vector<std::string>>> rows_of(const std::string& bytes,
-                                                                          bool ahead = true) {
+    // The names of a listing and the description lines of each of its entries.
+    std::vector<std::pair<std::string, std::vector<std::string>>> rows_of(
+        const std::string& bytes) {
         dir.write("LIST.BBS", bytes);
-        const Text listing = "LIST.BBS";
-        NameTable table;
-        scan_listing(listing, table);
-        if (ahead) read_ahead(listing, table.offsets);
+        travex::Listing listing;
+        scan_listing("LIST.BBS", listing);
         std::vector<std::pair<std::string, std::vector<std::string>>> rows;
-        for (long slot = 1; slot < table.count(); ++slot) {
-            std::vector<Text> lines = description_of(listing, table, slot);
-            rows.emplace_back(table.names[static_cast<std::size_t>(slot - 1)],
-                              std::vector<std::string>(lines.begin(), lines.end()));
+        for (const Entry& entry : listing.entries) {
+            rows.emplace_back(entry.name,
+                              std::vector<std::string>(entry.lines.begin(), entry.lines.end()));
         }
         return rows;
     }
@@ -160,7 +154,7 @@ TEST_F(Listing, EveryRowGetsItsOwnEntryAndContinuations) {
          crlf({"\xc9\xcd\xbb", "\xba Title \xba", "Q.ZIP [9] \xb3 box \xb3"}),
          {{"Q.ZIP", {"\xb3 box \xb3"}}}},
         {"last line without a line end", "A.ZIP x\r\n+ y", {{"A.ZIP", {"x", " y"}}}},
-        {"a next line longer than what is read ahead",
+        {"a next line longer than a short read",
          crlf({"A.ZIP a", "B.ZIP " + std::string(2000, 'b')}),
          {{"A.ZIP", {"a"}}, {"B.ZIP", {std::string(2000, 'b')}}}},
         {"a last description longer than the largest read",
@@ -170,69 +164,12 @@ TEST_F(Listing, EveryRowGetsItsOwnEntryAndContinuations) {
           {"Z.ZIP",
            {"z", std::string(30000, 'x'), std::string(30000, 'y'), std::string(30000, 'z')}}}},
     };
-    // Rows read ahead read as rows read one by one, also when the reads are too short to hold a
-    // line and every row goes on reading the file itself.
-    struct Mode {
-        const char* what;
-        bool ahead;
-        std::size_t read_limit;
-    } modes[] = {{"one by one", false, 65536}, {"ahead", true, 65536}, {"ahead, short", true, 5}};
-    for (const Mode& mode : modes) {
-        set_read_limit(mode.read_limit);
+    // Reads too short to hold a line give the same rows.
+    for (const std::size_t read_limit : {65536, 5}) {
+        set_read_limit(read_limit);
         for (const Case& c : cases) {
-            EXPECT_EQ(rows_of(c.listing, mode.ahead), c.rows) << c.what << ", " << mode.what;
+            EXPECT_EQ(rows_of(c.listing), c.rows) << c.what << ", reads of " << read_limit;
         }
-    }
-    set_read_limit(65536);
-}
-
-TEST_F(Listing, RowsAreReadAheadAfterTheHeadTemplateWasRead) {
-    cpu_set_t cpus;
-    ASSERT_EQ(sched_getaffinity(0, sizeof cpus, &cpus), 0);
-    if (CPU_COUNT(&cpus) < 2) GTEST_SKIP() << "one processor: no helpers";
-    dir.write("LIST.BBS", crlf({"A.ZIP one", "B.ZIP two"}));
-    dir.write("HEAD.HTM", "<html>\r\n");
-    NameTable table;
-    scan_listing("LIST.BBS", table);
-    open_reader(kTemplateChannel, "HEAD.HTM", false).read_line();
-    close_channel(kTemplateChannel);
-    EXPECT_TRUE(read_ahead("LIST.BBS", table.offsets));
-    EXPECT_EQ(description_of("LIST.BBS", table, 1), (std::vector<Text>{"one"}));
-    EXPECT_EQ(description_of("LIST.BBS", table, 2), (std::vector<Text>{"two"}));
-    EXPECT_FALSE(read_ahead("LIST.BBS", {})) << "no rows";
-    EXPECT_FALSE(read_ahead("HEAD.HTM\\X", table.offsets)) << "no such file";
-    ASSERT_EQ(mkfifo("SLOW.BBS", 0600), 0);
-    EXPECT_FALSE(read_ahead("SLOW.BBS", table.offsets)) << "a FIFO cannot be read ahead";
-}
-
-TEST_F(Listing, RowsTakenOutOfTurnOrOverAgainAreReadThemselves) {
-    dir.write("LIST.BBS", crlf({"A.ZIP one", "+ more", "B.ZIP two", "C.ZIP three"}));
-    NameTable table;
-    scan_listing("LIST.BBS", table);
-    read_ahead("LIST.BBS", table.offsets);
-    EXPECT_EQ(description_of("LIST.BBS", table, 2), (std::vector<Text>{"two"}));
-    EXPECT_EQ(description_of("LIST.BBS", table, 1), (std::vector<Text>{"one", " more"}));
-    EXPECT_EQ(description_of("LIST.BBS", table, 3), (std::vector<Text>{"three"}));
-    read_ahead("LIST.BBS", table.offsets);
-    EXPECT_EQ(description_of("LIST.BBS", table, 1), (std::vector<Text>{"one", " more"}));
-    EXPECT_EQ(description_of("LIST.BBS", table, 1), (std::vector<Text>{"one", " more"}));
-    EXPECT_EQ(description_of("LIST.BBS", table, 2), (std::vector<Text>{"two"}));
-}
-
-TEST_F(Listing, AWriterThatLocksTheListingAfterTheScanStopsTheFirstRowItHolds) {
-    dir.write("LIST.BBS", crlf({"A.ZIP one", "B.ZIP two"}));
-    for (const bool ahead : {false, true}) {
-        NameTable table;
-        scan_listing("LIST.BBS", table);
-        const int holder = testing::hold_write_lock(dir.path() + "/LIST.BBS");
-        if (ahead) read_ahead("LIST.BBS", table.offsets);
-        EXPECT_EQ(testing::error_of([&] { description_of("LIST.BBS", table, 1); }),
-                  kPermissionDenied)
-            << ahead;
-        testing::release_lock(holder);
-        close_all(false);
-        EXPECT_EQ(description_of("LIST.BBS", table, 1), (std::vector<Text>{"one"})) << ahead;
-        close_all(false);
     }
 }
 
@@ -244,68 +181,94 @@ TEST_F(Listing, ManyEntriesAreAllKept) {
     EXPECT_EQ(rows[2499].first, "F2499.ZIP");
 }
 
-TEST_F(Listing, AListingChangedSinceTheScanIsAFatalError) {
-    dir.write("LIST.BBS", crlf({"A.ZIP one", "B.ZIP two", "C.ZIP three"}));
-    NameTable table;
-    scan_listing("LIST.BBS", table);
-    ASSERT_EQ(table.count(), 4);
-    auto end_of = [&](long slot) {
-        try {
-            description_of("LIST.BBS", table, slot);
-        } catch (const RunStop& stop) {
-            close_all(false);
-            return stop.kind;
-        }
-        return EndKind::normal;
+TEST(SplitEntryLine, TakesTheSizeDateAndCounterWordsBeforeTheDescription) {
+    struct Case {
+        const char* line;
+        const char* name;
+        const char* words;
+        std::int64_t counter;
+        const char* description;
+    } cases[] = {
+        {"PKZ204G.EXE 202574 02-01-93 [ 41] PKZIP", "PKZ204G.EXE", "202574 02-01-93", 41, "PKZIP"},
+        {"A.ZIP\t1024\t12-31-99\t[7]\tTabbed", "A.ZIP", "1024\t12-31-99", 7, "Tabbed"},
+        {"A.ZIP [ 0] Never fetched", "A.ZIP", "", 0, "Never fetched"},
+        {"A.ZIP [12 3] x", "A.ZIP", "", 123, "x"},
+        {"A.ZIP [99999999999999999] x", "A.ZIP", "", 999'999'999'999, "x"},
+        {"BLS1A.ARC    129540 05-01-93 Best of", "BLS1A.ARC", "", -1, "129540 05-01-93 Best of"},
+        {"A.ZIP 12k [3] x", "A.ZIP", "", -1, "12k [3] x"},
+        {"A.ZIP", "A.ZIP", "", -1, ""},
     };
-    dir.write("LIST.BBS", crlf({"A.ZIP one", "X.ZIP two", "C.ZIP three"}));
-    EXPECT_EQ(end_of(1), EndKind::normal);
-    EXPECT_EQ(end_of(2), EndKind::fatal) << "another name at the line";
-    dir.write("LIST.BBS", crlf({"A.ZIP one"}));
-    EXPECT_EQ(end_of(3), EndKind::fatal) << "the listing got shorter";
-    dir.write("LIST.BBS", "");
-    EXPECT_EQ(end_of(1), EndKind::fatal) << "the listing got empty";
+    for (const Case& c : cases) {
+        const EntryLine parts = split_entry_line(c.line);
+        EXPECT_EQ(parts.name, c.name) << c.line;
+        EXPECT_EQ(parts.words, c.words) << c.line;
+        EXPECT_EQ(parts.counter, c.counter) << c.line;
+        EXPECT_EQ(parts.description, c.description) << c.line;
+    }
 }
 
-TEST_F(Listing, AListingThatCannotSeekIsCountedFromTheTop) {
+TEST_F(Listing, AListingChangedSinceItWasReadIsAFatalEnd) {
+    namespace fs = std::filesystem;
+    const std::string before = crlf({"A.ZIP one", "B.ZIP two"});
+    const std::string list = dir.path() + "/LISTS/LIST.BBS";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        EndKind end;
+    } cases[] = {
+        {"unchanged", [] {}, EndKind::normal},
+        {"read by another program", [&] { (void)dir.read("LISTS/LIST.BBS"); }, EndKind::normal},
+        // Within the same clock tick too: the change time moves on every write.
+        {"rewritten with the same bytes", [&] { dir.write("LISTS/LIST.BBS", before); },
+         EndKind::fatal},
+        {"grown", [&] { dir.write("LISTS/LIST.BBS", before + "C.ZIP three\r\n"); }, EndKind::fatal},
+        {"truncated", [&] { ASSERT_EQ(truncate(list.c_str(), 3), 0); }, EndKind::fatal},
+        {"deleted", [&] { ASSERT_EQ(unlink(list.c_str()), 0); }, EndKind::fatal},
+        {"renamed over",
+         [&] {
+             dir.write("NEW.BBS", before);
+             fs::rename(dir.path() + "/NEW.BBS", list);
+         },
+         EndKind::fatal},
+        {"its mode changed", [&] { ASSERT_EQ(chmod(list.c_str(), 0600), 0); }, EndKind::fatal},
+        {"its directory renamed away and another put in its place",
+         [&] {
+             fs::rename(dir.path() + "/LISTS", dir.path() + "/OLD");
+             dir.write("LISTS/LIST.BBS", before);
+         },
+         EndKind::fatal},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir.path() + "/OLD");
+        dir.write("LISTS/LIST.BBS", before);
+        travex::Listing listing;
+        scan_listing("LISTS\\LIST.BBS", listing);
+        c.change();
+        EXPECT_EQ(testing::stop_of([&] { check_unchanged(listing); }).kind, c.end) << c.what;
+        close_all(false);
+    }
+}
+
+TEST_F(Listing, AFifoListingIsReadOnceAndTakenAsRead) {
     ASSERT_EQ(mkfifo("LIST.BBS", 0600), 0);
     const std::string bytes = crlf({"; header", "A.ZIP one", "+ more", "B.ZIP two", "C.ZIP 3"});
-    // The reader tells the feeder when it has closed the listing, and waits until the feeder has
-    // closed its end too: a reader that opened the FIFO while the last writer still held it would
-    // meet the end of the data at once.
-    int done[2], fed[2];
-    ASSERT_EQ(pipe(done), 0);
-    ASSERT_EQ(pipe(fed), 0);
     const pid_t feeder = fork();
     if (feeder == 0) {
-        signal(SIGPIPE, SIG_IGN);
-        for (int i = 0; i < 4; ++i) {
-            const int fd = open("LIST.BBS", O_WRONLY);
-            (void)!write(fd, bytes.data(), bytes.size());
-            close(fd);
-            (void)!write(fed[1], "f", 1);
-            char byte;
-            (void)!read(done[0], &byte, 1);
-        }
+        const int fd = open("LIST.BBS", O_WRONLY);
+        (void)!write(fd, bytes.data(), bytes.size());
+        close(fd);
         _exit(0);
     }
-    auto closed = [&] {
-        char byte;
-        (void)!read(fed[0], &byte, 1);
-        (void)!write(done[1], "x", 1);
-    };
-    NameTable table;
-    scan_listing("LIST.BBS", table);
-    closed();
-    ASSERT_EQ(table.count(), 4);
-    EXPECT_EQ(description_of("LIST.BBS", table, 1), (std::vector<Text>{"one", " more"}));
-    closed();
-    EXPECT_EQ(description_of("LIST.BBS", table, 2), (std::vector<Text>{"two"}));
-    closed();
-    EXPECT_EQ(description_of("LIST.BBS", table, 3), (std::vector<Text>{"3"}));
-    closed();
+    travex::Listing listing;
+    scan_listing("LIST.BBS", listing);
     waitpid(feeder, nullptr, 0);
-    for (const int fd : {done[0], done[1], fed[0], fed[1]}) close(fd);
+    ASSERT_EQ(listing.entries.size(), 3u);
+    EXPECT_EQ(listing.entries[0].name, "A.ZIP");
+    EXPECT_EQ(
+        std::vector<std::string>(listing.entries[0].lines.begin(), listing.entries[0].lines.end()),
+        (std::vector<std::string>{"one", " more"}));
+    EXPECT_EQ(listing.entries[2].lines[0], "3");
+    EXPECT_EQ(testing::stop_of([&] { check_unchanged(listing); }).kind, EndKind::normal);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // error report's key wait when a person sits at the console.
 #include <fcntl.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "support/fixture.h"
@@ -22,12 +25,14 @@ using testing::crlf;
 using testing::filecfg;
 using testing::ScratchDir;
 
-// A BBS whose listing is a FIFO, so that the run waits at every opening of it.
-class SlowListing : public ::testing::Test {
+// A BBS whose head template is a FIFO, so that the run waits, with the listing read and the new
+// page begun, until the template is fed.
+class PausedRun : public ::testing::Test {
   protected:
-    SlowListing() {
+    PausedRun() {
         dir.write("PB/FILECFG.PRO", filecfg({{"C:\\LIST.BBS", ""}}));
-        mkfifo((dir.path() + "/LIST.BBS").c_str(), 0600);
+        dir.write("LIST.BBS", kListing);
+        mkfifo((dir.path() + "/TRVXHEAD.HTM").c_str(), 0600);
         dir.write("FILES.HTM", "yesterday's page");
         console = dir.path() + "/.console";
     }
@@ -37,19 +42,22 @@ class SlowListing : public ::testing::Test {
                                      testing::board_env(dir.path()), console);
     }
 
-    // Feeds the listing once, for the scan.
-    void feed_scan() {
-        const int fd = open((dir.path() + "/LIST.BBS").c_str(), O_WRONLY);
-        const std::string bytes = crlf({"A.ZIP one", "B.ZIP two"});
-        (void)!write(fd, bytes.data(), bytes.size());
+    // Waits until the run holds the new page and waits for the head template.
+    bool paused(int pid) { return testing::wait_for_open(pid, "(deleted)"); }
+
+    // Lets the run go on: the head template is fed and closed.
+    void feed_head() {
+        const int fd = open((dir.path() + "/TRVXHEAD.HTM").c_str(), O_WRONLY);
+        (void)!write(fd, "<html>\r\n", 8);
         close(fd);
     }
 
+    static inline const std::string kListing = crlf({"A.ZIP one", "B.ZIP two"});
     ScratchDir dir;
     std::string console;
 };
 
-TEST_F(SlowListing, SignalsEndTheRunAndLeaveTheOldPage) {
+TEST_F(PausedRun, SignalsEndTheRunAndLeaveTheOldPage) {
     // Signals that dump core would leave a core file beside the page; that is not the run's.
     struct rlimit no_core {};
     getrlimit(RLIMIT_CORE, &no_core);
@@ -58,9 +66,7 @@ TEST_F(SlowListing, SignalsEndTheRunAndLeaveTheOldPage) {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
                                     SIGVTALRM, SIGXCPU, SIGRTMIN + 3, SIGKILL}) {
         const int pid = start();
-        feed_scan();
-        // The first row waits to open the listing again, with the new page begun.
-        ASSERT_TRUE(testing::wait_for_open(pid, "(deleted)"));  // the new page, not yet named
+        ASSERT_TRUE(paused(pid));  // the new page, not yet named
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         kill(pid, signal_number);
         const testing::RunResult result = testing::wait_travex(pid, console);
@@ -70,14 +76,15 @@ TEST_F(SlowListing, SignalsEndTheRunAndLeaveTheOldPage) {
                 << signal_number << ": " << result.console;
         }
         EXPECT_EQ(dir.read("FILES.HTM"), "yesterday's page") << signal_number;
-        EXPECT_EQ(dir.list(), (std::vector<std::string>{"FILES.HTM", "LIST.BBS", "PB"}))
+        EXPECT_EQ(dir.list(),
+                  (std::vector<std::string>{"FILES.HTM", "LIST.BBS", "PB", "TRVXHEAD.HTM"}))
             << signal_number;
     }
 }
 
-TEST(StalledPage, ASignalEndsTheRunWhileTheHelpersReadAhead) {
+TEST(StalledPage, ASignalEndsTheRunInTheMiddleOfItsRows) {
     // The page is a FIFO that takes a little and then no more, so that the run stops in the
-    // middle of its rows while the helpers are reading the rows after them.
+    // middle of its rows.
     ScratchDir dir;
     dir.write("PB/FILECFG.PRO", filecfg({{"C:\\LIST.BBS", ""}}));
     std::string listing;
@@ -102,7 +109,11 @@ TEST(StalledPage, ASignalEndsTheRunWhileTheHelpersReadAhead) {
     }
 }
 
-TEST_F(SlowListing, ABreakDuringTheScanIsSeenAtOnce) {
+TEST_F(PausedRun, ABreakDuringTheScanIsSeenAtOnce) {
+    // Here the listing is the FIFO, fed one line and then held open.
+    unlink((dir.path() + "/LIST.BBS").c_str());
+    mkfifo((dir.path() + "/LIST.BBS").c_str(), 0600);
+    unlink((dir.path() + "/TRVXHEAD.HTM").c_str());
     const int pid = start();
     const int fd = open((dir.path() + "/LIST.BBS").c_str(), O_WRONLY);
     (void)!write(fd, "A.ZIP one\r\n", 11);
@@ -117,20 +128,75 @@ TEST_F(SlowListing, ABreakDuringTheScanIsSeenAtOnce) {
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"FILES.HTM", "LIST.BBS", "PB"}));
 }
 
-TEST_F(SlowListing, AListingChangedUnderTheRunIsAFatalError) {
-    const int pid = start();
-    feed_scan();
-    ASSERT_TRUE(testing::wait_for_open(pid, "(deleted)"));
-    const int fd = open((dir.path() + "/LIST.BBS").c_str(), O_WRONLY);
-    (void)!write(fd, "X.ZIP other\r\n", 13);
-    close(fd);
-    const testing::RunResult result = testing::wait_travex(pid, console);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.console.find("Processing A.ZIP...Fatal error!\r\n"), std::string::npos)
-        << result.console;
-    EXPECT_EQ(result.errors, "travex: the listing changed while the page was written; run again\n");
-    EXPECT_EQ(dir.read("FILES.HTM"), "yesterday's page");
-    EXPECT_EQ(dir.list(), (std::vector<std::string>{"FILES.HTM", "LIST.BBS", "PB"}));
+TEST_F(PausedRun, AListingChangedAfterItWasReadIsAFatalErrorOnAnyProcessorCount) {
+    namespace fs = std::filesystem;
+    const std::string list = dir.path() + "/LIST.BBS";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int status;
+    } cases[] = {
+        {"unchanged", [] {}, 0},
+        {"rewritten",
+         [&] {
+             dir.write("LIST.BBS", crlf({"A.ZIP one", "X.ZIP other"}));
+         },
+         1},
+        {"rewritten with the same bytes", [&] { dir.write("LIST.BBS", kListing); }, 1},
+        {"grown", [&] { dir.write("LIST.BBS", kListing + "C.ZIP three\r\n"); }, 1},
+        {"truncated", [&] { ASSERT_EQ(truncate(list.c_str(), 4), 0); }, 1},
+        {"renamed over",
+         [&] {
+             dir.write("NEW.BBS", kListing);
+             fs::rename(dir.path() + "/NEW.BBS", list);
+         },
+         1},
+        {"deleted", [&] { ASSERT_EQ(unlink(list.c_str()), 0); }, 1},
+    };
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    for (const cpu_set_t* cpus : {&all, &one}) {
+        const char* processors = cpus == &all ? "all processors" : "one processor";
+        for (const Case& c : cases) {
+            dir.write("LIST.BBS", kListing);
+            dir.write("FILES.HTM", "yesterday's page");
+            // The run inherits the processors it may use.
+            ASSERT_EQ(sched_setaffinity(0, sizeof *cpus, cpus), 0);
+            const int pid = start();
+            ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+            ASSERT_TRUE(paused(pid)) << c.what;
+            c.change();
+            feed_head();
+            const testing::RunResult result = testing::wait_travex(pid, console);
+            EXPECT_EQ(result.status, c.status) << c.what << ", " << processors;
+            if (c.status == 0) {
+                EXPECT_EQ(result.errors, "") << c.what;
+                EXPECT_NE(dir.read("FILES.HTM").find("<html>\r\n<table"), std::string::npos);
+                continue;
+            }
+            EXPECT_EQ(result.console,
+                      crlf({"Reading FILECFG.PRO...done.", "Reading C:\\LIST.BBS...done.",
+                            "Loading header file...done.", "Processing A.ZIP...done.",
+                            "Processing B.ZIP...done.", "Fatal error!"}))
+                << c.what;
+            EXPECT_EQ(result.errors,
+                      "travex: the listing changed while the page was written; run again\n")
+                << c.what;
+            EXPECT_EQ(dir.read("FILES.HTM"), "yesterday's page") << c.what;
+            std::vector<std::string> left = dir.list();
+            std::erase(left, "LIST.BBS");
+            EXPECT_EQ(left, (std::vector<std::string>{"FILES.HTM", "PB", "TRVXHEAD.HTM"}))
+                << c.what;
+        }
+    }
 }
 
 TEST(IgnoredSignals, StayIgnored) {

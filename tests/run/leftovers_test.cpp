@@ -11,6 +11,7 @@
 #include "run/ends.h"
 #include "support/fixture.h"
 #include "text/channels.h"
+#include "text/page_writer.h"
 
 namespace travex {
 namespace {
@@ -85,7 +86,7 @@ TEST(Leftovers, ASignalAtTheCommitKeepsTheOldPage) {
     const pid_t child = fork();
     if (child == 0) {
         host::install_signal_handlers();
-        open_writer(kPageChannel, "PAGE.HTM").write_line("new");
+        open_page(kPageChannel, "PAGE.HTM").write_line("new");
         raise(SIGTERM);  // recorded, not yet acted on
         try {
             close_all(true);

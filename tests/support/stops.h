@@ -17,4 +17,14 @@ inline int error_of(const std::function<void()>& call) {
     return 0;
 }
 
+// The stop a call raised; a normal end when it returned.
+inline RunStop stop_of(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const RunStop& stop) {
+        return stop;
+    }
+    return RunStop{};
+}
+
 }  // namespace travex::testing

@@ -14,6 +14,9 @@
 
 #include "support/fixture.h"
 #include "support/stops.h"
+#include "text/line_reader.h"
+#include "text/page_writer.h"
+#include "text/records.h"
 
 namespace travex {
 namespace {
@@ -79,27 +82,51 @@ TEST_F(Channels, ReaderSplitsLinesByTheCrLfNulAndCtrlZRules) {
     EXPECT_EQ(error_of([&] { reader.read_line(); }), kIllegalFunctionCall);
 }
 
-TEST_F(Channels, ReaderKnowsWhereEachLineStartsAndCanGoBack) {
-    dir.write("IN.TXT", "one\r\ntwo\nx\r\nthree");
+TEST_F(Channels, ReaderBoundsEveryLineAsReadNulsIncluded) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int error;
+    } cases[] = {
+        {"NULs up to the limit", std::string(32766, '\0') + "a\r\n", 0},
+        {"NULs past the limit", std::string(32767, '\0') + "a\r\n", kIllegalFunctionCall},
+        {"NULs alone past the limit", std::string(40000, '\0'), kIllegalFunctionCall},
+        {"text and NULs past the limit", std::string(20000, 'a') + std::string(20000, '\0'),
+         kIllegalFunctionCall},
+    };
+    for (const Case& c : cases) {
+        dir.write("IN.TXT", c.bytes);
+        const TextReader reader = open_reader(2, "IN.TXT", false);
+        EXPECT_EQ(error_of([&] { reader.read_line(); }), c.error) << c.what;
+        close_all(false);
+    }
+    // An endless input ends at its first line.
+    const TextReader zero = open_reader(2, "/dev/zero", false);
+    const RunStop stop = testing::stop_of([&] { zero.read_line(); });
+    EXPECT_EQ(stop.error, kIllegalFunctionCall);
+    EXPECT_NE(stop.diagnostic.find("/dev/zero): a line is longer than 32767 bytes"),
+              std::string::npos)
+        << stop.diagnostic;
+}
+
+TEST_F(Channels, ReaderCountsTheBytesItsLinesTook) {
+    dir.write("IN.TXT", std::string("one\r\ntw\0o\nx\r\nthree", 20));
     const TextReader reader = open_reader(2, "IN.TXT", true);
     EXPECT_EQ(reader.position(), 0u);
     reader.read_line();
     EXPECT_EQ(reader.position(), 5u);
     EXPECT_EQ(reader.read_line(), "two");
-    EXPECT_EQ(reader.position(), 9u);
+    EXPECT_EQ(reader.position(), 10u);
     EXPECT_EQ(reader.read_line(), "x");
-    const std::uint64_t third = reader.position();
     EXPECT_EQ(reader.read_line(), "three");
+    EXPECT_EQ(reader.position(), 20u);
     EXPECT_TRUE(reader.at_end());
     EXPECT_EQ(error_of([&] { reader.read_line(); }), kInputPastEnd);
-    reader.seek(third);
-    EXPECT_FALSE(reader.at_end());
-    EXPECT_EQ(reader.read_line(), "three");
 }
 
 TEST_F(Channels, WriterEndsLinesWithCrLfAndReplacesTheFileOnlyWhenKept) {
     dir.write("PAGE.HTM", std::string(10000, 'o'));
-    TextWriter page = open_writer(1, "page.htm");
+    TextWriter page = open_page(1, "page.htm");
     page.write_open("<td>");
     page.write_line(std::string(300, 'x'));
     page.write_line("");
@@ -108,12 +135,12 @@ TEST_F(Channels, WriterEndsLinesWithCrLfAndReplacesTheFileOnlyWhenKept) {
     EXPECT_EQ(dir.read("PAGE.HTM"), "<td>" + std::string(300, 'x') + "\r\n\r\n");
 
     dir.write("PAGE.HTM", std::string(10000, 'o'));
-    open_writer(1, "PAGE.HTM");
+    open_page(1, "PAGE.HTM");
     close_all(true);
     EXPECT_EQ(dir.read("PAGE.HTM"), "") << "an opened page holds exactly what was written";
 
     dir.write("PAGE.HTM", "old");
-    open_writer(1, "PAGE.HTM").write_line("new");
+    open_page(1, "PAGE.HTM").write_line("new");
     close_all(false);
     EXPECT_EQ(dir.read("PAGE.HTM"), "old");
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"PAGE.HTM"})) << "no temporary file left";
@@ -121,7 +148,7 @@ TEST_F(Channels, WriterEndsLinesWithCrLfAndReplacesTheFileOnlyWhenKept) {
 
 TEST_F(Channels, NewPagesAreNamedAsTypedWithTheUmask) {
     const mode_t old_mask = umask(022);
-    open_writer(1, "new-page.html").write_line("x");
+    open_page(1, "new-page.html").write_line("x");
     close_all(true);
     umask(old_mask);
     struct stat st {};
@@ -153,7 +180,7 @@ TEST_F(Channels, APageReplacesOnlyTheFileItsNameSpells) {
         const std::string name = std::string(c.name).find('/') == std::string::npos
                                      ? "www/" + std::string(c.name)
                                      : std::string(c.name);
-        open_writer(1, name).write_line("new");
+        open_page(1, name).write_line("new");
         close_all(true);
         Lines after = c.before;
         if (std::find(after.begin(), after.end(), c.written) == after.end()) {
@@ -175,7 +202,7 @@ TEST_F(Channels, ReplacedPagesKeepTheirModeAndLinksStay) {
     dir.write("www/real.htm", "old");
     chmod("www/real.htm", 0640);
     ASSERT_EQ(symlink("www/real.htm", "LINK.HTM"), 0);
-    open_writer(1, "LINK.HTM").write_line("new");
+    open_page(1, "LINK.HTM").write_line("new");
     close_all(true);
     struct stat st {};
     ASSERT_EQ(lstat("LINK.HTM", &st), 0);
@@ -200,13 +227,13 @@ TEST_F(Channels, OpensFailWithTheirRunErrors) {
         {"empty name", [] { open_reader(2, "", false); }, kBadFileNameOrNumber},
         {"wildcard", [] { open_reader(2, "*.TXT", false); }, kBadFileName},
         {"channel 0", [] { open_reader(0, "DATA.TXT", false); }, kBadFileNameOrNumber},
-        {"channel 256", [] { open_writer(256, "X.HTM"); }, kBadFileNameOrNumber},
+        {"channel 256", [] { open_page(256, "X.HTM"); }, kBadFileNameOrNumber},
         {"unmapped drive", [] { open_reader(2, "Q:\\X.TXT", false); }, kDeviceUnavailable},
-        {"printer", [] { open_writer(1, "LPT1:"); }, kDeviceUnavailable},
-        {"writing the keyboard", [] { open_writer(1, "KYBD:"); }, kBadFileMode},
+        {"printer", [] { open_page(1, "LPT1:"); }, kDeviceUnavailable},
+        {"writing the keyboard", [] { open_page(1, "KYBD:"); }, kBadFileMode},
         {"reading the screen", [] { open_reader(2, "SCRN:", false); }, kBadFileMode},
-        {"page in missing dir", [] { open_writer(1, "NODIR/X.HTM"); }, kPathNotFound},
-        {"page is a directory", [] { open_writer(1, "SUB"); }, kPathFileAccessError},
+        {"page in missing dir", [] { open_page(1, "NODIR/X.HTM"); }, kPathNotFound},
+        {"page is a directory", [] { open_page(1, "SUB"); }, kPathFileAccessError},
         {"records missing", [] { open_records(1, "FILECFG.PRO", 266); }, kFileNotFound},
         {"above the root", [] { open_reader(2, "../../../../../../../../../../../X", false); },
          kBadFileName},
@@ -222,9 +249,9 @@ TEST_F(Channels, ChannelsAreUsedAsTheyWereOpened) {
     dir.write("DATA.TXT", "x\r\n");
     const TextReader reader = open_reader(2, "DATA.TXT", false);
     EXPECT_EQ(error_of([] { open_reader(2, "DATA.TXT", false); }), kFileAlreadyOpen);
-    EXPECT_EQ(error_of([] { open_writer(1, "data.txt"); }), kFileAlreadyOpen);
+    EXPECT_EQ(error_of([] { open_page(1, "data.txt"); }), kFileAlreadyOpen);
     EXPECT_EQ(error_of([] { TextWriter{2}.write_line("x"); }), kBadFileMode);
-    const TextWriter writer = open_writer(1, "OUT.HTM");
+    const TextWriter writer = open_page(1, "OUT.HTM");
     EXPECT_EQ(error_of([] { TextReader{1}.at_end(); }), kBadFileMode);
     EXPECT_EQ(error_of([] { TextReader{3}.at_end(); }), kBadFileNameOrNumber);
     close_channel(2);
@@ -266,7 +293,7 @@ TEST_F(Channels, AFullDiskIsDiskFullAndAFullDeviceADeviceError) {
     struct rlimit small = old;
     small.rlim_cur = 100000;
     setrlimit(RLIMIT_FSIZE, &small);
-    const TextWriter page = open_writer(1, "BIG.HTM");
+    const TextWriter page = open_page(1, "BIG.HTM");
     const int error = error_of([&] {
         for (int i = 0; i < 1000; ++i) page.write_line(std::string(200, 'x'));
         close_all(true);
@@ -276,7 +303,7 @@ TEST_F(Channels, AFullDiskIsDiskFullAndAFullDeviceADeviceError) {
     close_all(false);
     EXPECT_EQ(dir.list(), std::vector<std::string>{});
 
-    const TextWriter full = open_writer(1, "/dev/full");
+    const TextWriter full = open_page(1, "/dev/full");
     EXPECT_EQ(error_of([&] { full.write_line("x"); }), kDeviceIoError);
 }
 

@@ -1,0 +1,62 @@
+#include "text/file_errors.h"
+
+namespace travex {
+
+namespace {
+
+bool sharing_refused(const host::HostStatus& status) {
+    return status.extended == host::kDosSharingViolation ||
+           status.extended == host::kDosLockViolation;
+}
+
+// The run error of a refused open, by the open's kind.
+int open_error(const host::HostStatus& status, ChannelKind kind) {
+    switch (status.error) {
+        case host::kDosPathNotFound:
+            return kPathNotFound;
+        case host::kDosFileNotFound:
+            return kFileNotFound;
+        case host::kDosInvalidDrive:
+            return kDeviceUnavailable;
+        case host::kDosInvalidName:
+            return kBadFileName;
+        case host::kDosAccessDenied:
+            if (sharing_refused(status)) return kPermissionDenied;
+            if (status.extended == host::kDosCannotMake) return kTooManyFiles;
+            return kPathFileAccessError;
+        default:
+            if (kind == ChannelKind::reading) return kFileNotFound;
+            if (kind == ChannelKind::writing) return kTooManyFiles;
+            return kPathFileAccessError;
+    }
+}
+
+}  // namespace
+
+Text failure(const Text& canonical, const host::HostName& name, const host::HostStatus& status) {
+    return canonical + " (" + host::host_path_of(name) + "): " + host::reason(status);
+}
+
+void raise_open_error(const host::HostStatus& status, ChannelKind kind, const Text& canonical,
+                      const host::HostName& name, Site where) {
+    if (status.error == host::kInterrupted) check_break();
+    if (status.error == host::kDosInvalidDrive) {
+        const char drive = name.drive;
+        raise_error(kDeviceUnavailable,
+                    Text("drive ") + drive + ": is not mapped; set TRAVEX_DRIVE_" + drive +
+                        " to its Linux directory",
+                    where);
+    }
+    raise_error(open_error(status, kind), failure(canonical, name, status), where);
+}
+
+void raise_transfer_error(const Channel& c, const host::HostStatus& status, Site where) {
+    if (status.error == host::kInterrupted) check_break();
+    const Text why = failure(c.canonical, c.host, status);
+    if (c.file.kind.device) raise_error(kDeviceIoError, why, where);
+    if (sharing_refused(status)) raise_error(kPermissionDenied, why, where);
+    if (status.error == host::kDosDiskFull) raise_error(kDiskFull, why, where);
+    raise_error(kPathFileAccessError, why, where);
+}
+
+}  // namespace travex
