@@ -70,7 +70,8 @@ HostStatus start_directory(const HostName& name, Dir& dir) {
     std::string path;
     if (HostStatus status = start_path(name, path); !status.ok()) return status;
     HostStatus status = directory_at(path, dir);
-    return !status.ok() && name.drive != 0 ? status_of(kDosInvalidDrive) : status;
+    if (status.ok() || name.drive == 0 || status.error == kDosTooManyOpenFiles) return status;
+    return status_of(kDosInvalidDrive, 0, status.system_error);
 }
 
 // A component that is not there: missing, unless the directory may not be searched at all.
@@ -154,6 +155,8 @@ HostStatus directory_at(const std::string& path, Dir& dir) {
     }
     Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) {
+        // Out of descriptors is no missing path: it is reported as what it is.
+        if (errno == EMFILE || errno == ENFILE) return from_errno(errno, kDosPathNotFound);
         return errno == EACCES || errno == EPERM ? status_of(kDosAccessDenied, 0, errno)
                                                  : status_of(kDosPathNotFound, 0, errno);
     }
@@ -217,6 +220,11 @@ std::string host_path_of(const HostName& name) {
         if (walking && !last) walking = directory_at(path, dir).ok();
     }
     return path;
+}
+
+std::string drive_mapping(char drive) {
+    const char* root = drive_root(drive);
+    return root == nullptr ? std::string() : std::string(root);
 }
 
 bool find_identity(const HostName& name, FileIdentity& identity) {

@@ -71,6 +71,9 @@ HostStatus list_directory(const HostName& name, std::vector<std::string>& entrie
 // for what the run tells the operator. Empty for a drive without its mapping.
 std::string host_path_of(const HostName& name);
 
+// The Linux directory TRAVEX_DRIVE_<drive> names; empty when it is unset.
+std::string drive_mapping(char drive);
+
 // The identity of the file a name resolves to, when it exists.
 bool find_identity(const HostName& name, FileIdentity& identity);
 

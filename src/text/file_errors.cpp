@@ -1,5 +1,9 @@
 #include "text/file_errors.h"
 
+#include <cerrno>
+
+#include "host/directories.h"
+
 namespace travex {
 
 namespace {
@@ -42,10 +46,17 @@ void raise_open_error(const host::HostStatus& status, ChannelKind kind, const Te
     if (status.error == host::kInterrupted) check_break();
     if (status.error == host::kDosInvalidDrive) {
         const char drive = name.drive;
-        raise_error(kDeviceUnavailable,
-                    Text("drive ") + drive + ": is not mapped; set TRAVEX_DRIVE_" + drive +
-                        " to its Linux directory",
-                    where);
+        const Text variable = Text("TRAVEX_DRIVE_") + drive;
+        const std::string mapped = host::drive_mapping(drive);
+        if (mapped.empty()) {
+            raise_error(kDeviceUnavailable,
+                        Text("drive ") + drive + ": is not mapped; set " + variable +
+                            " to its Linux directory",
+                        where);
+        }
+        const Text why = status.system_error == ENOTDIR ? Text(" is not a directory")
+                                                        : ": " + host::reason(status);
+        raise_error(kDeviceUnavailable, variable + "=" + mapped + why, where);
     }
     raise_error(open_error(status, kind), failure(canonical, name, status), where);
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "support/fixture.h"
+#include "support/hostile_names.h"
 
 extern char** environ;
 
@@ -120,7 +121,8 @@ TEST_F(Browser, AHostileListingInjectsNothing) {
 TEST_F(Browser, NamesNeverLinkToAScriptOrAnotherHost) {
     ScratchDir dir;
     dir.write("FILECFG.PRO", filecfg({{"C:\\FILES.BBS", ""}}));
-    dir.write("FILES.BBS", "javascript:alert(1) x\nA//evil.example/x y\nDATA:X z\n");
+    dir.write("FILES.BBS", testing::hostile_listing());
+    const std::size_t names = testing::kHostileNames.size();
     for (const char* base : {"", "/dl/"}) {
         std::vector<std::string> args{"-A", "1", "-D", "P.HTM"};
         if (*base != '\0') args.insert(args.end(), {"-B", base});
@@ -130,15 +132,17 @@ TEST_F(Browser, NamesNeverLinkToAScriptOrAnotherHost) {
             0);
         const std::string dom = dump_dom(chromium, dir, "P.HTM");
         ASSERT_FALSE(dom.empty());
-        EXPECT_EQ(count(dom, "<tr>"), 3u) << dom;
-        EXPECT_EQ(count(dom, "href=\""), 3u) << dom;
-        EXPECT_EQ(count(dom, "href=\"" + std::string(base)), 3u) << dom;
+        EXPECT_EQ(count(dom, "<tr>"), names) << dom;
+        EXPECT_EQ(count(dom, "href=\""), names) << dom;
+        EXPECT_EQ(count(dom, "href=\"" + std::string(base)), names) << dom;
         EXPECT_EQ(count(dom, "href=\"javascript:"), 0u) << dom;
         EXPECT_EQ(count(dom, "href=\"data:"), 0u) << dom;
         EXPECT_EQ(count(dom, "href=\"//"), 0u) << dom;
-        EXPECT_NE(dom.find("href=\"" + std::string(base) + "javascript%3Aalert(1)\""),
-                  std::string::npos)
-            << dom;
+        for (const testing::HostileName& name : testing::kHostileNames) {
+            EXPECT_NE(dom.find("href=\"" + std::string(base) + name.href + "\""), std::string::npos)
+                << name.line << "\n"
+                << dom;
+        }
     }
 }
 

@@ -190,5 +190,31 @@ TEST(WholeBoard, ABreakDuringTheThirdAreaKeepsItsPageAndTheIndex) {
                                         "area5.htm", "index.html"}));
 }
 
+// Each area's directories are let go when the area is done: a board of more areas than the run
+// may hold descriptors, each in a directory of its own, is published whole.
+TEST(WholeBoard, ManyAreasInTheirOwnDirectoriesNeedNoMoreDescriptorsThanOne) {
+    constexpr int kAreas = 1100;
+    ScratchDir dir;
+    std::string config;
+    for (int n = 1; n <= kAreas; ++n) {
+        const std::string area = "A" + std::to_string(n);
+        config += record("Area " + std::to_string(n), "C:\\" + area + "\\FILES.BBS", "C:\\" + area);
+        dir.write(area + "/FILES.BBS", "F" + std::to_string(n) + ".ZIP one file\r\n");
+        dir.write(area + "/F" + std::to_string(n) + ".ZIP", "");
+    }
+    dir.write("PB/FILECFG.PRO", config);
+    dir.write("site/.keep", "");
+    testing::Launch how;
+    how.open_files = 256;
+    const RunResult result = testing::run_travex(dir.path(), {"-I", "site/index.html"},
+                                                 testing::board_env(dir.path()), how);
+    EXPECT_EQ(result.status, 0) << result.errors.substr(0, 500);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(dir.list("site").size(), static_cast<std::size_t>(kAreas) + 2);
+    EXPECT_NE(dir.read("site/area1100.htm").find(">F1100.ZIP</a>"), std::string::npos);
+    EXPECT_NE(dir.read("site/index.html").find(index_row(kAreas, "Area 1100", 1)),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace travex

@@ -99,6 +99,11 @@ const Fault kFaults[] = {
      "drive Q: is not mapped; set TRAVEX_DRIVE_Q to its Linux directory"},
     {"PROBOARD on a drive without its mapping", [](Tree& t) { t.env["PROBOARD"] = "D:\\PB"; },
      "Device unavailable", 68},
+    {"a drive mapped to a file", [](Tree& t) { t.env["TRAVEX_DRIVE_C"] = "/etc/passwd"; },
+     "Device unavailable", 68, "TRAVEX_DRIVE_C=/etc/passwd is not a directory"},
+    {"a drive mapped to a missing directory",
+     [](Tree& t) { t.env["TRAVEX_DRIVE_C"] = t.dir.path() + "/NOPE"; }, "Device unavailable", 68,
+     "TRAVEX_DRIVE_C=@/NOPE: No such file or directory"},
     {"the listing locked by another process", locked("LISTS/FILES.BBS"), "Permission denied", 70,
      "C:\\LISTS\\FILES.BBS (@/LISTS/FILES.BBS): locked by another program"},
     {"FILECFG.PRO locked by another process", locked("PB/FILECFG.PRO"), "Permission denied", 70},
@@ -208,6 +213,50 @@ TEST(Faults, EachEndsWithItsReportAndStatusAndLosesNothing) {
         EXPECT_EQ(tree.dir.list("PB").size(), config.empty() ? 0u : 1u)
             << fault.name << ": nothing is created beside the configuration";
     }
+}
+
+// Too few descriptors, at each open in turn: the limit is raised one by one from where the program
+// can just be loaded to where the run succeeds, and every run that fails on the way fails at an
+// open with that open's run error, says "Too many open files" and loses nothing.
+TEST(Faults, RunningOutOfDescriptorsAtEachOpen) {
+    struct Open {
+        const char* phase;  // the console line the run had begun
+        int status;
+    };
+    const Open kOpens[] = {
+        {"Reading FILECFG.PRO...", 75},
+        {"Reading C:\\LISTS\\FILES.BBS...", 53},
+        {"Loading header file...", 67},  // the page
+        {"Loading header file...", 53},  // the head template
+    };
+    std::vector<std::pair<std::string, int>> seen;
+    int status = -1;
+    for (unsigned long limit = 3; limit < 64 && status != 0; ++limit) {
+        Tree tree;
+        tree.dir.write("TRVXHEAD.HTM", "<html>\r\n");
+        tree.dir.write("TRVXFOOT.HTM", "</html>\r\n");
+        tree.how.open_files = limit;
+        const testing::RunResult result = run(tree);
+        status = result.status;
+        if (status == 0) break;
+        if (result.console.empty()) continue;  // too few for the program to be loaded at all
+        const std::size_t report = result.console.rfind("\r\n", result.console.size() - 3);
+        const std::size_t line = result.console.rfind("\r\n", report - 1);
+        const std::string phase =
+            result.console.substr(line == std::string::npos ? 0 : line + 2,
+                                  report - (line == std::string::npos ? 0 : line + 2));
+        if (seen.empty() || seen.back() != std::make_pair(phase, status)) {
+            seen.emplace_back(phase, status);
+        }
+        EXPECT_NE(result.errors.find(": Too many open files\n"), std::string::npos)
+            << limit << ": " << result.errors;
+        EXPECT_EQ(tree.dir.read("WWW/FILES.HTM"), kOldPage) << limit;
+        EXPECT_EQ(tree.dir.list("WWW"), std::vector<std::string>{"FILES.HTM"}) << limit;
+    }
+    EXPECT_EQ(status, 0) << "enough descriptors for the whole run";
+    std::vector<std::pair<std::string, int>> expected;
+    for (const Open& open : kOpens) expected.emplace_back(open.phase, open.status);
+    EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -7,11 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "host/page_file.h"
 #include "host/signals.h"
-#include "run/ends.h"
 #include "support/fixture.h"
-#include "text/channels.h"
-#include "text/page_writer.h"
+#include "text/dos_name.h"
 
 namespace travex {
 namespace {
@@ -79,26 +78,26 @@ TEST(Leftovers, ADanglingLinkStaysALinkAndGetsItsTarget) {
               (std::vector<std::string>{"FILES.HTM", "LINK.HTM", "LOOP.HTM"}));
 }
 
-// In a child process, as the run is: a page written, then a signal noticed at its commit.
+// In a child process, as the run is: a page written out whole, then a signal that comes in after
+// the last write and before the rename. The page file's commit is the last place to see it.
 TEST(Leftovers, ASignalAtTheCommitKeepsTheOldPage) {
     ScratchDir dir;
     dir.write("PAGE.HTM", kOldPage);
     const pid_t child = fork();
     if (child == 0) {
         host::install_signal_handlers();
-        open_page(kPageChannel, "PAGE.HTM").write_line("new");
+        const DosName name = canonical_name("PAGE.HTM");
+        host::HostFile file;
+        if (!host::open_page(name.host, file).ok()) _exit(2);
+        if (!host::write_file(file, "new\r\n", 5).ok()) _exit(3);
         raise(SIGTERM);  // recorded, not yet acted on
-        try {
-            close_all(true);
-        } catch (const RunStop& stop) {
-            finish_run(stop);  // ends by the signal
-        }
-        _exit(0);
+        const host::HostStatus status = host::close_file(file, true);
+        _exit(status.error == host::kInterrupted ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the commit gave way to the signal";
     EXPECT_EQ(dir.read("PAGE.HTM"), kOldPage);
     EXPECT_EQ(dir.list(), std::vector<std::string>{"PAGE.HTM"});
 }

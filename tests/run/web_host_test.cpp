@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "support/fixture.h"
+#include "support/hostile_names.h"
 
 namespace travex {
 namespace {
@@ -174,51 +175,17 @@ TEST(WebHost, TheBaseUrlKeepsItsCaseAndLosesItsBlanks) {
     }
 }
 
-TEST(WebHost, PagesAreNamedAsTypedAndBackupsStayUntouched) {
-    struct Case {
-        std::vector<std::string> before;
-        const char* page;
-        const char* written;
-    } cases[] = {
-        {{}, "utils.html", "utils.html"},
-        {{}, "Files.Htm", "Files.Htm"},
-        {{"files.htm~", "files.htm.bak"}, "files.htm", "files.htm"},
-        {{"FILES.HTM", "files.htm~"}, "files.htm", "FILES.HTM"},
-    };
-    for (const Case& c : cases) {
-        Board board(crlf({"A.ZIP a"}));
-        board.dir.write("www/.keep", "");
-        for (const std::string& name : c.before) board.dir.write("www/" + name, "old");
-        const std::string page = std::string("www/") + c.page;
-        ASSERT_EQ(board.run({"-A", "1", "-D", page}).status, 0) << c.page;
-        std::vector<std::string> after = c.before;
-        if (std::find(after.begin(), after.end(), c.written) == after.end()) {
-            after.push_back(c.written);
-        }
-        after.push_back(".keep");
-        std::sort(after.begin(), after.end());
-        EXPECT_EQ(board.dir.list("www"), after) << c.page;
-        EXPECT_NE(board.dir.read(std::string("www/") + c.written), "old") << c.page;
-        for (const std::string& name : c.before) {
-            if (name != c.written) {
-                EXPECT_EQ(board.dir.read("www/" + name), "old") << name;
-            }
-        }
-    }
-}
-
 TEST(WebHost, NamesCannotLeaveTheBaseUrl) {
-    Board board(crlf({"javascript:alert(1) x", "A//evil.example/x y", "a/b:c z"}));
+    Board board(hostile_listing());
     for (const char* base : {"", "/dl/"}) {
         std::vector<std::string> args = {"-A", "1", "-D", "P.HTM"};
         if (*base != '\0') args.insert(args.end(), {"-B", base});
         ASSERT_EQ(board.run(args).status, 0);
-        EXPECT_EQ(
-            board.dir.read("P.HTM"),
-            page_of({{std::string(base) + "javascript%3Aalert(1)", "JAVASCRIPT:ALERT(1)", {"x"}},
-                     {std::string(base) + "a%2F%2Fevil.example%2Fx", "A//EVIL.EXAMPLE/X", {"y"}},
-                     {std::string(base) + "a%2Fb%3Ac", "A/B:C", {"z"}}}))
-            << base;
+        std::vector<Row> rows;
+        for (const HostileName& name : kHostileNames) {
+            rows.push_back(Row{std::string(base) + name.href, name.text, {name.description}});
+        }
+        EXPECT_EQ(board.dir.read("P.HTM"), page_of(rows)) << base;
     }
 }
 

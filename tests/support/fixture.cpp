@@ -137,6 +137,12 @@ int start_travex(const std::string& dir, const std::vector<std::string>& args,
             limit.rlim_cur = how.file_size;
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
+        if (how.open_files != 0) {
+            struct rlimit limit {};
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = how.open_files;
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+        }
         if (how.uid != 0 && (setgid(how.uid) != 0 || setuid(how.uid) != 0)) _exit(126);
         if (how.closed_streams) {
             close(0);

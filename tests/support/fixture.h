@@ -54,9 +54,10 @@ Environment board_env(const std::string& drive_c);
 
 // How a run is started beyond its arguments and environment.
 struct Launch {
-    unsigned uid = 0;             // run as this user (and group of the same number) when not 0
-    unsigned long file_size = 0;  // the largest file it may write, when not 0
-    bool closed_streams = false;  // started with standard input, output and error closed
+    unsigned uid = 0;              // run as this user (and group of the same number) when not 0
+    unsigned long file_size = 0;   // the largest file it may write, when not 0
+    unsigned long open_files = 0;  // the most descriptors it may hold, when not 0
+    bool closed_streams = false;   // started with standard input, output and error closed
 };
 
 // Runs the built program in `dir` with `args`; the environment holds only PATH and `env`.

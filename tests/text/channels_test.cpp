@@ -163,6 +163,9 @@ TEST_F(Channels, APageReplacesOnlyTheFileItsNameSpells) {
         const char* written;
     } cases[] = {
         {{}, "Files.Htm", "Files.Htm"},
+        {{}, "utils.html", "utils.html"},
+        {{"files.htm~", "files.htm.bak"}, "files.htm", "files.htm"},
+        {{"FILES.HTM", "files.htm~"}, "files.htm", "FILES.HTM"},
         {{}, "ABCDEFGHIJKLM", "ABCDEFGHIJKLM"},
         {{}, "www/../www/utils.html", "utils.html"},
         {{"files.htm~"}, "files.htm", "files.htm"},
