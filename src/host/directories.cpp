@@ -129,6 +129,11 @@ bool find_entry(int dir_fd, std::string_view component, bool wildcards, std::str
 }
 
 bool find_page_entry(int dir_fd, const HostName& name, std::string& found) {
+    if (name.exact_leaf) {
+        struct stat st {};
+        found = name.parts.back();
+        return fstatat(dir_fd, found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
     for (const std::string& exact : {name.typed_leaf, name.parts.back()}) {
         struct stat st {};
         if (!exact.empty() && exact.front() != '.' &&
@@ -190,6 +195,10 @@ HostStatus resolve(const HostName& name, Resolved& out) {
     Dir dir;
     if (HostStatus status = walk_to_parent(name, dir); !status.ok()) return status;
     out.dir = dir;
+    if (name.exact_leaf) {
+        out.exists = find_page_entry(dir.fd, name, out.leaf);
+        return {};
+    }
     out.exists = find_entry(dir.fd, name.parts.back(), false, out.leaf);
     if (!out.exists) out.leaf = name.parts.back();
     return {};

@@ -28,6 +28,9 @@ struct HostName {
     int climb = 0;
     std::vector<std::string> parts;  // each already in its 8+3 form
     std::string typed_leaf;          // the last part as it was typed, case and length kept
+    // The last part is a name the run made: it is that entry exactly, or none, and no name rule
+    // or other spelling applies to it.
+    bool exact_leaf = false;
     bool operator==(const HostName&) const = default;
 };
 

@@ -129,11 +129,22 @@ HostStatus plan_destination(const Resolved& at, Destination& to, HostFile& file,
         return from_errno(errno, kDosGeneralFailure);
     }
     if (S_ISDIR(st.st_mode)) return status_of(kDosAccessDenied, 0, EISDIR);
+    if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        return status_of(kDosAccessDenied, kNotAPage);  // a block device or socket stays as it is
+    }
     if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
         in_place = true;
         return open_in_place(at, st, file);
     }
     return replacing(at, st, to);
+}
+
+// Where the page goes in its directory: the entry it replaces, or the name it is created under.
+HostStatus find_page(const HostName& name, Resolved& at) {
+    if (HostStatus status = walk_to_parent(name, at.dir); !status.ok()) return status;
+    at.exists = find_page_entry(at.dir.fd, name, at.leaf);
+    if (!at.exists) at.leaf = name.typed_leaf.empty() ? name.parts.back() : name.typed_leaf;
+    return {};
 }
 
 }  // namespace
@@ -161,11 +172,20 @@ HostStatus open_temporary(int dir_fd, TemporaryKind kind, const std::string& fin
     return status_of(kDosAccessDenied);
 }
 
+HostStatus page_path(const HostName& name, std::string& path, bool& exists,
+                     FileIdentity& identity) {
+    Resolved at;
+    if (HostStatus status = find_page(name, at); !status.ok()) return status;
+    path = join(at.dir.path, at.leaf);
+    struct stat st {};
+    exists = at.exists && fstatat(at.dir.fd, at.leaf.c_str(), &st, 0) == 0;
+    if (exists) identity = identity_of(st);
+    return {};
+}
+
 HostStatus open_page(const HostName& name, HostFile& file) {
     Resolved at;
-    if (HostStatus status = walk_to_parent(name, at.dir); !status.ok()) return status;
-    at.exists = find_page_entry(at.dir.fd, name, at.leaf);
-    if (!at.exists) at.leaf = name.typed_leaf.empty() ? name.parts.back() : name.typed_leaf;
+    if (HostStatus status = find_page(name, at); !status.ok()) return status;
     Destination to{at.dir, at.leaf, std::nullopt};
     bool in_place = false;
     if (HostStatus status = plan_destination(at, to, file, in_place); !status.ok() || in_place) {

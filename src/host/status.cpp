@@ -42,6 +42,10 @@ std::string reason(const HostStatus& status) {
         return "locked by another program";
     }
     if (status.extended == kDosCannotMake) return "no room for a new file in its directory";
+    if (status.extended == kNotAPage) {
+        return "neither a file, a character device nor a FIFO, so no page";
+    }
+    if (status.extended == kNotRegular) return "not a regular file";
     if (status.system_error != 0) return std::strerror(status.system_error);
     switch (status.error) {
         case kDosFileNotFound:

@@ -1,11 +1,16 @@
 #include "host/terminal.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <ctime>
+
+#include "host/signals.h"
 
 namespace travex::host {
 
@@ -28,9 +33,18 @@ int terminal_width() {
 
 namespace {
 
+// Writes every byte, waiting for a slow reader, unless the run is ending by a signal: then only
+// what the stream takes at once goes out and the rest is dropped, so that a console nobody reads
+// (a paused pager, a stuck log pipe) cannot hold the run's end off.
 void write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        std::size_t size = bytes.size();
+        if (pending_signal() != 0) {
+            pollfd ready{fd, POLLOUT, 0};
+            if (poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) return;
+            size = std::min<std::size_t>(size, PIPE_BUF);  // what a writable pipe takes whole
+        }
+        const ssize_t written = write(fd, bytes.data(), size);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return;
         bytes.remove_prefix(static_cast<std::size_t>(written));

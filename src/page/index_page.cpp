@@ -11,9 +11,9 @@ namespace travex {
 
 void write_index(const Text& name, const std::vector<IndexRow>& rows, int code_page,
                  const std::vector<Text>& inputs) {
-    const Text cleaned = clean_text(name);
-    refuse_inputs(cleaned, inputs, "the index");
-    const TextWriter out = open_page(kPageChannel, cleaned);
+    const DosName dos = canonical_name(clean_text(name));
+    refuse_inputs(dos, inputs, "the index");
+    const TextWriter out = open_page(kPageChannel, dos);
     if (file_exists(kIndexHeadTemplate)) {
         copy_template(kIndexHeadTemplate, out);
     } else {

@@ -68,11 +68,11 @@ Text number_text(float x) {
     return text + tail;
 }
 
-void refuse_inputs(const Text& name, const std::vector<Text>& inputs, std::string_view what) {
+void refuse_inputs(const DosName& name, const std::vector<Text>& inputs, std::string_view what) {
     for (const Text& input : inputs) {
         if (!input.empty() && same_file(name, input)) {
-            raise_error(kFileAlreadyOpen, Text(what) + " " + name + " would replace " + input +
-                                              ", which the run reads");
+            raise_error(kFileAlreadyOpen, Text(what) + " " + name.canonical + " would replace " +
+                                              input + ", which the run reads");
         }
     }
 }
@@ -100,9 +100,8 @@ void write_tail(const TextWriter& out, const char* foot_template) {
     out.write_line("<hr></body></html>");
 }
 
-void write_page_head(const Text& destination, float area_number, const std::vector<Text>& inputs,
+void write_page_head(const DosName& name, float area_number, const std::vector<Text>& inputs,
                      Page& page) {
-    const Text name = clean_text(destination);
     const bool head_template = file_exists(kHeadTemplate);
     std::vector<Text> read_by_the_run = inputs;
     if (head_template) read_by_the_run.emplace_back(kHeadTemplate);

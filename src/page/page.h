@@ -23,10 +23,10 @@ struct Page {
     } scratch;  // what a row is built in, kept from row to row
 };
 
-// Opens the page under the cleaned destination and writes the head. The destination may not be
-// one of `inputs` (the files the run reads) nor a template that is present: that stops the run
-// with 55 before anything is opened.
-void write_page_head(const Text& destination, float area_number, const std::vector<Text>& inputs,
+// Opens the page `name` and writes the head. The page may not be one of `inputs` (the files the
+// run reads) nor a template that is present: that stops the run with 55 before anything is
+// opened.
+void write_page_head(const DosName& name, float area_number, const std::vector<Text>& inputs,
                      Page& page);
 void write_table_start(const Page& page);
 void write_row(Page& page, const Entry& entry);
@@ -36,7 +36,7 @@ void warn_missing_files(const Page& page);
 
 // What the area pages and the board's index share. The run error 55 when `name` is one of
 // `inputs`, the files the run reads; `what` says which page it is.
-void refuse_inputs(const Text& name, const std::vector<Text>& inputs, std::string_view what);
+void refuse_inputs(const DosName& name, const std::vector<Text>& inputs, std::string_view what);
 // The built-in head up to the table, `title` in the title and the heading.
 void write_built_in_head(const TextWriter& out, std::string_view title);
 // The credit line that closes the table, then the foot template when present, else the built-in

@@ -11,7 +11,10 @@ namespace travex {
 struct AreaJob {
     Area area;
     float area_number = 0;  // as typed, for the page's title
-    Text destination;       // the page, as typed
+    Text destination;       // the page, as typed or, with `made_leaf`, as shown
+    // A page name the run made: `made_leaf` exactly, in `directory` as typed.
+    Text directory;
+    std::string made_leaf;
     Text base;              // the cleaned base URL of the links
     // The base URL gets the download directory's last part as the disk stores it, and a "/".
     bool base_from_download_dir = false;

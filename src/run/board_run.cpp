@@ -5,6 +5,8 @@
 
 #include "area/area_record.h"
 #include "page/index_page.h"
+#include "page/page_set.h"
+#include "page/templates.h"
 #include "run/area_run.h"
 #include "run/ends.h"
 #include "text/channels.h"
@@ -21,6 +23,38 @@ Text index_directory(const Text& index) {
     return slash == Text::npos ? Text() : cleaned.substr(0, slash + 1);
 }
 
+// The name of an area's page: made by the run, used exactly as made.
+std::string page_of(const Area& area) {
+    return "area" + std::to_string(area.number) + ".htm";
+}
+
+// The index and every area page the run will write.
+std::vector<PlannedPage> planned_pages(const Text& index, const Text& directory,
+                                       const std::vector<Area>& areas) {
+    std::vector<PlannedPage> pages;
+    const Text index_name = clean_text(index);
+    pages.push_back(PlannedPage{"the index " + index_name, canonical_name(index_name)});
+    for (const Area& area : areas) {
+        if (listing_file(area).empty()) continue;
+        pages.push_back(PlannedPage{
+            "the page of area " + std::to_string(area.number) + " " + directory + page_of(area),
+            made_name(directory, page_of(area))});
+    }
+    return pages;
+}
+
+// Every file the run may read: FILECFG.PRO, every listing it names, published or not, and the
+// templates that are present.
+std::vector<Text> inputs_of(const std::vector<Area>& areas) {
+    std::vector<Text> inputs = {config_file_name()};
+    for (const Area& area : areas) inputs.push_back(listing_file(area));
+    for (const char* name :
+         {kHeadTemplate, kFootTemplate, kIndexHeadTemplate, kIndexFootTemplate}) {
+        if (file_exists(name)) inputs.emplace_back(name);
+    }
+    return inputs;
+}
+
 }  // namespace
 
 EndKind publish_board(const RunOptions& options, int code_page) {
@@ -34,15 +68,19 @@ EndKind publish_board(const RunOptions& options, int code_page) {
     screen.write_line("done.");
 
     const Text directory = index_directory(options.index_page);
+    refuse_overlaps(planned_pages(options.index_page, directory, areas), inputs_of(areas));
+    close_all(true);  // the directories the check walked
     std::vector<IndexRow> rows;
     long failed = 0;
     for (const Area& area : areas) {
         if (listing_file(area).empty()) continue;  // neither listing nor download directory
-        const Text page = "area" + std::to_string(area.number) + ".htm";
+        const std::string page = page_of(area);
         AreaJob job;
         job.area = area;
         job.area_number = static_cast<float>(area.number);
         job.destination = directory + page;
+        job.directory = directory;
+        job.made_leaf = page;
         job.base = clean_text(options.base_url);
         job.base_from_download_dir = true;
         job.code_page = code_page;

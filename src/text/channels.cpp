@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "host/directories.h"
+#include "host/page_file.h"
 #include "text/page_writer.h"
 #include "text/run_stop.h"
 
@@ -128,11 +129,33 @@ ChannelKind channel_kind(int channel) {
 }
 
 bool same_file(const Text& a, const Text& b) {
-    const DosName first = canonical_name(a);
+    return same_file(canonical_name(a), b);
+}
+
+bool same_file(const DosName& first, const Text& b) {
     const DosName second = canonical_name(b);
     if (first.device != DeviceKind::none || second.device != DeviceKind::none) return false;
     host::FileIdentity x, y;
     return host::find_identity(first.host, x) && host::find_identity(second.host, y) && x == y;
+}
+
+bool find_file(const Text& name, host::FileIdentity& identity) {
+    try {
+        const DosName dos = canonical_name(name);
+        return dos.device == DeviceKind::none && host::find_identity(dos.host, identity);
+    } catch (const RunStop& stop) {
+        if (stop.kind != EndKind::error) throw;  // a break is no bad name
+        return false;
+    }
+}
+
+PageTarget page_target(const DosName& page) {
+    PageTarget target;
+    if (page.device != DeviceKind::none) return target;
+    if (!host::page_path(page.host, target.path, target.exists, target.identity).ok()) {
+        target = PageTarget{};
+    }
+    return target;
 }
 
 }  // namespace travex

@@ -67,5 +67,18 @@ ChannelKind channel_kind(int channel);
 
 // Whether two names lead to the same host file; false when either does not exist.
 bool same_file(const Text& a, const Text& b);
+bool same_file(const DosName& a, const Text& b);
+
+// The host file a name leads to, when it exists. A name the rules refuse leads to none.
+bool find_file(const Text& name, host::FileIdentity& identity);
+
+// Where a page would be written: the host path of the file it replaces or creates, and whether
+// that exists, with its identity. Two pages are one file when either matches.
+struct PageTarget {
+    std::string path;
+    bool exists = false;
+    host::FileIdentity identity;
+};
+PageTarget page_target(const DosName& page);
 
 }  // namespace travex

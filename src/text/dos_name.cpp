@@ -96,6 +96,22 @@ DosName canonical_name(const Text& given) {
     return result;
 }
 
+DosName made_name(const Text& directory, const std::string& leaf) {
+    DosName result;
+    if (!directory.empty()) {
+        result = canonical_name(directory);
+        if (result.device != DeviceKind::none) raise_error(kBadFileName, directory + leaf);
+    } else {
+        result.canonical = ".";
+    }
+    result.host.parts.push_back(leaf);
+    result.host.typed_leaf = leaf;
+    result.host.exact_leaf = true;
+    if (result.canonical.back() != '\\') result.canonical.push_back('\\');
+    result.canonical += leaf;
+    return result;
+}
+
 Text host_path(const Text& name) {
     const DosName dos = canonical_name(name);
     return dos.device == DeviceKind::none ? host::host_path_of(dos.host) : dos.canonical;

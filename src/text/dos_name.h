@@ -19,6 +19,9 @@ struct DosName {
 };
 
 DosName canonical_name(const Text& name);
+// A name the run makes itself, `leaf` in the directory `directory` as typed (the current one when
+// empty): the directory follows the name rules, the leaf is used exactly as it stands.
+DosName made_name(const Text& directory, const std::string& leaf);
 // The Linux path a name leads to, for what the run tells the operator.
 Text host_path(const Text& name);
 

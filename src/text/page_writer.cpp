@@ -50,9 +50,12 @@ void TextWriter::write_line(std::string_view text) const {
 }
 
 TextWriter open_page(int channel, const Text& name) {
+    return open_page(channel, canonical_name(name));
+}
+
+TextWriter open_page(int channel, const DosName& dos) {
     check_break();
     console().show();
-    const DosName dos = canonical_name(name);
     Channel& c = free_channel(channel);
     host::HostFile file;
     if (!open_device(dos, DeviceKind::keyboard, file)) {

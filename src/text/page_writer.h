@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "text/channels.h"
+#include "text/dos_name.h"
 #include "text/text.h"
 
 namespace travex {
@@ -20,6 +21,7 @@ struct TextWriter {
 
 // Opens the page `name` for writing on `channel`. A file the run has open already, by name or
 // by identity, stops the run with 55.
+TextWriter open_page(int channel, const DosName& name);
 TextWriter open_page(int channel, const Text& name);
 // Writes out what the page holds and lets it replace its destination; the channel is free again.
 void commit_page(const TextWriter& page);

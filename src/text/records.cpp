@@ -17,6 +17,11 @@ void open_records(int channel, const Text& name, std::size_t length) {
     host::HostFile file;
     const host::HostStatus status = host::open_existing(dos.host, true, file);
     if (!status.ok()) raise_open_error(status, ChannelKind::records, dos.canonical, dos.host);
+    if (!file.kind.seekable) {
+        raise_error(kPathFileAccessError,
+                    failure(dos.canonical, dos.host,
+                            host::status_of(host::kDosAccessDenied, host::kNotRegular)));
+    }
     occupy(c, ChannelKind::records, std::move(file), dos).record_length = length;
 }
 

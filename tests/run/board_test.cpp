@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -214,6 +216,94 @@ TEST(WholeBoard, ManyAreasInTheirOwnDirectoriesNeedNoMoreDescriptorsThanOne) {
     EXPECT_NE(dir.read("site/area1100.htm").find(">F1100.ZIP</a>"), std::string::npos);
     EXPECT_NE(dir.read("site/index.html").find(index_row(kAreas, "Area 1100", 1)),
               std::string::npos);
+}
+
+// Every file the board's run reads and every page it writes, by the name the run is given.
+std::map<std::string, std::string> files_of(const ScratchDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const char* folder : {".", "LISTS", "site", "PB"}) {
+        for (const std::string& name : dir.list(folder)) {
+            const std::string path = std::string(folder) + "/" + name;
+            struct stat st {};
+            if (stat((dir.path() + "/" + path).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                files[path] = dir.read(path);
+            }
+        }
+    }
+    return files;
+}
+
+TEST(WholeBoard, NoPageIsWrittenOverAFileTheRunReadsOrOverAnotherPage) {
+    struct Case {
+        const char* what;
+        std::function<void(ScratchDir&)> setup;
+        const char* index;
+    } cases[] = {
+        {"a listing, in another case", [](ScratchDir&) {}, "lists/arc.bbs"},
+        {"a listing no page is written from",
+         [](ScratchDir& dir) { dir.write("LISTS/GONE.BBS", "G.ZIP gone\r\n"); }, "LISTS/GONE.BBS"},
+        {"FILECFG.PRO", [](ScratchDir&) {}, "PB/FileCfg.Pro"},
+        {"the head template", [](ScratchDir& dir) { dir.write("TRVXHEAD.HTM", "<h1>x</h1>\r\n"); },
+         "trvxhead.htm"},
+        {"the index head template",
+         [](ScratchDir& dir) { dir.write("TRVXIDXH.HTM", "<h1>x</h1>\r\n"); }, "TRVXIDXH.HTM"},
+        {"a page of the same run", [](ScratchDir&) {}, "site/area1.htm"},
+        {"a page of the same run, in another case", [](ScratchDir&) {}, "site/AREA3.HTM"},
+        {"a listing, by a symbolic link",
+         [](ScratchDir& dir) {
+             ASSERT_EQ(symlink("../LISTS/TXT.BBS", (dir.path() + "/site/link.htm").c_str()), 0);
+         },
+         "site/link.htm"},
+        {"a listing, by a hard link",
+         [](ScratchDir& dir) {
+             ASSERT_EQ(link((dir.path() + "/LISTS/TXT.BBS").c_str(),
+                            (dir.path() + "/site/hard.htm").c_str()),
+                       0);
+         },
+         "site/hard.htm"},
+        {"an area page that is a link to a listing",
+         [](ScratchDir& dir) {
+             unlink((dir.path() + "/site/area4.htm").c_str());
+             ASSERT_EQ(symlink("../LISTS/ARC.BBS", (dir.path() + "/site/area4.htm").c_str()), 0);
+         },
+         "site/index.html"},
+    };
+    for (const Case& c : cases) {
+        Board board;
+        board.dir.write("site/area1.htm", kOld);
+        board.dir.write("site/area3.htm", kOld);
+        c.setup(board.dir);
+        const std::map<std::string, std::string> before = files_of(board.dir);
+        const RunResult result = board.run({"-I", c.index, "-B", "/files/"});
+        EXPECT_EQ(result.status, 55) << c.what << "\n" << result.console << result.errors;
+        EXPECT_EQ(
+            result.console.rfind("Reading FILECFG.PRO...done.\r\n\r\nFile already open in", 0), 0u)
+            << c.what << "\n"
+            << result.console;
+        EXPECT_EQ(files_of(board.dir), before) << c.what << ": nothing changes on disk";
+    }
+}
+
+TEST(WholeBoard, PagesAreNamedAsTheRunMakesThem) {
+    Board board;
+    // Area 10,000, whose page name no DOS name could hold.
+    std::string config(9999 * 266, '\0');
+    config += record("Big", "C:\\LISTS\\TXT.BBS", "");
+    board.dir.write("PB/FILECFG.PRO", config);
+    const RunResult big = board.run();
+    EXPECT_EQ(big.status, 0) << big.console << big.errors;
+    EXPECT_NE(board.dir.read("site/area10000.htm").find("README.TXT"), std::string::npos);
+    EXPECT_NE(board.dir.read("site/index.html").find(index_row(10000, "Big", 1)),
+              std::string::npos);
+
+    // A page of another spelling is not the run's: it stays, and the index links the run's own.
+    board.dir.write("PB/FILECFG.PRO", record("Text", "C:\\LISTS\\TXT.BBS", ""));
+    board.dir.write("site/AREA1.HTM", kOld);
+    const RunResult other = board.run();
+    EXPECT_EQ(other.status, 0) << other.console << other.errors;
+    EXPECT_EQ(board.dir.read("site/AREA1.HTM"), kOld);
+    EXPECT_NE(board.dir.read("site/area1.htm").find("README.TXT"), std::string::npos);
+    EXPECT_NE(board.dir.read("site/index.html").find(index_row(1, "Text", 1)), std::string::npos);
 }
 
 }  // namespace

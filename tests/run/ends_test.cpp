@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -106,6 +107,57 @@ TEST(StalledPage, ASignalEndsTheRunInTheMiddleOfItsRows) {
         EXPECT_EQ(result.signal, signal_number);
         EXPECT_EQ(result.console.substr(result.console.size() - 9), "*Break*\r\n") << signal_number;
         EXPECT_EQ(dir.list(), (std::vector<std::string>{"LIST.BBS", "PAGE.HTM", "PB"}));
+    }
+}
+
+TEST(StalledConsole, ASignalEndsTheRunWithinASecond) {
+    // Standard output is a pipe that nobody reads, as a paused pager or a stuck log is: the run
+    // fills it and waits. A signal must end it all the same.
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", filecfg({{"C:\\LIST.BBS", ""}}));
+    std::string listing;
+    for (int i = 0; i < 20000; ++i) listing += "F" + std::to_string(i) + ".ZIP [1] a file\r\n";
+    dir.write("LIST.BBS", listing);
+    dir.write("FILES.HTM", "yesterday's page");
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(out[1], 1);
+            dup2(null, 2);
+            close(out[0]);
+            testing::exec_travex(dir.path(), {"-A", "1", "-D", "FILES.HTM"},
+                                 testing::board_env(dir.path()));
+        }
+        close(out[1]);
+        int queued = 0;
+        for (int waited = 0; waited < 500 && queued < 65536; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ioctl(out[0], FIONREAD, &queued);
+        }
+        ASSERT_GE(queued, 65536) << "the console fills the pipe";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(pid, signal_number);
+        const auto sent = std::chrono::steady_clock::now();
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0 &&
+               std::chrono::steady_clock::now() - sent < std::chrono::seconds(5)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const auto took = std::chrono::steady_clock::now() - sent;
+        if (!WIFSIGNALED(status) && !WIFEXITED(status)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        close(out[0]);
+        EXPECT_LT(took, std::chrono::seconds(1)) << signal_number;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
+        EXPECT_EQ(dir.read("FILES.HTM"), "yesterday's page") << signal_number;
+        EXPECT_EQ(dir.list(), (std::vector<std::string>{"FILES.HTM", "LIST.BBS", "PB"}))
+            << signal_number;
     }
 }
 

@@ -4,7 +4,10 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +58,17 @@ std::function<void(Tree&)> locked(const std::string& relative) {
     return [relative](Tree& t) {
         const int holder = testing::hold_write_lock(t.dir.path() + "/" + relative);
         t.cleanup = [holder] { testing::release_lock(holder); };
+    };
+}
+
+// A setup that makes `relative` a symbolic link to an endless device, and publishes `area`.
+std::function<void(Tree&)> endless(const std::string& relative, const std::string& device,
+                                   const char* area = "1") {
+    return [relative, device, area](Tree& t) {
+        const std::string path = t.dir.path() + "/" + relative;
+        unlink(path.c_str());
+        ASSERT_EQ(symlink(device.c_str(), path.c_str()), 0);
+        t.args[1] = area;
     };
 }
 
@@ -168,7 +182,56 @@ const Fault kFaults[] = {
      },
      "File already open", 55},
     {"a listing line over 32,767 characters", [](Tree& t) { area(t, "7"); },
+     "Illegal function call", 5,
+     "C:\\LISTS\\LONG.BBS (@/LISTS/LONG.BBS): a line is longer than 32767 bytes"},
+    {"/dev/zero as the listing", endless("LISTS/GONE.BBS", "/dev/zero", "2"),
+     "Illegal function call", 5,
+     "C:\\LISTS\\GONE.BBS (@/LISTS/GONE.BBS): a line is longer than 32767 bytes"},
+    {"/dev/full as the listing", endless("LISTS/GONE.BBS", "/dev/full", "2"),
      "Illegal function call", 5},
+    {"/dev/zero as the head template", endless("TRVXHEAD.HTM", "/dev/zero"),
+     "Illegal function call", 5,
+     ".\\TRVXHEAD.HTM (@/TRVXHEAD.HTM): a line is longer than 32767 bytes"},
+    {"/dev/zero as FILECFG.PRO",
+     [](Tree& t) {
+         t.dir.write("ZERO/.keep", "");
+         endless("ZERO/FILECFG.PRO", "/dev/zero")(t);
+         t.env["PROBOARD"] = "C:\\ZERO";
+     },
+     "Path/File access error", 75,
+     "C:\\ZERO\\FILECFG.PRO (@/ZERO/FILECFG.PRO): not a regular file"},
+    {"a block device as the page",
+     [](Tree& t) {
+         // Only root can make a device node.
+         const std::string node = t.dir.path() + "/BLOCK";
+         if (mknod(node.c_str(), S_IFBLK | 0600, makedev(7, 250)) != 0) {
+             t.skipped = true;
+             return;
+         }
+         t.args[3] = "BLOCK";
+         t.teardown = [node] {
+             struct stat st {};
+             EXPECT_TRUE(stat(node.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) << "left as it is";
+         };
+     },
+     "Path/File access error", 75,
+     ".\\BLOCK (@/BLOCK): neither a file, a character device nor a FIFO, so no page"},
+    {"a socket as the page",
+     [](Tree& t) {
+         const std::string path = t.dir.path() + "/SOCKET";
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         path.copy(address.sun_path, sizeof address.sun_path - 1);
+         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         t.args[3] = "SOCKET";
+         t.teardown = [fd, path] {
+             struct stat st {};
+             EXPECT_TRUE(stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) << "left as it is";
+             close(fd);
+         };
+     },
+     "Path/File access error", 75},
     {"an unknown code page",
      [](Tree& t) {
          t.args.insert(t.args.end() - 2, {"-C", "1252"});

@@ -1,6 +1,12 @@
 // Hostile inputs through whole runs: random and truncated configurations, listings of random
 // bytes, huge lines, a million entries and binary templates. Every run ends with a page or a
 // clear report, never a crash or a hang, and within a few times the listing's size in memory.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -129,6 +135,52 @@ TEST(Hostile, AMillionEntriesMakeAMillionRows) {
     RecordProperty("peak_kib", std::to_string(result.peak_kib));
     std::printf("peak resident size for %ld entries (%zu bytes): %ld KiB\n", entries, listing_size,
                 result.peak_kib);
+}
+
+// Inputs that never end, fed through FIFOs: a line that never ends, and lines that never stop
+// coming. Each run stops at its bound, names the input and keeps the old page.
+TEST(Hostile, EndlessInputsEndAtTheirBounds) {
+    struct Case {
+        const char* what;
+        const char* fifo;
+        std::string chunk;  // written again and again
+        int status;
+        const char* says;
+    } cases[] = {
+        {"a listing line without end", "LIST.BBS", std::string(4096, 'x'), 5,
+         "C:\\LIST.BBS (@/LIST.BBS): a line is longer than 32767 bytes"},
+        {"a head template line without end", "TRVXHEAD.HTM", std::string(4096, '<'), 5,
+         ".\\TRVXHEAD.HTM (@/TRVXHEAD.HTM): a line is longer than 32767 bytes"},
+        {"comment lines without end", "LIST.BBS", ";" + std::string(32000, '-') + "\r\n", 14,
+         "C:\\LIST.BBS (@/LIST.BBS): it holds more than 1 GiB"},
+    };
+    for (const Case& c : cases) {
+        if (kSanitized && c.status == 14) continue;  // a gigabyte is too slow under the sanitizers
+        ScratchDir dir;
+        dir.write("PB/FILECFG.PRO", filecfg({{"C:\\LIST.BBS", ""}}));
+        dir.write("LIST.BBS", "A.ZIP one\r\n");
+        dir.write("P.HTM", "yesterday's page");
+        const std::string fifo = dir.path() + "/" + c.fifo;
+        unlink(fifo.c_str());
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const pid_t feeder = fork();
+        if (feeder == 0) {
+            signal(SIGPIPE, SIG_IGN);
+            const int fd = open(fifo.c_str(), O_WRONLY);
+            while (write(fd, c.chunk.data(), c.chunk.size()) > 0) {
+            }
+            _exit(0);
+        }
+        const RunResult result = run(dir, {"-A", "1", "-D", "P.HTM"}, 120);
+        kill(feeder, SIGKILL);
+        waitpid(feeder, nullptr, 0);
+        expect_clean_end(result, c.what);
+        EXPECT_EQ(result.status, c.status) << c.what;
+        std::string says = c.says;
+        says.replace(says.find('@'), 1, dir.path());
+        EXPECT_EQ(result.errors, "travex: " + says + "\n") << c.what;
+        EXPECT_EQ(dir.read("P.HTM"), "yesterday's page") << c.what;
+    }
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST_F(Channels, ReaderBoundsEveryLineAsReadNulsIncluded) {
 }
 
 TEST_F(Channels, ReaderCountsTheBytesItsLinesTook) {
-    dir.write("IN.TXT", std::string("one\r\ntw\0o\nx\r\nthree", 20));
+    dir.write("IN.TXT", std::string("one\r\ntw\0o\nx\r\nthree", 18));
     const TextReader reader = open_reader(2, "IN.TXT", true);
     EXPECT_EQ(reader.position(), 0u);
     reader.read_line();
@@ -119,7 +119,7 @@ TEST_F(Channels, ReaderCountsTheBytesItsLinesTook) {
     EXPECT_EQ(reader.position(), 10u);
     EXPECT_EQ(reader.read_line(), "x");
     EXPECT_EQ(reader.read_line(), "three");
-    EXPECT_EQ(reader.position(), 20u);
+    EXPECT_EQ(reader.position(), 18u);
     EXPECT_TRUE(reader.at_end());
     EXPECT_EQ(error_of([&] { reader.read_line(); }), kInputPastEnd);
 }
