@@ -52,6 +52,10 @@ Text config_file_name() {
     return text_concat(system_dir(), kConfigFileName);
 }
 
+DosName config_file() {
+    return canonical_name(config_file_name(), NameOrigin::typed);
+}
+
 std::int32_t record_number(float area_number) {
     const double rounded = std::nearbyint(static_cast<double>(area_number));
     if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) raise_error(kBadRecordNumber);
@@ -86,7 +90,7 @@ Area decode_area(std::string_view record, std::int32_t number) {
 }
 
 Area read_area(float area_number) {
-    open_records(kConfigChannel, config_file_name(), kRecordLength);
+    open_records(kConfigChannel, config_file(), kRecordLength);
     const std::int32_t number = record_number(area_number);
     char record[kRecordLength];
     read_record(kConfigChannel, number, record, kRecordLength);
@@ -97,7 +101,7 @@ Area read_area(float area_number) {
 }
 
 std::vector<Area> read_areas() {
-    open_records(kConfigChannel, config_file_name(), kRecordLength);
+    open_records(kConfigChannel, config_file(), kRecordLength);
     const auto count = static_cast<std::int64_t>(file_size(kConfigChannel) / kRecordLength);
     std::vector<Area> areas;
     areas.reserve(static_cast<std::size_t>(count));

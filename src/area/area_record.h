@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/dos_name.h"
 #include "text/text.h"
 
 namespace travex {
@@ -33,6 +34,8 @@ Text environment_value(const Text& name);
 // PROBOARD made to end in "\".
 Text system_dir();
 Text config_file_name();
+// FILECFG.PRO's name as the name rules take it: PROBOARD is typed by the operator.
+DosName config_file();
 // The area number rounded half to even; outside 32 bits it stops the run with 63.
 std::int32_t record_number(float area_number);
 

@@ -128,16 +128,56 @@ bool find_entry(int dir_fd, std::string_view component, bool wildcards, std::str
     return true;
 }
 
+namespace {
+
+bool exists_exactly(int dir_fd, const std::string& entry) {
+    struct stat st {};
+    return !entry.empty() && fstatat(dir_fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The entry of part `i` of `name` in `dir_fd`: as typed first, then as the DOS rules find it.
+// False with `refused` when only the typed spelling could be found and is not there.
+bool find_part(int dir_fd, const HostName& name, std::size_t i, std::string& found, bool& refused) {
+    refused = false;
+    if (!name.typed.empty()) {
+        const std::string& typed = name.typed[i];
+        if (exists_exactly(dir_fd, typed)) {
+            found = typed;
+            return true;
+        }
+        if (name.dos_refused[i]) {
+            refused = true;
+            return false;
+        }
+        const bool cut = !ascii_equal_ignoring_case(typed, name.parts[i]);
+        if (name.page && cut) {
+            std::optional<std::string> by_case;
+            for (const std::string& entry : visible_entries(dir_fd)) {
+                if (ascii_equal_ignoring_case(entry, typed) && (!by_case || entry < *by_case)) {
+                    by_case = entry;
+                }
+            }
+            if (by_case) found = *by_case;
+            return by_case.has_value();
+        }
+    }
+    return find_entry(dir_fd, name.parts[i], false, found);
+}
+
+}  // namespace
+
 bool find_page_entry(int dir_fd, const HostName& name, std::string& found) {
     if (name.exact_leaf) {
-        struct stat st {};
         found = name.parts.back();
-        return fstatat(dir_fd, found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        return exists_exactly(dir_fd, found);
+    }
+    // A dot name is found only when it was typed so.
+    if (!name.typed.empty() && exists_exactly(dir_fd, name.typed_leaf)) {
+        found = name.typed_leaf;
+        return true;
     }
     for (const std::string& exact : {name.typed_leaf, name.parts.back()}) {
-        struct stat st {};
-        if (!exact.empty() && exact.front() != '.' &&
-            fstatat(dir_fd, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!exact.empty() && exact.front() != '.' && exists_exactly(dir_fd, exact)) {
             found = exact;
             return true;
         }
@@ -179,7 +219,10 @@ HostStatus walk_to_parent(const HostName& name, Dir& dir) {
     if (name.parts.empty()) return status_of(kDosAccessDenied);  // a root is no file
     for (std::size_t i = 0; i + 1 < name.parts.size(); ++i) {
         std::string found;
-        if (!find_entry(dir.fd, name.parts[i], false, found)) return missing_in(dir);
+        bool refused = false;
+        if (!find_part(dir.fd, name, i, found, refused)) {
+            return refused ? status_of(kDosInvalidName, kNotDosName) : missing_in(dir);
+        }
         struct stat st {};
         if (fstatat(dir.fd, found.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) {
             return status_of(kDosPathNotFound);
@@ -199,7 +242,9 @@ HostStatus resolve(const HostName& name, Resolved& out) {
         out.exists = find_page_entry(dir.fd, name, out.leaf);
         return {};
     }
-    out.exists = find_entry(dir.fd, name.parts.back(), false, out.leaf);
+    bool refused = false;
+    out.exists = find_part(dir.fd, name, name.parts.size() - 1, out.leaf, refused);
+    if (refused) return status_of(kDosInvalidName, kNotDosName);
     if (!out.exists) out.leaf = name.parts.back();
     return {};
 }
@@ -223,7 +268,8 @@ std::string host_path_of(const HostName& name) {
     for (std::size_t i = 0; i < name.parts.size(); ++i) {
         const bool last = i + 1 == name.parts.size();
         std::string found;
-        walking = walking && find_entry(dir.fd, name.parts[i], false, found);
+        bool refused = false;
+        walking = walking && find_part(dir.fd, name, i, found, refused);
         if (!walking) found = last && !name.typed_leaf.empty() ? name.typed_leaf : name.parts[i];
         path = join(path, found);
         if (walking && !last) walking = directory_at(path, dir).ok();

@@ -1,7 +1,8 @@
 // The walk from a DOS-ruled name to a host directory and entry, with the directories it opened
 // kept until `close_directories`, and the directory search of the current directory.
 //
-// A component is looked up in a host directory in this order:
+// A component typed by the operator is first looked up exactly as typed (see HostName). Any other
+// component is looked up in a host directory in this order:
 //   1. an entry whose name is byte for byte the component;
 //   2. else an entry equal to it ignoring ASCII case;
 //   3. else an entry whose own 8+3 form (`dos_form`) equals it, or, in a directory search,
@@ -31,6 +32,14 @@ struct HostName {
     // The last part is a name the run made: it is that entry exactly, or none, and no name rule
     // or other spelling applies to it.
     bool exact_leaf = false;
+    // For a name the operator typed (an option, PROBOARD): each part as typed. A typed part is
+    // found first exactly as it stands, dot names included; one the DOS rules refuse
+    // (`dos_refused`) only so. Empty for the names in records and listings.
+    std::vector<std::string> typed;
+    std::vector<bool> dos_refused;
+    // The name of a page: a directory part the DOS rules cut is found as typed or in another
+    // ASCII case only, never by its 8+3 form, so that a page never lands where it was not typed.
+    bool page = false;
     bool operator==(const HostName&) const = default;
 };
 

@@ -46,6 +46,9 @@ std::string reason(const HostStatus& status) {
         return "neither a file, a character device nor a FIFO, so no page";
     }
     if (status.extended == kNotRegular) return "not a regular file";
+    if (status.extended == kNotDosName) {
+        return "a part of it breaks the DOS name rules and no entry has it as typed";
+    }
     if (status.system_error != 0) return std::strerror(status.system_error);
     switch (status.error) {
         case kDosFileNotFound:

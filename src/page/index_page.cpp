@@ -10,8 +10,8 @@
 namespace travex {
 
 void write_index(const Text& name, const std::vector<IndexRow>& rows, int code_page,
-                 const std::vector<Text>& inputs) {
-    const DosName dos = canonical_name(clean_text(name));
+                 const std::vector<DosName>& inputs) {
+    const DosName dos = canonical_name(clean_text(name), NameOrigin::page);
     refuse_inputs(dos, inputs, "the index");
     const TextWriter out = open_page(kPageChannel, dos);
     if (file_exists(kIndexHeadTemplate)) {

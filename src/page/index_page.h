@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "text/dos_name.h"
 #include "text/text.h"
 
 namespace travex {
@@ -22,6 +23,6 @@ struct IndexRow {
 // Opens the index under the cleaned `name`, writes it and commits it. `inputs` are the files the
 // run reads, which the index may not replace.
 void write_index(const Text& name, const std::vector<IndexRow>& rows, int code_page,
-                 const std::vector<Text>& inputs);
+                 const std::vector<DosName>& inputs);
 
 }  // namespace travex

@@ -68,11 +68,11 @@ Text number_text(float x) {
     return text + tail;
 }
 
-void refuse_inputs(const DosName& name, const std::vector<Text>& inputs, std::string_view what) {
-    for (const Text& input : inputs) {
-        if (!input.empty() && same_file(name, input)) {
+void refuse_inputs(const DosName& name, const std::vector<DosName>& inputs, std::string_view what) {
+    for (const DosName& input : inputs) {
+        if (same_file(name, input)) {
             raise_error(kFileAlreadyOpen, Text(what) + " " + name.canonical + " would replace " +
-                                              input + ", which the run reads");
+                                              input.canonical + ", which the run reads");
         }
     }
 }
@@ -100,12 +100,12 @@ void write_tail(const TextWriter& out, const char* foot_template) {
     out.write_line("<hr></body></html>");
 }
 
-void write_page_head(const DosName& name, float area_number, const std::vector<Text>& inputs,
+void write_page_head(const DosName& name, float area_number, const std::vector<DosName>& inputs,
                      Page& page) {
     const bool head_template = file_exists(kHeadTemplate);
-    std::vector<Text> read_by_the_run = inputs;
-    if (head_template) read_by_the_run.emplace_back(kHeadTemplate);
-    if (file_exists(kFootTemplate)) read_by_the_run.emplace_back(kFootTemplate);
+    std::vector<DosName> read_by_the_run = inputs;
+    if (head_template) read_by_the_run.push_back(canonical_name(kHeadTemplate));
+    if (file_exists(kFootTemplate)) read_by_the_run.push_back(canonical_name(kFootTemplate));
     refuse_inputs(name, read_by_the_run, "the page");
     page.writer = open_page(kPageChannel, name);
     if (head_template) {

@@ -26,7 +26,7 @@ struct Page {
 // Opens the page `name` and writes the head. The page may not be one of `inputs` (the files the
 // run reads) nor a template that is present: that stops the run with 55 before anything is
 // opened.
-void write_page_head(const DosName& name, float area_number, const std::vector<Text>& inputs,
+void write_page_head(const DosName& name, float area_number, const std::vector<DosName>& inputs,
                      Page& page);
 void write_table_start(const Page& page);
 void write_row(Page& page, const Entry& entry);
@@ -36,7 +36,7 @@ void warn_missing_files(const Page& page);
 
 // What the area pages and the board's index share. The run error 55 when `name` is one of
 // `inputs`, the files the run reads; `what` says which page it is.
-void refuse_inputs(const DosName& name, const std::vector<Text>& inputs, std::string_view what);
+void refuse_inputs(const DosName& name, const std::vector<DosName>& inputs, std::string_view what);
 // The built-in head up to the table, `title` in the title and the heading.
 void write_built_in_head(const TextWriter& out, std::string_view title);
 // The credit line that closes the table, then the foot template when present, else the built-in

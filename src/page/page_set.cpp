@@ -7,11 +7,11 @@
 
 namespace travex {
 
-void refuse_overlaps(const std::vector<PlannedPage>& pages, const std::vector<Text>& inputs) {
+void refuse_overlaps(const std::vector<PlannedPage>& pages, const std::vector<DosName>& inputs) {
     std::vector<std::pair<Text, host::FileIdentity>> read;
-    for (const Text& input : inputs) {
+    for (const DosName& input : inputs) {
         host::FileIdentity identity;
-        if (!input.empty() && find_file(input, identity)) read.emplace_back(input, identity);
+        if (find_file(input, identity)) read.emplace_back(input.canonical, identity);
     }
     std::vector<PageTarget> targets;
     for (const PlannedPage& page : pages) {

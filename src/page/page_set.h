@@ -15,6 +15,6 @@ struct PlannedPage {
 };
 
 // The run error 55, saying which two files are one, when a page is an input or another page.
-void refuse_overlaps(const std::vector<PlannedPage>& pages, const std::vector<Text>& inputs);
+void refuse_overlaps(const std::vector<PlannedPage>& pages, const std::vector<DosName>& inputs);
 
 }  // namespace travex

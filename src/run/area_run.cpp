@@ -47,9 +47,10 @@ long publish_area(const AreaJob& job) {
     }
 
     screen.write_open("Loading header file...");
-    const DosName name = job.made_leaf.empty() ? canonical_name(clean_text(job.destination))
-                                               : made_name(job.directory, job.made_leaf);
-    write_page_head(name, job.area_number, {config_file_name(), path}, page);
+    const DosName name = job.made_leaf.empty()
+                             ? canonical_name(clean_text(job.destination), NameOrigin::page)
+                             : made_name(job.directory, job.made_leaf);
+    write_page_head(name, job.area_number, {config_file(), canonical_name(path)}, page);
     screen.write_line("done.");
     write_table_start(page);
 

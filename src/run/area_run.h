@@ -15,7 +15,7 @@ struct AreaJob {
     // A page name the run made: `made_leaf` exactly, in `directory` as typed.
     Text directory;
     std::string made_leaf;
-    Text base;              // the cleaned base URL of the links
+    Text base;  // the cleaned base URL of the links
     // The base URL gets the download directory's last part as the disk stores it, and a "/".
     bool base_from_download_dir = false;
     int code_page = 0;

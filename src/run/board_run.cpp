@@ -33,7 +33,8 @@ std::vector<PlannedPage> planned_pages(const Text& index, const Text& directory,
                                        const std::vector<Area>& areas) {
     std::vector<PlannedPage> pages;
     const Text index_name = clean_text(index);
-    pages.push_back(PlannedPage{"the index " + index_name, canonical_name(index_name)});
+    pages.push_back(
+        PlannedPage{"the index " + index_name, canonical_name(index_name, NameOrigin::page)});
     for (const Area& area : areas) {
         if (listing_file(area).empty()) continue;
         pages.push_back(PlannedPage{
@@ -45,12 +46,16 @@ std::vector<PlannedPage> planned_pages(const Text& index, const Text& directory,
 
 // Every file the run may read: FILECFG.PRO, every listing it names, published or not, and the
 // templates that are present.
-std::vector<Text> inputs_of(const std::vector<Area>& areas) {
-    std::vector<Text> inputs = {config_file_name()};
-    for (const Area& area : areas) inputs.push_back(listing_file(area));
-    for (const char* name :
+std::vector<DosName> inputs_of(const std::vector<Area>& areas) {
+    std::vector<DosName> inputs = {config_file()};
+    DosName name;
+    for (const Area& area : areas) {
+        // A listing with a bad name is read by no one; its area fails on its own.
+        if (valid_name(listing_file(area), NameOrigin::record, name)) inputs.push_back(name);
+    }
+    for (const char* file :
          {kHeadTemplate, kFootTemplate, kIndexHeadTemplate, kIndexFootTemplate}) {
-        if (file_exists(name)) inputs.emplace_back(name);
+        if (file_exists(file)) inputs.push_back(canonical_name(file));
     }
     return inputs;
 }
@@ -100,7 +105,7 @@ EndKind publish_board(const RunOptions& options, int code_page) {
     }
 
     screen.write_open("Writing index...");
-    write_index(options.index_page, rows, code_page, {config_file_name()});
+    write_index(options.index_page, rows, code_page, {config_file()});
     screen.write_line("done.");
     return failed == 0 ? EndKind::normal : EndKind::partial;
 }

@@ -128,25 +128,13 @@ ChannelKind channel_kind(int channel) {
     return open_channel(channel).kind;
 }
 
-bool same_file(const Text& a, const Text& b) {
-    return same_file(canonical_name(a), b);
-}
-
-bool same_file(const DosName& first, const Text& b) {
-    const DosName second = canonical_name(b);
-    if (first.device != DeviceKind::none || second.device != DeviceKind::none) return false;
+bool same_file(const DosName& first, const DosName& second) {
     host::FileIdentity x, y;
-    return host::find_identity(first.host, x) && host::find_identity(second.host, y) && x == y;
+    return find_file(first, x) && find_file(second, y) && x == y;
 }
 
-bool find_file(const Text& name, host::FileIdentity& identity) {
-    try {
-        const DosName dos = canonical_name(name);
-        return dos.device == DeviceKind::none && host::find_identity(dos.host, identity);
-    } catch (const RunStop& stop) {
-        if (stop.kind != EndKind::error) throw;  // a break is no bad name
-        return false;
-    }
+bool find_file(const DosName& name, host::FileIdentity& identity) {
+    return name.device == DeviceKind::none && host::find_identity(name.host, identity);
 }
 
 PageTarget page_target(const DosName& page) {

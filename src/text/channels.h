@@ -66,11 +66,10 @@ void close_all(bool keep_pages);
 ChannelKind channel_kind(int channel);
 
 // Whether two names lead to the same host file; false when either does not exist.
-bool same_file(const Text& a, const Text& b);
-bool same_file(const DosName& a, const Text& b);
+bool same_file(const DosName& a, const DosName& b);
 
-// The host file a name leads to, when it exists. A name the rules refuse leads to none.
-bool find_file(const Text& name, host::FileIdentity& identity);
+// The host file a name leads to, when it exists.
+bool find_file(const DosName& name, host::FileIdentity& identity);
 
 // Where a page would be written: the host path of the file it replaces or creates, and whether
 // that exists, with its identity. Two pages are one file when either matches.

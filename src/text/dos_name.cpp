@@ -26,7 +26,7 @@ DeviceKind device_of(const Text& name) {
 
 }  // namespace
 
-DosName canonical_name(const Text& given) {
+DosName canonical_name(const Text& given, NameOrigin origin) {
     if (given.empty()) raise_error(kBadFileNameOrNumber);
     DosName result;
     result.device = device_of(given);
@@ -46,6 +46,7 @@ DosName canonical_name(const Text& given) {
 
     std::vector<std::string>& parts = result.host.parts;
     std::vector<std::string> typed;  // the parts as `given` has them
+    std::vector<bool> dos_refused;
     std::size_t length = 2;
     while (at <= name.size()) {
         std::size_t end = name.find_first_of("\\/", at);
@@ -58,6 +59,7 @@ DosName canonical_name(const Text& given) {
                 length -= parts.back().size() + 1;
                 parts.pop_back();
                 typed.pop_back();
+                dos_refused.pop_back();
             } else if (relative_host) {
                 ++result.host.climb;
             } else {
@@ -65,20 +67,30 @@ DosName canonical_name(const Text& given) {
             }
             continue;
         }
+        std::string as_typed =
+            given.substr(static_cast<std::size_t>(part.data() - name.data()), part.size());
         std::string form = host::dos_form(part);
-        if (form.empty()) {
+        const bool wildcard = part.find_first_of("*?") != std::string_view::npos;
+        const bool refused = form.empty();
+        if (refused && (origin == NameOrigin::record || wildcard)) {
             raise_error(kBadFileName, given + ": \"" + std::string(part) +
                                           "\" breaks the DOS name rules (a wildcard, one of "
                                           "+ , ; = [ ] | < > \" : or a control character, "
                                           "or two dots)");
         }
+        if (refused) form = as_typed;  // only its typed spelling can be found
         length += form.size() + 1;
         if (length > kNameLimit) raise_error(kBadFileName, given + ": longer than DOS allows");
         parts.push_back(std::move(form));
-        typed.push_back(
-            given.substr(static_cast<std::size_t>(part.data() - name.data()), part.size()));
+        typed.push_back(std::move(as_typed));
+        dos_refused.push_back(refused);
     }
     if (!typed.empty()) result.host.typed_leaf = typed.back();
+    if (origin != NameOrigin::record) {
+        result.host.typed = typed;
+        result.host.dos_refused = dos_refused;
+        result.host.page = origin == NameOrigin::page;
+    }
 
     Text canonical;
     if (result.host.drive != 0) {
@@ -96,15 +108,29 @@ DosName canonical_name(const Text& given) {
     return result;
 }
 
+bool valid_name(const Text& name, NameOrigin origin, DosName& out) {
+    try {
+        out = canonical_name(name, origin);
+        return true;
+    } catch (const RunStop& stop) {
+        if (stop.kind != EndKind::error) throw;  // a break is no bad name
+        return false;
+    }
+}
+
 DosName made_name(const Text& directory, const std::string& leaf) {
     DosName result;
     if (!directory.empty()) {
-        result = canonical_name(directory);
+        result = canonical_name(directory, NameOrigin::page);
         if (result.device != DeviceKind::none) raise_error(kBadFileName, directory + leaf);
     } else {
         result.canonical = ".";
     }
     result.host.parts.push_back(leaf);
+    if (!result.host.typed.empty() || directory.empty()) {
+        result.host.typed.push_back(leaf);
+        result.host.dos_refused.push_back(false);
+    }
     result.host.typed_leaf = leaf;
     result.host.exact_leaf = true;
     if (result.canonical.back() != '\\') result.canonical.push_back('\\');

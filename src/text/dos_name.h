@@ -18,7 +18,16 @@ struct DosName {
     Text canonical;  // "C:\PB\FILECFG.PRO"; a host name has no drive ("\VAR\WWW\X.HTM", ".\X.HTM")
 };
 
-DosName canonical_name(const Text& name);
+// Where a name comes from. A name the operator typed (an option, PROBOARD) is a Linux name as
+// much as a DOS one: each part that exists exactly as typed is that entry, even where the DOS
+// rules would refuse or cut it; the rules apply to the parts that do not. A page's name is typed
+// and its directories are never found by their 8+3 form. Names in records and listings follow
+// the DOS rules alone. Wildcards are refused in every name.
+enum class NameOrigin { record, typed, page };
+
+DosName canonical_name(const Text& name, NameOrigin origin = NameOrigin::record);
+// The same when the name passes its rules; false, with nothing raised, when it does not.
+bool valid_name(const Text& name, NameOrigin origin, DosName& out);
 // A name the run makes itself, `leaf` in the directory `directory` as typed (the current one when
 // empty): the directory follows the name rules, the leaf is used exactly as it stands.
 DosName made_name(const Text& directory, const std::string& leaf);

@@ -9,9 +9,12 @@
 namespace travex {
 
 void open_records(int channel, const Text& name, std::size_t length) {
+    open_records(channel, canonical_name(name), length);
+}
+
+void open_records(int channel, const DosName& dos, std::size_t length) {
     check_break();
     console().show();
-    const DosName dos = canonical_name(name);
     Channel& c = free_channel(channel);
     if (dos.device != DeviceKind::none) raise_error(kDeviceUnavailable);
     host::HostFile file;

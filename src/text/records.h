@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/dos_name.h"
 #include "text/text.h"
 
 namespace travex {
 
 // Opens the regular file `name` for record reads of `record_length` bytes, denying writes.
+void open_records(int channel, const DosName& name, std::size_t record_length);
 void open_records(int channel, const Text& name, std::size_t record_length);
 std::size_t record_length(int channel);
 // The size of the file open on a channel, when it is a regular file; else 0.

@@ -189,5 +189,105 @@ TEST(WebHost, NamesCannotLeaveTheBaseUrl) {
     }
 }
 
+// Names typed on Linux: a part that exists exactly as typed is that entry, whatever the DOS rules
+// would make of it; the rules apply to the parts that do not, and a page's directory is never
+// found by its 8+3 form.
+TEST(WebHost, TypedNamesAreTakenAsTheyStand) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> dirs;  // made before the run
+        std::string page;               // -D
+        std::string proboard;           // PROBOARD, relative to the tree; empty: C:\PB
+        int status;
+        std::string written;  // where the page is, when the run succeeds
+    } cases[] = {
+        {"two directories of one 8+3 form, the second typed",
+         {"www/file_area_1", "www/file_area_10"},
+         "www/file_area_10/index.htm",
+         "",
+         0,
+         "www/file_area_10/index.htm"},
+        {"two directories of one 8+3 form, the first typed",
+         {"www/file_area_1", "www/file_area_10"},
+         "www/file_area_1/index.htm",
+         "",
+         0,
+         "www/file_area_1/index.htm"},
+        {"a page directory that is there only by its 8+3 form",
+         {"www/file_area_1"},
+         "www/file_area_10/index.htm",
+         "",
+         76,
+         ""},
+        {"a page directory in another case",
+         {"www/File_Area_10"},
+         "www/file_area_10/index.htm",
+         "",
+         0,
+         "www/File_Area_10/index.htm"},
+        {"a dotted directory",
+         {"www/bbs.example.org"},
+         "www/bbs.example.org/files.htm",
+         "",
+         0,
+         "www/bbs.example.org/files.htm"},
+        {"a dotted directory that is not there",
+         {"www"},
+         "www/bbs.example.org/files.htm",
+         "",
+         64,
+         ""},
+        {"a dotted page name, new", {"www"}, "www/files.2026.html", "", 0, "www/files.2026.html"},
+        {"a hidden directory typed exactly",
+         {"www/.cache"},
+         "www/.cache/files.htm",
+         "",
+         0,
+         "www/.cache/files.htm"},
+        {"a wildcard, even where it exists", {"www/a*b"}, "www/a*b/files.htm", "", 64, ""},
+        {"PROBOARD under a hidden directory",
+         {"home/.dosemu/drive_c/PB"},
+         "files.htm",
+         "home/.dosemu/drive_c/PB",
+         0,
+         "files.htm"},
+        {"PROBOARD a long lower-case directory",
+         {"proboard_system"},
+         "files.htm",
+         "proboard_system",
+         0,
+         "files.htm"},
+        {"PROBOARD under a dotted directory that is not there",
+         {"home"},
+         "files.htm",
+         "home/.dosemu/PB",
+         64,
+         ""},
+    };
+    for (const Case& c : cases) {
+        Board board(crlf({"A.ZIP one"}));
+        for (const std::string& dir : c.dirs) board.dir.write(dir + "/.keep", "");
+        Environment env = board_env(board.dir.path());
+        if (!c.proboard.empty()) {
+            env["PROBOARD"] = board.dir.path() + "/" + c.proboard;
+            if (board.dir.exists(c.proboard)) {
+                board.dir.write(c.proboard + "/FILECFG.PRO", board.dir.read("PB/FILECFG.PRO"));
+            }
+        }
+        const RunResult result =
+            run_travex(board.dir.path(), {"-A", "1", "-D", c.page, "-B", "/dl/"}, env);
+        EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.console << result.errors;
+        if (c.status != 0) continue;
+        EXPECT_NE(board.dir.read(c.written).find("<a href=\"/dl/a.zip\">"), std::string::npos)
+            << c.what;
+        for (const std::string& dir : c.dirs) {
+            if (c.proboard.empty() && c.written.rfind(dir + "/", 0) != 0) {
+                EXPECT_EQ(board.dir.list(dir), std::vector<std::string>{".keep"})
+                    << c.what << ": nothing written into " << dir;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace travex
