@@ -16,7 +16,7 @@ Text no_listing(const Area& area, float area_number) {
     const Text file = config_file_name();
     if (area.number > area.areas_in_file) {
         return name + " is beyond the last record of " + file + ", which holds " +
-               std::to_string(area.areas_in_file) + " areas";
+               std::to_string(area.areas_in_file) + (area.areas_in_file == 1 ? " area" : " areas");
     }
     return name + " of " + file + " has no listing path and no download directory";
 }

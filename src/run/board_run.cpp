@@ -98,7 +98,7 @@ EndKind publish_board(const RunOptions& options, int code_page) {
             if (stop.kind != EndKind::error && stop.kind != EndKind::fatal) throw;
             report_stop(stop);
             close_all(false);
-            warn("area " + std::to_string(area.number) + " (" + area.name +
+            warn_failure("area " + std::to_string(area.number) + " (" + area.name +
                  ") was not published; its old page " + job.destination + " is kept");
             ++failed;
         }

@@ -182,6 +182,10 @@ void parse_tail(const Text& tail, RunOptions& options) {
     for (std::size_t i = 0; i < n; ++i) {
         if (!starts_option(tail, i) || i + 1 >= n) continue;
         const char letter = upper(tail[i + 1]);
+        if (letter == 'Q') {
+            options.quiet = true;  // a switch: what follows it is no value of its own
+            continue;
+        }
         if (letter != 'A' && letter != 'D' && letter != 'B' && letter != 'C' && letter != 'I') {
             continue;
         }
@@ -221,6 +225,9 @@ void parse_tail(const Text& tail, RunOptions& options) {
 
 void parse_command_line(RunOptions& options) {
     parse_tail(typed_tail_from(host::arguments()), options);
+    for (const std::string& argument : host::arguments()) {
+        if (argument == "--quiet") options.quiet = true;
+    }
 }
 
 }  // namespace travex

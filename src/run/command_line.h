@@ -20,6 +20,7 @@ struct RunOptions {
     bool destination_given = false;
     bool index_given = false;
     Text index_page;  // the -I value as typed: the board's index, beside every area's page
+    bool quiet = false;  // -q or --quiet: only failures are shown
 };
 
 // The arguments joined by single spaces, cut at the first CR or NUL, leading spaces removed: the

@@ -29,7 +29,7 @@ void wait_for_key_when_attended() {
 // that comes in while it is written ends the run as a break.
 void report_fatal() {
     try {
-        console().write_line("Fatal error!");
+        console().report("Fatal error!");
         console().flush();
     } catch (const RunStop& stop) {
         finish_run(stop);
@@ -42,11 +42,11 @@ void report_stop(const RunStop& stop) {
     console().flush();
     if (stop.kind == EndKind::fatal) {
         report_fatal();
-        warn("the listing changed while the page was written; run again");
+        warn_failure("the listing changed while the page was written; run again");
     } else if (stop.kind == EndKind::error) {
         host::write_stdout(error_report(stop.error, stop.address));
         console().column = 0;
-        warn(stop.diagnostic.empty() ? Text(error_text(stop.error)) : stop.diagnostic);
+        warn_failure(stop.diagnostic.empty() ? Text(error_text(stop.error)) : stop.diagnostic);
     }
 }
 

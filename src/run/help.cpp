@@ -5,16 +5,18 @@ namespace travex {
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: travex -A <area> [-D <page>] [-C [<code page>]] [-B <base URL>]\n"
-    "       travex -I <index page> [-C [<code page>]] [-B <base URL>]\n"
+    "Usage: travex -A <area> [-D <page>] [-C [<code page>]] [-B <base URL>] [-q]\n"
+    "       travex -I <index page> [-C [<code page>]] [-B <base URL>] [-q]\n"
     "Writes the file listing of one ProBoard file area as an HTML page, or with -I every\n"
     "area's page and an index of them.\n"
     "\n"
     "  -A <area>         the file area: record <area> of FILECFG.PRO\n"
     "  -D <page>         the page to write; DEFAULT.HTM in the current directory if not given\n"
-    "  -C [<code page>]  show descriptions in DOS code page 437 (the default), 850 or 866\n"
+    "  -C [<code page>]  show descriptions' DOS characters from code page 437 (-C alone), 850\n"
+    "                    or 866; without -C their bytes go into the page as they are\n"
     "  -B <base URL>     the URL the files are downloaded from, as typed\n"
     "  -I <index page>   publish every area as area<n>.htm beside this index page\n"
+    "  -q, --quiet       show only failures: no progress lines, no warnings\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"

@@ -23,9 +23,9 @@ int chosen_code_page(const RunOptions& options) {
 }
 
 void show_usage(Console& screen) {
-    screen.write_line("Usage: ");
-    screen.write_line("");
-    screen.write_line("       TRAVEX -A <area num> -D <dest file> -B <base URL for downloads>");
+    screen.report("Usage: ");
+    screen.report("");
+    screen.report("       TRAVEX -A <area num> -D <dest file> -B <base URL for downloads>");
 }
 
 }  // namespace
@@ -34,9 +34,10 @@ EndKind run() {
     Console& screen = console();
     RunOptions options;
     parse_command_line(options);
+    screen.quiet = options.quiet;
     if (options.index_given) {
         if (options.area_given || options.destination_given) {
-            warn("-I publishes every area beside the index; it cannot go with -A or -D");
+            warn_failure("-I publishes every area beside the index; it cannot go with -A or -D");
             show_usage(screen);
             return EndKind::usage;
         }

@@ -88,10 +88,16 @@ void Console::write(std::string_view text, bool line_end) {
 }
 
 void Console::write_open(std::string_view text) {
+    if (quiet) return check_break();
     write(text, false);
 }
 
 void Console::write_line(std::string_view text) {
+    if (quiet) return check_break();
+    write(text, true);
+}
+
+void Console::report(std::string_view text) {
     write(text, true);
 }
 
@@ -107,6 +113,10 @@ void Console::show() {
 }
 
 void warn(std::string_view message) {
+    if (!console().quiet) warn_failure(message);
+}
+
+void warn_failure(std::string_view message) {
     console().flush();
     std::string line = "travex: ";
     // Names in a message come from records and listings: their control bytes could drive a

@@ -13,6 +13,9 @@ struct Console {
     bool in_is_console = false;   // standard input is a terminal
     int column = 0;
     int width = 80;
+    // A quiet run shows only what reports a failure: `write_open` and `write_line` show nothing,
+    // `report` still does, and of the lines on standard error only those about failures.
+    bool quiet = false;
 
     // Console bytes not yet sent: the same bytes in the same order, in large blocks when standard
     // output is no terminal, and at most every 50 ms on one, so that a terminal costs no more
@@ -22,6 +25,8 @@ struct Console {
 
     void write_open(std::string_view text);
     void write_line(std::string_view text);
+    // A line that reports a failure ("Fatal error!", the usage text): shown also when quiet.
+    void report(std::string_view text);
     // Appends to `out` the bytes one write sends, with the column moved on; `write_open` and
     // `write_line` send these.
     void render(std::string_view text, bool line_end, std::string& out);
@@ -39,7 +44,9 @@ struct Console {
 Console& console();
 
 // One line for the operator on standard error, "travex: " and the message; never part of the
-// console report, which is flushed first so that a shared log keeps the order of events.
+// console report, which is flushed first so that a shared log keeps the order of events. A
+// warning is left out of a quiet run; a line about a failure (`warn_failure`) never is.
 void warn(std::string_view message);
+void warn_failure(std::string_view message);
 
 }  // namespace travex

@@ -127,6 +127,21 @@ TEST(WholeBoard, PublishesEveryAreaBesideTheIndexAndPassesOverThoseThatFail) {
     EXPECT_NE(errors.find("travex: area 5 (Locked) was not published"), std::string::npos);
 }
 
+TEST(WholeBoard, AQuietBoardShowsOnlyTheAreasThatFailed) {
+    Board board;
+    const RunResult result = board.run({"-I", "site/index.html", "-q"});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_TRUE(std::regex_match(
+        result.console,
+        std::regex("\r\nFile not found in module TRAVEX   at address [0-9A-F:]{9}\r\n")))
+        << result.console;
+    EXPECT_EQ(result.errors, "travex: C:\\LISTS\\GONE.BBS (" + board.dir.path() +
+                                 "/LISTS/GONE.BBS): No such file or directory\n"
+                                 "travex: area 4 (Gone) was not published; its old page "
+                                 "site/area4.htm is kept\n");
+    EXPECT_NE(board.dir.read("site/index.html"), kOld);
+}
+
 TEST(WholeBoard, EveryAreaPublishedIsStatusZeroAndTheIndexTemplatesReplaceHeadAndTail) {
     Board board;
     board.dir.write("PB/FILECFG.PRO",

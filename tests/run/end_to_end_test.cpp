@@ -102,7 +102,8 @@ TEST_F(Bbs, HelpAndVersionAnswerAnywhereAndTouchNothing) {
         std::vector<std::string> args;
         const char* first_line;
     } cases[] = {
-        {{"--help"}, "Usage: travex -A <area> [-D <page>] [-C [<code page>]] [-B <base URL>]\n"},
+        {{"--help"},
+         "Usage: travex -A <area> [-D <page>] [-C [<code page>]] [-B <base URL>] [-q]\n"},
         {{"-A", "1", "-D", "out.htm", "--help"}, "Usage: travex -A <area>"},
         {{"--version"}, "travex " TRAVEX_VERSION "\n"},
         {{"-A", "1", "--version", "-B", "/x/"}, "travex " TRAVEX_VERSION "\n"},
@@ -115,8 +116,8 @@ TEST_F(Bbs, HelpAndVersionAnswerAnywhereAndTouchNothing) {
         EXPECT_EQ(result.errors, "");
     }
     const std::string help = run({"--help"}).console;
-    for (const char* mentioned :
-         {"-A", "-D", "-B", "-C", "-I", "PROBOARD", "TRAVEX_DRIVE_", "travex(1)", "Exit status"}) {
+    for (const char* mentioned : {"-A", "-D", "-B", "-C", "-I", "-q, --quiet", "without -C",
+                                  "PROBOARD", "TRAVEX_DRIVE_", "travex(1)", "Exit status"}) {
         EXPECT_NE(help.find(mentioned), std::string::npos) << mentioned;
     }
     EXPECT_NE(run({"--version"}).console.find("MIT"), std::string::npos);
@@ -137,6 +138,40 @@ TEST_F(Bbs, AListingCutShortByACtrlZIsNamedOnStandardError) {
     EXPECT_EQ(result.errors, "travex: C:\\LISTS\\FILES.BBS (" + dir.path() +
                                  "/lists/files.bbs): its data ends at a Ctrl-Z with 18 more "
                                  "bytes after it; files listed there are not on the page\n");
+}
+
+// A quiet run, as from cron: nothing but what reports a failure, on either stream.
+TEST_F(Bbs, AQuietRunShowsOnlyFailures) {
+    const std::string cut_short = crlf({"A.ZIP a"}) + "\x1a" + crlf({"B.ZIP b"});
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string listing;  // empty: the fixture's
+        int status;
+        std::string console;  // a regular expression
+        std::string errors;   // a regular expression
+    } cases[] = {
+        {"a good run", {"-A", "1", "-D", "P.HTM", "-q"}, "", 0, "", ""},
+        {"--quiet anywhere", {"--quiet", "-A", "1", "-D", "P.HTM"}, "", 0, "", ""},
+        {"a warning is left out", {"-q", "-A", "1", "-D", "P.HTM"}, cut_short, 0, "", ""},
+        {"an error",
+         {"-A", "1", "-D", "NODIR/P.HTM", "-q"},
+         "",
+         76,
+         "\r\nPath not found in module TRAVEX   at address [0-9A-F:]{9}\r\n",
+         "travex: [^\n]*NODIR[^\n]*: No such file or directory\n"},
+        {"the usage stop", {"-q"}, "", 2, "Usage: \r\n\r\n       TRAVEX -A [^\r]*\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        dir.write("lists/files.bbs", c.listing.empty() ? kListing : c.listing);
+        const RunResult result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << c.what;
+        EXPECT_TRUE(std::regex_match(result.console, std::regex(c.console)))
+            << c.what << ": " << result.console;
+        EXPECT_TRUE(std::regex_match(result.errors, std::regex(c.errors)))
+            << c.what << ": " << result.errors;
+    }
+    EXPECT_NE(dir.read("P.HTM").find("A.ZIP"), std::string::npos) << "the page is written";
 }
 
 TEST_F(Bbs, ErrorReportIsOneLineAndTheStatusIsTheErrorNumber) {

@@ -106,6 +106,13 @@ const Fault kFaults[] = {
      "area 3 of C:\\PB\\FILECFG.PRO has no listing path and no download directory"},
     {"an area beyond the last record", [](Tree& t) { area(t, "9"); }, "Bad file name or number", 52,
      "area 9 is beyond the last record of C:\\PB\\FILECFG.PRO, which holds 7 areas"},
+    {"an area beyond the only record",
+     [](Tree& t) {
+         t.dir.write("PB/FILECFG.PRO", filecfg({{"C:\\LISTS\\FILES.BBS", ""}}));
+         area(t, "2");
+     },
+     "Bad file name or number", 52,
+     "area 2 is beyond the last record of C:\\PB\\FILECFG.PRO, which holds 1 area"},
     {"a destination of blanks", [](Tree& t) { t.args[3] = "   "; }, "Bad file name or number", 52},
     {"a listing path with a wildcard", [](Tree& t) { area(t, "4"); }, "Bad file name", 64},
     {"a listing path above the root", [](Tree& t) { area(t, "5"); }, "Bad file name", 64},
