@@ -37,17 +37,28 @@ HostStatus from_errno(int err, int fallback) {
     return status;
 }
 
-std::string reason(const HostStatus& status) {
-    if (status.extended == kDosLockViolation || status.extended == kDosSharingViolation) {
-        return "locked by another program";
-    }
-    if (status.extended == kDosCannotMake) return "no room for a new file in its directory";
-    if (status.extended == kNotAPage) {
-        return "neither a file, a character device nor a FIFO, so no page";
-    }
-    if (status.extended == kNotRegular) return "not a regular file";
-    if (status.extended == kNotDosName) {
-        return "a part of it breaks the DOS name rules and no entry has it as typed";
+namespace {
+
+struct ExtendedReason {
+    int extended;
+    const char* text;
+};
+
+// The extended errors that say more than the system's own words.
+constexpr ExtendedReason kExtendedReasons[] = {
+    {kDosLockViolation, "locked by another program"},
+    {kDosSharingViolation, "locked by another program"},
+    {kDosCannotMake, "no room for a new file in its directory"},
+    {kNotAPage, "neither a file, a character device nor a FIFO, so no page"},
+    {kNotRegular, "not a regular file"},
+    {kNotDosName, "a part of it breaks the DOS name rules and no entry has it as typed"},
+};
+
+// The words for a status, from the tables: never built from pieces, so that the program holds
+// each text whole.
+const char* reason_text(const HostStatus& status) {
+    for (const ExtendedReason& entry : kExtendedReasons) {
+        if (entry.extended == status.extended) return entry.text;
     }
     if (status.system_error != 0) return std::strerror(status.system_error);
     switch (status.error) {
@@ -61,6 +72,12 @@ std::string reason(const HostStatus& status) {
         default:
             return "refused";
     }
+}
+
+}  // namespace
+
+std::string reason(const HostStatus& status) {
+    return reason_text(status);
 }
 
 bool try_again() {

@@ -87,7 +87,10 @@ class Browser : public ::testing::Test {
   protected:
     void SetUp() override {
         chromium = find_chromium();
-        if (chromium.empty()) GTEST_SKIP() << "no Chromium on this machine";
+        if (chromium.empty()) {
+            std::fprintf(stderr, "skipped: no Chromium (install chromium, or set TRAVEX_CHROMIUM)\n");
+            GTEST_SKIP() << "skipped: no Chromium";
+        }
     }
     std::string chromium;
 };
