@@ -41,7 +41,7 @@ void BM_Scan(benchmark::State& state) {
     ListingDir dir(state.range(0));
     for (auto _ : state) {
         Listing listing;
-        scan_listing("LIST.BBS", listing);
+        scan_listing("LIST.BBS", kMonthDayYear, listing);
         benchmark::DoNotOptimize(listing.entries.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -52,7 +52,7 @@ void BM_Scan(benchmark::State& state) {
 void BM_Rows(benchmark::State& state) {
     ListingDir dir(state.range(0));
     Listing listing;
-    scan_listing("LIST.BBS", listing);
+    scan_listing("LIST.BBS", kMonthDayYear, listing);
     Page page;
     if (state.range(1) != 0) {
         std::filesystem::create_directory("FILES");

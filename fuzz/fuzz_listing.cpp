@@ -18,7 +18,7 @@ std::vector<Row> rows_of(std::size_t limit, bool& fatal) {
     std::vector<Row> rows;
     fuzz::as_run([&] {
         Listing listing;
-        scan_listing("LIST.BBS", listing);
+        scan_listing("LIST.BBS", kMonthDayYear, listing);
         try {
             check_unchanged(listing);
         } catch (const RunStop& stop) {
@@ -29,8 +29,7 @@ std::vector<Row> rows_of(std::size_t limit, bool& fatal) {
             if (entry.lines.empty() || find_blank(entry.name) != std::string_view::npos) {
                 __builtin_trap();
             }
-            rows.emplace_back(std::string(entry.name),
-                              std::vector<std::string>(entry.lines.begin(), entry.lines.end()));
+            rows.emplace_back(std::string(entry.name), texts_of(entry.lines));
         }
     });
     set_read_limit(65536);

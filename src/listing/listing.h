@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,30 +44,71 @@ LineClass classify_line(std::string_view line);
 // The name of an entry line: everything before its first space or tab.
 std::string_view entry_name(std::string_view line);
 
-// An entry line taken apart. When a download counter "[n]" follows the name, alone or after
-// words of digits, "/", "-" and "." (the size and the date), those words are `words` and the
-// description starts after the counter less one space; otherwise the description starts after
-// the name and its blanks, and `words` is empty.
+// A calendar date; year 0 for none.
+struct Date {
+    std::int16_t year = 0;
+    std::int8_t month = 0;
+    std::int8_t day = 0;
+    bool operator==(const Date&) const = default;
+};
+
+// How an area's listing writes its dates: 0 MM/DD/YY, 1 YY/MM/DD, 2 DD/MM/YY.
+inline constexpr int kMonthDayYear = 0;
+
+// A date word: three groups of digits joined by one kind of separator ("/", "-", or "." only
+// when a group has four digits) that is a real date in `date_format`, or, when the first group
+// has four digits, as year-month-day. Years of two digits are 1980 to 2079.
+bool read_date_word(std::string_view word, int date_format, Date& date);
+
+// An entry line taken apart. After the name may come a run of words made only of digits, "/",
+// "-" and ".": they are the board's size and date words (`words`) when a download counter
+// "[n]" follows them, or when the run holds a date word; the description then starts after the
+// counter less one space, or after the run and its blanks. Otherwise the run is the start of the
+// description, which starts after the name and its blanks, and `words` is empty. In the words,
+// the last date word is the date and the last word of digits only the size.
 struct EntryLine {
     std::string_view name;
     std::string_view words;
-    std::int64_t counter = -1;  // -1 when there is none
+    std::int32_t counter = -1;  // -1 when there is none
+    std::int64_t size = -1;     // -1 when the words hold none
+    Date date;
     std::string_view description;
 };
-EntryLine split_entry_line(std::string_view line);
+EntryLine split_entry_line(std::string_view line, int date_format = kMonthDayYear);
 // The description on an entry line, as `split_entry_line` finds it.
-std::string_view first_description(std::string_view line);
+std::string_view first_description(std::string_view line, int date_format = kMonthDayYear);
 // The page line of a continuation line: after the first "+" of a "+" line; a "|" line whole.
 std::string_view continuation_text(std::string_view line);
 // The page line of an indented description line: without its leading spaces and tabs.
 std::string_view indented_text(std::string_view line);
 
+// How a description line was marked in the listing.
+enum class LineMark : char { first, plus, bar, indented };
+
+// A description line as the classic page gets it, and how it was marked. As small as a view, so
+// that a million rows take little more than their text.
+struct DescriptionLine {
+    const char* data = nullptr;
+    std::uint32_t size = 0;
+    LineMark mark = LineMark::first;
+    std::string_view text() const { return {data, size}; }
+};
+
+// The texts of description lines, for what compares them.
+inline std::vector<std::string> texts_of(std::span<const DescriptionLine> lines) {
+    std::vector<std::string> texts;
+    for (const DescriptionLine& line : lines) texts.emplace_back(line.text());
+    return texts;
+}
+
 // One row of the page: a file of the listing, in views of the listing's own text.
 struct Entry {
     std::string_view name;  // as listed, case kept
     std::string_view words;
-    std::int64_t counter = -1;
-    std::span<const std::string_view> lines;  // the description lines, as the page gets them
+    std::int64_t size = -1;
+    std::int32_t counter = -1;
+    Date date;
+    std::span<const DescriptionLine> lines;
 };
 
 // The listing of one area as it was read. Its entries view its own text, so it is neither
@@ -77,18 +119,19 @@ struct Listing {
     Listing& operator=(const Listing&) = delete;
 
     Text path;
-    std::vector<Text> text;               // the lines of the entries as read, in blocks
-    std::vector<std::string_view> lines;  // the description lines of all entries, in order
-    std::vector<Entry> entries;           // in listing order
-    bool has_state = false;               // a regular file: `state` is what it was when read
+    std::vector<Text> text;              // the lines of the entries as read, in blocks
+    std::vector<DescriptionLine> lines;  // the description lines of all entries, in order
+    std::vector<Entry> entries;          // in listing order
+    bool has_state = false;              // a regular file: `state` is what it was when read
     FileState state;
 };
 
 // The most bytes a listing may hold: a longer one stops the run with 14.
 inline constexpr std::uint64_t kListingLimit = std::uint64_t{1} << 30;
 
-// Reads the listing at `path` once, whole, with writers kept out while it is open.
-void scan_listing(const Text& path, Listing& listing);
+// Reads the listing at `path` once, whole, with writers kept out while it is open; its dates are
+// written in `date_format`.
+void scan_listing(const Text& path, int date_format, Listing& listing);
 // Ends the run with a fatal end when the listing's name no longer leads to the file that was
 // read, or that file was written or changed since. A FIFO or device has nothing to compare.
 void check_unchanged(const Listing& listing);

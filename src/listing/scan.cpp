@@ -54,16 +54,21 @@ struct Keeper {
     }
 };
 
+void add_line(Listing& listing, std::string_view text, LineMark mark) {
+    listing.lines.push_back(
+        DescriptionLine{text.data(), static_cast<std::uint32_t>(text.size()), mark});
+}
+
 // The second pass, over the lines kept: the entries as views of them, in room made beforehand
 // so that no view moves.
-void make_entries(Listing& listing, const Keeper& kept) {
+void make_entries(Listing& listing, const Keeper& kept, int date_format) {
     listing.entries.reserve(kept.entries);
     listing.lines.reserve(kept.lines);
     std::size_t first = 0;  // the current entry's first line
     auto close_entry = [&] {
         if (listing.entries.empty()) return;
         listing.entries.back().lines =
-            std::span<const std::string_view>(listing.lines).subspan(first);
+            std::span<const DescriptionLine>(listing.lines).subspan(first);
     };
     bool in_description = false;
     for (const Text& block : listing.text) {
@@ -75,15 +80,17 @@ void make_entries(Listing& listing, const Keeper& kept) {
             const LineClass kind = classify_line(line);
             if (kind == LineClass::entry) {
                 close_entry();
-                const EntryLine parts = split_entry_line(line);
-                listing.entries.push_back(Entry{parts.name, parts.words, parts.counter, {}});
+                const EntryLine parts = split_entry_line(line, date_format);
+                listing.entries.push_back(
+                    Entry{parts.name, parts.words, parts.size, parts.counter, parts.date, {}});
                 first = listing.lines.size();
-                listing.lines.push_back(parts.description);
+                add_line(listing, parts.description, LineMark::first);
                 in_description = true;
             } else if (in_description && kind == LineClass::continuation) {
-                listing.lines.push_back(continuation_text(line));
+                const bool plus = line[find_nonblank(line)] == '+';
+                add_line(listing, continuation_text(line), plus ? LineMark::plus : LineMark::bar);
             } else if (in_description && kind == LineClass::indented) {
-                listing.lines.push_back(indented_text(line));
+                add_line(listing, indented_text(line), LineMark::indented);
             } else {
                 in_description = false;
             }
@@ -108,7 +115,7 @@ std::string_view entry_name(std::string_view line) {
     return line.substr(0, find_blank(line));
 }
 
-void scan_listing(const Text& path, Listing& listing) {
+void scan_listing(const Text& path, int date_format, Listing& listing) {
     listing.path = path;
     Keeper kept;
     const TextReader reader = open_reader(kListingChannel, path, true);
@@ -130,7 +137,7 @@ void scan_listing(const Text& path, Listing& listing) {
     }
     listing.has_state = reader.state(listing.state);
     close_channel(kListingChannel);
-    make_entries(listing, kept);
+    make_entries(listing, kept, date_format);
 }
 
 void check_unchanged(const Listing& listing) {

@@ -147,9 +147,9 @@ void write_row(Page& page, const Entry& entry) {
     line += "</a></td>";
     page.writer.write_line(line);
     page.writer.write_open("<td><pre>");
-    for (const std::string_view description : entry.lines) {
+    for (const DescriptionLine& description : entry.lines) {
         line.clear();
-        append_shown_text(line, description, page.code_page);
+        append_shown_text(line, description.text(), page.code_page);
         page.writer.write_line(line);
     }
     page.writer.write_line("</pre></td></tr>");

@@ -38,7 +38,7 @@ long publish_area(const AreaJob& job) {
     screen.write_open(text_concat(text_concat("Reading ", path), "..."));
     if (path.empty()) raise_error(kBadFileNameOrNumber, no_listing(job.area, job.area_number));
     Listing listing;
-    scan_listing(path, listing);
+    scan_listing(path, job.area.date_format, listing);
     screen.write_line("done.");
     page.stored = read_stored_names(job.area.download_dir);
     if (job.base_from_download_dir && !page.stored.host_path.empty()) {

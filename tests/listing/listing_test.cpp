@@ -95,11 +95,10 @@ class Listing : public ::testing::Test {
         const std::string& bytes) {
         dir.write("LIST.BBS", bytes);
         travex::Listing listing;
-        scan_listing("LIST.BBS", listing);
+        scan_listing("LIST.BBS", kMonthDayYear, listing);
         std::vector<std::pair<std::string, std::vector<std::string>>> rows;
         for (const Entry& entry : listing.entries) {
-            rows.emplace_back(entry.name,
-                              std::vector<std::string>(entry.lines.begin(), entry.lines.end()));
+            rows.emplace_back(entry.name, texts_of(entry.lines));
         }
         return rows;
     }
@@ -143,8 +142,8 @@ TEST_F(Listing, EveryRowGetsItsOwnEntryAndContinuations) {
                "                                 An upload processor's description",
                "\t\tsecond line", "+ marked", "   third line", "\t| bar", "NEXT.ZIP next"}),
          {{"UP.ZIP",
-           {"12/15/2010 06:34 PM  11258 Bytes", "An upload processor's description", "second line",
-            " marked", "third line", "\t| bar"}},
+           {"06:34 PM  11258 Bytes", "An upload processor's description", "second line", " marked",
+            "third line", "\t| bar"}},
           {"NEXT.ZIP", {"next"}}}},
         {"indented lines after a blank or a comment, or first, are comments",
          crlf({"   before any entry", "A.ZIP a", "", "   orphan", "B.ZIP b", "; note",
@@ -182,26 +181,82 @@ TEST_F(Listing, ManyEntriesAreAllKept) {
 }
 
 TEST(SplitEntryLine, TakesTheSizeDateAndCounterWordsBeforeTheDescription) {
+    constexpr int mdy = 0, ymd = 1, dmy = 2;
     struct Case {
         const char* line;
-        const char* name;
+        int date_format;
         const char* words;
-        std::int64_t counter;
+        std::int64_t size;
+        Date date;
+        std::int32_t counter;
         const char* description;
     } cases[] = {
-        {"PKZ204G.EXE 202574 02-01-93 [ 41] PKZIP", "PKZ204G.EXE", "202574 02-01-93", 41, "PKZIP"},
-        {"A.ZIP\t1024\t12-31-99\t[7]\tTabbed", "A.ZIP", "1024\t12-31-99", 7, "Tabbed"},
-        {"A.ZIP [ 0] Never fetched", "A.ZIP", "", 0, "Never fetched"},
-        {"A.ZIP [12 3] x", "A.ZIP", "", 123, "x"},
-        {"A.ZIP [99999999999999999] x", "A.ZIP", "", 999'999'999'999, "x"},
-        {"BLS1A.ARC    129540 05-01-93 Best of", "BLS1A.ARC", "", -1, "129540 05-01-93 Best of"},
-        {"A.ZIP 12k [3] x", "A.ZIP", "", -1, "12k [3] x"},
-        {"A.ZIP", "A.ZIP", "", -1, ""},
+        // A counter after the name, alone or after size and date words.
+        {"PKZ204G.EXE 202574 02-01-93 [ 41] PKZIP",
+         mdy,
+         "202574 02-01-93",
+         202574,
+         {1993, 2, 1},
+         41,
+         "PKZIP"},
+        {"A.ZIP\t1024\t12-31-99\t[7]\tTabbed",
+         mdy,
+         "1024\t12-31-99",
+         1024,
+         {1999, 12, 31},
+         7,
+         "Tabbed"},
+        {"A.ZIP [ 0] Never fetched", mdy, "", -1, {}, 0, "Never fetched"},
+        {"A.ZIP [12 3] x", mdy, "", -1, {}, 123, "x"},
+        {"A.ZIP [99999999999999999] x", mdy, "", -1, {}, 999'999'999, "x"},
+        {"A.ZIP 13-45-93 [2] bad date, counted", mdy, "13-45-93", -1, {}, 2, "bad date, counted"},
+        // No counter: the words are the board's when they hold a real date.
+        {"BLS1A.ARC    129540 05-01-93 Best of",
+         mdy,
+         "129540 05-01-93",
+         129540,
+         {1993, 5, 1},
+         -1,
+         "Best of"},
+        {"A.ZIP 05-01-93 1234 Size after date",
+         mdy,
+         "05-01-93 1234",
+         1234,
+         {1993, 5, 1},
+         -1,
+         "Size after date"},
+        {"A.ZIP 93/05/01 x", ymd, "93/05/01", -1, {1993, 5, 1}, -1, "x"},
+        {"A.ZIP 01/05/93 x", dmy, "01/05/93", -1, {1993, 5, 1}, -1, "x"},
+        {"A.ZIP 01/05/1993 x", dmy, "01/05/1993", -1, {1993, 5, 1}, -1, "x"},
+        {"A.ZIP 05-01-2026 x", mdy, "05-01-2026", -1, {2026, 5, 1}, -1, "x"},
+        {"A.ZIP 01-02-79 x", mdy, "01-02-79", -1, {2079, 1, 2}, -1, "x"},
+        {"A.ZIP 01-02-80 x", mdy, "01-02-80", -1, {1980, 1, 2}, -1, "x"},
+        {"A.ZIP 1993-05-01 x", dmy, "1993-05-01", -1, {1993, 5, 1}, -1, "x"},
+        {"A.ZIP 01.05.1993 x", dmy, "01.05.1993", -1, {1993, 5, 1}, -1, "x"},
+        {"A.ZIP 1993.05.01 x", mdy, "1993.05.01", -1, {1993, 5, 1}, -1, "x"},
+        {"A.ZIP 02-29-96 leap", mdy, "02-29-96", -1, {1996, 2, 29}, -1, "leap"},
+        {"A.ZIP 123 02-01-93", mdy, "123 02-01-93", 123, {1993, 2, 1}, -1, ""},
+        // Runs without a real date stay the description.
+        {"A.ZIP 02-29-97 no leap", mdy, "", -1, {}, -1, "02-29-97 no leap"},
+        {"A.ZIP 13-01-93 no month 13", mdy, "", -1, {}, -1, "13-01-93 no month 13"},
+        {"A.ZIP 05-01-93 x", ymd, "", -1, {}, -1, "05-01-93 x"},
+        {"A.ZIP 01.05.93 dots", mdy, "", -1, {}, -1, "01.05.93 dots"},
+        {"A.ZIP 01-05/93 mixed", mdy, "", -1, {}, -1, "01-05/93 mixed"},
+        {"A.ZIP 1-5-993 x", mdy, "", -1, {}, -1, "1-5-993 x"},
+        {"87TAXES.LBR 1987 tax templates", mdy, "", -1, {}, -1, "1987 tax templates"},
+        {"LINUX.ZIP 2.6.32 kernel", mdy, "", -1, {}, -1, "2.6.32 kernel"},
+        {"A.ZIP 12k [3] x", mdy, "", -1, {}, -1, "12k [3] x"},
+        {"A.ZIP", mdy, "", -1, {}, -1, ""},
     };
     for (const Case& c : cases) {
-        const EntryLine parts = split_entry_line(c.line);
-        EXPECT_EQ(parts.name, c.name) << c.line;
+        const EntryLine parts = split_entry_line(c.line, c.date_format);
+        EXPECT_EQ(parts.name,
+                  std::string(c.line).substr(0, std::string(c.line).find_first_of(" \t")))
+            << c.line;
         EXPECT_EQ(parts.words, c.words) << c.line;
+        EXPECT_EQ(parts.size, c.size) << c.line;
+        EXPECT_TRUE(parts.date == c.date) << c.line << ": " << parts.date.year << "-"
+                                          << int(parts.date.month) << "-" << int(parts.date.day);
         EXPECT_EQ(parts.counter, c.counter) << c.line;
         EXPECT_EQ(parts.description, c.description) << c.line;
     }
@@ -242,7 +297,7 @@ TEST_F(Listing, AListingChangedSinceItWasReadIsAFatalEnd) {
         fs::remove_all(dir.path() + "/OLD");
         dir.write("LISTS/LIST.BBS", before);
         travex::Listing listing;
-        scan_listing("LISTS\\LIST.BBS", listing);
+        scan_listing("LISTS\\LIST.BBS", kMonthDayYear, listing);
         c.change();
         EXPECT_EQ(testing::stop_of([&] { check_unchanged(listing); }).kind, c.end) << c.what;
         close_all(false);
@@ -260,14 +315,12 @@ TEST_F(Listing, AFifoListingIsReadOnceAndTakenAsRead) {
         _exit(0);
     }
     travex::Listing listing;
-    scan_listing("LIST.BBS", listing);
+    scan_listing("LIST.BBS", kMonthDayYear, listing);
     waitpid(feeder, nullptr, 0);
     ASSERT_EQ(listing.entries.size(), 3u);
     EXPECT_EQ(listing.entries[0].name, "A.ZIP");
-    EXPECT_EQ(
-        std::vector<std::string>(listing.entries[0].lines.begin(), listing.entries[0].lines.end()),
-        (std::vector<std::string>{"one", " more"}));
-    EXPECT_EQ(listing.entries[2].lines[0], "3");
+    EXPECT_EQ(texts_of(listing.entries[0].lines), (std::vector<std::string>{"one", " more"}));
+    EXPECT_EQ(listing.entries[2].lines[0].text(), "3");
     EXPECT_EQ(testing::stop_of([&] { check_unchanged(listing); }).kind, EndKind::normal);
 }
 

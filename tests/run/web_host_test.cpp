@@ -80,7 +80,7 @@ TEST(WebHost, ListingsWrittenOnLinuxGiveOneRowPerFile) {
          "\torphan after a comment\n",
          {{"/dl/pkz204g.exe",
            "PKZ204G.EXE",
-           {"12/15/2010 06:34 PM  11258 Bytes", "PKZIP 2.04g for DOS", "the classic archiver"}},
+           {"06:34 PM  11258 Bytes", "PKZIP 2.04g for DOS", "the classic archiver"}},
           {"/dl/arj.exe", "ARJ.EXE", {"ARJ", " marked", "indented after a marker"}}}},
     };
     for (const Case& c : cases) {
