@@ -277,6 +277,14 @@ std::string host_path_of(const HostName& name) {
     return path;
 }
 
+bool file_facts(const std::string& path, FileFacts& facts) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    facts.size = static_cast<std::uint64_t>(st.st_size);
+    facts.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    return true;
+}
+
 std::string drive_mapping(char drive) {
     const char* root = drive_root(drive);
     return root == nullptr ? std::string() : std::string(root);

@@ -12,6 +12,7 @@
 // function that does this, for opening, creating and the directory search alike.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,13 @@ HostStatus list_directory(const HostName& name, std::vector<std::string>& entrie
 // The host path a name leads to, as far as it exists, and with its other parts as they stand:
 // for what the run tells the operator. Empty for a drive without its mapping.
 std::string host_path_of(const HostName& name);
+
+// The size and last change of the file at a host path, when it is a regular file.
+struct FileFacts {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // seconds since 1970, UTC
+};
+bool file_facts(const std::string& path, FileFacts& facts);
 
 // The Linux directory TRAVEX_DRIVE_<drive> names; empty when it is unset.
 std::string drive_mapping(char drive);

@@ -183,6 +183,15 @@ HostStatus page_path(const HostName& name, std::string& path, bool& exists,
     return {};
 }
 
+HostStatus remove_page(const HostName& name) {
+    Resolved at;
+    if (HostStatus status = find_page(name, at); !status.ok() || !at.exists) return status;
+    if (unlinkat(at.dir.fd, at.leaf.c_str(), 0) != 0 && errno != ENOENT) {
+        return from_errno(errno, kDosAccessDenied);
+    }
+    return {};
+}
+
 HostStatus open_page(const HostName& name, HostFile& file) {
     Resolved at;
     if (HostStatus status = find_page(name, at); !status.ok()) return status;

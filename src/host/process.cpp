@@ -1,5 +1,6 @@
 #include "host/process.h"
 
+#include <cstdlib>
 #include <ctime>
 
 extern char** environ;
@@ -27,6 +28,15 @@ std::vector<std::string> environment_entries() {
         entries.emplace_back(*entry);
     }
     return entries;
+}
+
+std::int64_t clock_seconds() {
+    if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH"); fixed != nullptr && *fixed != '\0') {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(fixed, &end, 10);
+        if (*end == '\0' && seconds >= 0) return seconds;
+    }
+    return static_cast<std::int64_t>(std::time(nullptr));
 }
 
 void pause_briefly() {

@@ -2,6 +2,7 @@
 // before the key wait.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,9 @@ const std::vector<std::string>& arguments();
 std::vector<std::string> environment_entries();
 
 void pause_briefly();
+
+// The time now in seconds since 1970, UTC; SOURCE_DATE_EPOCH when it is set, so that a build or
+// a test can make the same pages twice.
+std::int64_t clock_seconds();
 
 }  // namespace travex::host

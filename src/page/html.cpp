@@ -75,6 +75,36 @@ EscapeTable code_page_text_table(int code_page) {
     return table;
 }
 
+std::string utf8_of(char16_t code) {
+    std::string bytes;
+    if (code < 0x80) {
+        bytes += static_cast<char>(code);
+    } else if (code < 0x800) {
+        bytes += static_cast<char>(0xC0 | (code >> 6));
+        bytes += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xE0 | (code >> 12));
+        bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return bytes;
+}
+
+// Text of a code page as UTF-8, escaped for text and attribute values alike.
+EscapeTable utf8_text_table(int code_page) {
+    EscapeTable table = markup_table(true);
+    for (unsigned b = 0; b < 32; ++b) {
+        if (b != '\t' && b != '\n') table.set(static_cast<unsigned char>(b), "");
+    }
+    table.set(127, "");
+    const auto* characters = code_page_table(code_page);
+    if (characters == nullptr) characters = code_page_table(437);
+    for (unsigned b = 128; b < 256; ++b) {
+        table.set(static_cast<unsigned char>(b), utf8_of((*characters)[b - 128]));
+    }
+    return table;
+}
+
 const EscapeTable& shown_text_table(int code_page) {
     static const EscapeTable plain = code_page_text_table(0);
     static const EscapeTable cp437 = code_page_text_table(437);
@@ -106,6 +136,13 @@ void append_attribute(std::string& out, std::string_view value) {
 
 void append_shown_text(std::string& out, std::string_view text, int code_page) {
     append_escaped(out, text, shown_text_table(code_page));
+}
+
+void append_utf8_text(std::string& out, std::string_view text, int code_page) {
+    static const EscapeTable cp437 = utf8_text_table(437);
+    static const EscapeTable cp850 = utf8_text_table(850);
+    static const EscapeTable cp866 = utf8_text_table(866);
+    append_escaped(out, text, code_page == 850 ? cp850 : code_page == 866 ? cp866 : cp437);
 }
 
 }  // namespace travex

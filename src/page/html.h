@@ -16,5 +16,8 @@ void append_attribute(std::string& out, std::string_view value);
 // references, and the control bytes a screen would not print (all below 32 but TAB and LF, and
 // 127) left out.
 void append_shown_text(std::string& out, std::string_view text, int code_page = 0);
+// The board page's text: & " < > as entities, the bytes 128-255 as the UTF-8 of their characters
+// in the code page (850 or 866, else 437), the control bytes but TAB and LF left out.
+void append_utf8_text(std::string& out, std::string_view text, int code_page);
 
 }  // namespace travex

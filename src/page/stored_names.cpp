@@ -57,6 +57,10 @@ StoredNames read_stored_names(const Text& dos_dir) {
     return names;
 }
 
+bool stored_facts(const StoredNames& names, const std::string& stored, host::FileFacts& facts) {
+    return names.listed && host::file_facts(host::join(names.host_path, stored), facts);
+}
+
 const std::string* stored_name(StoredNames& names, std::string_view name) {
     if (!names.listed || name.empty()) return nullptr;
     const std::size_t mask = names.slots.size() - 1;

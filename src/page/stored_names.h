@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/directories.h"
 #include "text/text.h"
 
 namespace travex {
@@ -29,6 +30,9 @@ struct StoredNames {
 // Reads the entries of the download directory `dos_dir`. Empty: no directory, and nothing to say;
 // one that cannot be found or read gets a warning on standard error and links stay lower case.
 StoredNames read_stored_names(const Text& dos_dir);
+
+// The size and last change of a file the directory holds, by its stored name.
+bool stored_facts(const StoredNames& names, const std::string& stored, host::FileFacts& facts);
 
 // The name as the directory stores it, found by the reading order (exact, ASCII case, 8+3
 // form); null when it is not there.

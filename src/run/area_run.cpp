@@ -1,7 +1,12 @@
 #include "run/area_run.h"
 
+#include <tuple>
+
 #include "listing/listing.h"
+#include "page/board_page.h"
+#include "page/html.h"
 #include "page/page.h"
+#include "text/channels.h"
 #include "text/console.h"
 #include "text/page_writer.h"
 #include "text/run_stop.h"
@@ -26,34 +31,30 @@ Text last_part(const std::string& path) {
     return slash == std::string::npos ? Text(path) : Text(path.substr(slash + 1));
 }
 
-}  // namespace
-
-long publish_area(const AreaJob& job) {
-    Console& screen = console();
-    Page page;
-    page.code_page = job.code_page;
-    page.base = job.base;
-
-    const Text path = listing_file(job.area);
-    screen.write_open(text_concat(text_concat("Reading ", path), "..."));
-    if (path.empty()) raise_error(kBadFileNameOrNumber, no_listing(job.area, job.area_number));
-    Listing listing;
-    scan_listing(path, job.area.date_format, listing);
-    screen.write_line("done.");
-    page.stored = read_stored_names(job.area.download_dir);
-    if (job.base_from_download_dir && !page.stored.host_path.empty()) {
-        text_append(page.base, last_part(page.stored.host_path));
-        text_append(page.base, '/');
+// Reads the listing. On a board page, a listing that does not exist yet is an empty area, as
+// long as the download directory holds no file either: a listing briefly absent beside files
+// never turns a good page into an empty one.
+void read_listing(const AreaJob& job, const Text& path, Listing& listing, StoredNames& stored,
+                  bool& stored_read) {
+    try {
+        scan_listing(path, job.area.date_format, listing);
+    } catch (const RunStop& stop) {
+        const bool absent = stop.kind == EndKind::error &&
+                            (stop.error == kFileNotFound || stop.error == kPathNotFound);
+        if (!job.board || !absent) throw;
+        close_all(false);
+        stored = read_stored_names(job.area.download_dir);
+        stored_read = true;
+        if (stored.listed && !stored.entries.empty()) throw;
     }
+}
 
-    screen.write_open("Loading header file...");
-    const DosName name = job.made_leaf.empty()
-                             ? canonical_name(clean_text(job.destination), NameOrigin::page)
-                             : made_name(job.directory, job.made_leaf);
-    write_page_head(name, job.area_number, {config_file(), canonical_name(path)}, page);
+void write_classic(const AreaJob& job, const Listing& listing, Page& page, const DosName& name,
+                   const std::vector<DosName>& inputs) {
+    Console& screen = console();
+    write_page_head(name, job.area_number, inputs, page);
     screen.write_line("done.");
     write_table_start(page);
-
     Text processing;
     for (const Entry& entry : listing.entries) {
         processing.assign("Processing ");
@@ -64,13 +65,102 @@ long publish_area(const AreaJob& job) {
         screen.write_line("done.");
     }
     check_unchanged(listing);
-
     screen.write_open("Loading footer file...");
     write_page_tail(page);
     screen.write_line("done.");
     warn_missing_files(page);
     commit_page(page.writer);
-    return static_cast<long>(listing.entries.size());
+}
+
+PublishedArea write_board(const AreaJob& job, const Listing& listing, Page& page,
+                          const DosName& name, const std::vector<DosName>& inputs) {
+    Console& screen = console();
+    const int code_page = job.code_page == 0 ? 437 : job.code_page;
+    std::vector<BoardRow> rows;
+    rows.reserve(listing.entries.size());
+    bool counters = false;
+    PublishedArea published;
+    for (const Entry& entry : listing.entries) {
+        rows.push_back(board_row(page.stored, page.base, entry));
+        counters = counters || entry.counter >= 0;
+        const Date& date = rows.back().date;
+        if (std::tie(date.year, date.month, date.day) >
+            std::tie(published.newest.year, published.newest.month, published.newest.day)) {
+            published.newest = date;
+        }
+    }
+    BoardSummary summary =
+        summarize(rows, listing.has_state ? listing.state.modified_s : std::int64_t{-1});
+    summary.title =
+        job.area.name.empty() ? "File area " + std::to_string(job.area.number) : job.area.name;
+    summary.number = job.area.number;
+    summary.index_link = job.index_link;
+    summary.code_page = code_page;
+    const TextWriter out = write_board_head(name, summary, counters, inputs);
+    screen.write_line("done.");
+    Text processing;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        processing.assign("Processing ");
+        append_clean_text(processing, listing.entries[i].name);
+        screen.write_open(processing);
+        screen.write_open("...");
+        write_board_row(out, rows[i], counters, code_page);
+        screen.write_line("done.");
+    }
+    check_unchanged(listing);
+    screen.write_open("Loading footer file...");
+    write_board_tail(out, summary);
+    screen.write_line("done.");
+    commit_page(out);
+    published.files = summary.files;
+    published.bytes = summary.bytes;
+    published.updated = summary.updated;
+    return published;
+}
+
+}  // namespace
+
+Text hidden_from_visitors(const Area& area, int level) {
+    if (area.access_level > level) {
+        const Text needed = std::to_string(area.access_level);
+        return "access level " + needed + " (-S " + needed + " publishes it)";
+    }
+    for (const std::uint8_t flags : area.access_flags) {
+        if (flags != 0) return "it requires access flags";
+    }
+    if (area.minimum_age > 0) return "minimum age " + std::to_string(area.minimum_age);
+    return Text();
+}
+
+PublishedArea publish_area(const AreaJob& job) {
+    Console& screen = console();
+    Page page;
+    page.code_page = job.code_page;
+    page.base = job.base;
+
+    const Text path = listing_file(job.area);
+    screen.write_open(text_concat(text_concat("Reading ", path), "..."));
+    if (path.empty()) raise_error(kBadFileNameOrNumber, no_listing(job.area, job.area_number));
+    Listing listing;
+    bool stored_read = false;
+    read_listing(job, path, listing, page.stored, stored_read);
+    screen.write_line("done.");
+    if (!stored_read) page.stored = read_stored_names(job.area.download_dir);
+    if (job.base_from_download_dir && !page.stored.host_path.empty()) {
+        append_percent_encoded(page.base, last_part(page.stored.host_path));
+        text_append(page.base, '/');
+    }
+
+    screen.write_open("Loading header file...");
+    const DosName name = job.made_leaf.empty()
+                             ? canonical_name(clean_text(job.destination), NameOrigin::page)
+                             : made_name(job.directory, job.made_leaf);
+    const std::vector<DosName> inputs = {config_file(), canonical_name(path)};
+    if (job.board) return write_board(job, listing, page, name, inputs);
+    write_classic(job, listing, page, name, inputs);
+    PublishedArea published;
+    published.files = static_cast<long>(listing.entries.size());
+    return published;
 }
 
 }  // namespace travex

@@ -1,9 +1,10 @@
 // One area published: its listing read once, its page written row by row with the console line
 // of each row, the listing checked unchanged, and the page committed. A single run publishes
-// one area; the board's run every area of the board.
+// one area, as the classic page or (-L) the board page; the board's run every area it may show.
 #pragma once
 
 #include "area/area_record.h"
+#include "listing/listing.h"
 #include "text/text.h"
 
 namespace travex {
@@ -18,10 +19,23 @@ struct AreaJob {
     Text base;  // the cleaned base URL of the links
     // The base URL gets the download directory's last part as the disk stores it, and a "/".
     bool base_from_download_dir = false;
-    int code_page = 0;
+    int code_page = 0;   // 0: none chosen
+    bool board = false;  // the board page rather than the classic one
+    Text index_link;     // the board page's way back to the index; empty for none
 };
 
-// Publishes the area and commits its page; the number of files on it.
-long publish_area(const AreaJob& job);
+// What the index tells of a published area.
+struct PublishedArea {
+    long files = 0;
+    std::int64_t bytes = 0;
+    Date newest;               // the newest file's date
+    std::int64_t updated = 0;  // the newest change of the listing and its files
+};
+
+PublishedArea publish_area(const AreaJob& job);
+
+// Why a visitor without an account may not list the area, as the console says it; empty when
+// they may: its access level above `level`, an access flag it requires, or a minimum age.
+Text hidden_from_visitors(const Area& area, int level);
 
 }  // namespace travex

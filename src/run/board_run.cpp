@@ -1,16 +1,19 @@
 #include "run/board_run.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "area/area_record.h"
-#include "page/index_page.h"
+#include "host/process.h"
+#include "page/board_page.h"
 #include "page/page_set.h"
 #include "page/templates.h"
 #include "run/area_run.h"
 #include "run/ends.h"
 #include "text/channels.h"
 #include "text/console.h"
+#include "text/page_writer.h"
 
 namespace travex {
 
@@ -60,14 +63,23 @@ std::vector<DosName> inputs_of(const std::vector<Area>& areas) {
     return inputs;
 }
 
+// An area a visitor may not see: no page and no row, and a page an earlier run left for it goes.
+void skip_area(const Area& area, const Text& why, const Text& shown, const DosName& page) {
+    Console& screen = console();
+    screen.write_line("Skipping area " + std::to_string(area.number) + ": " + why + ".");
+    if (!page_target(page).exists) return;
+    screen.write_open("Removing " + shown + "...");
+    remove_page(page);
+    screen.write_line("done.");
+}
+
 }  // namespace
 
-EndKind publish_board(const RunOptions& options, int code_page) {
+EndKind publish_board(const RunOptions& options, int code_page, int level) {
     Console& screen = console();
     // Every page goes beside the index: without its name there is nowhere to put them.
-    if (clean_text(options.index_page).empty()) {
-        raise_error(kBadFileNameOrNumber, "-I needs the name of the index page");
-    }
+    const Text index = clean_text(options.index_page);
+    if (index.empty()) raise_error(kBadFileNameOrNumber, "-I needs the name of the index page");
     screen.write_open(text_concat(text_concat("Reading ", kConfigFileName), "..."));
     const std::vector<Area> areas = read_areas();
     screen.write_line("done.");
@@ -75,11 +87,17 @@ EndKind publish_board(const RunOptions& options, int code_page) {
     const Text directory = index_directory(options.index_page);
     refuse_overlaps(planned_pages(options.index_page, directory, areas), inputs_of(areas));
     close_all(true);  // the directories the check walked
-    std::vector<IndexRow> rows;
+    std::vector<IndexArea> published;
+    std::int64_t updated = -1;
     long failed = 0;
     for (const Area& area : areas) {
         if (listing_file(area).empty()) continue;  // neither listing nor download directory
         const std::string page = page_of(area);
+        const DosName page_name = made_name(directory, page);
+        if (const Text why = hidden_from_visitors(area, level); !why.empty()) {
+            skip_area(area, why, directory + page, page_name);
+            continue;
+        }
         AreaJob job;
         job.area = area;
         job.area_number = static_cast<float>(area.number);
@@ -89,23 +107,30 @@ EndKind publish_board(const RunOptions& options, int code_page) {
         job.base = clean_text(options.base_url);
         job.base_from_download_dir = true;
         job.code_page = code_page;
+        job.board = true;
+        job.index_link = index.substr(index.find_last_of("/\\") + 1);
+        const bool had_page = page_target(page_name).exists;
         try {
-            const long files = publish_area(job);
-            rows.push_back(IndexRow{area.number, area.name, files, page});
+            const PublishedArea done = publish_area(job);
+            published.push_back(
+                IndexArea{area.number, area.name, page, done.files, done.bytes, done.newest});
+            updated = std::max(updated, done.updated);
             close_all(true);  // the area's directories
         } catch (const RunStop& stop) {
             // A break or signal ends the whole run; a failed area keeps its old page.
             if (stop.kind != EndKind::error && stop.kind != EndKind::fatal) throw;
             report_stop(stop);
             close_all(false);
-            warn_failure("area " + std::to_string(area.number) + " (" + area.name +
-                 ") was not published; its old page " + job.destination + " is kept");
+            warn_failure(
+                "area " + std::to_string(area.number) + " (" + area.name + ") was not published; " +
+                (had_page ? "its old page " + job.destination + " is kept" : "no page written"));
             ++failed;
         }
     }
 
     screen.write_open("Writing index...");
-    write_index(options.index_page, rows, code_page, {config_file()});
+    write_board_index(canonical_name(index, NameOrigin::page), published,
+                      updated >= 0 ? updated : host::clock_seconds(), code_page, {config_file()});
     screen.write_line("done.");
     return failed == 0 ? EndKind::normal : EndKind::partial;
 }

@@ -8,6 +8,7 @@
 namespace travex {
 
 // Normal when every area was published, partial when the index was written without some.
-EndKind publish_board(const RunOptions& options, int code_page);
+// Publishes only the areas a visitor of security level `level` could list.
+EndKind publish_board(const RunOptions& options, int code_page, int level);
 
 }  // namespace travex

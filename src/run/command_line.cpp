@@ -182,11 +182,17 @@ void parse_tail(const Text& tail, RunOptions& options) {
     for (std::size_t i = 0; i < n; ++i) {
         if (!starts_option(tail, i) || i + 1 >= n) continue;
         const char letter = upper(tail[i + 1]);
+        // Switches: what follows them is no value of their own.
         if (letter == 'Q') {
-            options.quiet = true;  // a switch: what follows it is no value of its own
+            options.quiet = true;
             continue;
         }
-        if (letter != 'A' && letter != 'D' && letter != 'B' && letter != 'C' && letter != 'I') {
+        if (letter == 'L') {
+            options.board_page = true;
+            continue;
+        }
+        if (letter != 'A' && letter != 'D' && letter != 'B' && letter != 'C' && letter != 'I' &&
+            letter != 'S') {
             continue;
         }
         Text value;
@@ -209,6 +215,10 @@ void parse_tail(const Text& tail, RunOptions& options) {
         if (letter == 'C') {
             options.code_page_given = true;
             text_append(options.code_page, value);
+        }
+        if (letter == 'S') {
+            options.level_given = true;
+            text_append(options.level, value);
         }
         if (letter == 'B') {
             // The blanks around a value are never part of a URL.

@@ -19,8 +19,11 @@ struct RunOptions {
     bool area_given = false;
     bool destination_given = false;
     bool index_given = false;
-    Text index_page;  // the -I value as typed: the board's index, beside every area's page
-    bool quiet = false;  // -q or --quiet: only failures are shown
+    Text index_page;          // the -I value as typed: the board's index, beside every area's page
+    bool quiet = false;       // -q or --quiet: only failures are shown
+    bool board_page = false;  // -L: the board page rather than the classic one
+    bool level_given = false;
+    Text level;  // the -S value as gathered: the visitor's security level
 };
 
 // The arguments joined by single spaces, cut at the first CR or NUL, leading spaces removed: the

@@ -22,6 +22,18 @@ int chosen_code_page(const RunOptions& options) {
                 "-C " + cleaned + ": the code pages travex knows are 437, 850 and 866");
 }
 
+// The -S value, a whole number from 0 to 65535; -1 for one that is not.
+int visitor_level(const RunOptions& options) {
+    if (!options.level_given) return 0;
+    const Text cleaned = clean_text(options.level);
+    if (cleaned.empty() || cleaned.size() > 5 ||
+        cleaned.find_first_not_of("0123456789") != Text::npos) {
+        return -1;
+    }
+    const int level = std::stoi(cleaned);
+    return level <= 65535 ? level : -1;
+}
+
 void show_usage(Console& screen) {
     screen.report("Usage: ");
     screen.report("");
@@ -35,13 +47,20 @@ EndKind run() {
     RunOptions options;
     parse_command_line(options);
     screen.quiet = options.quiet;
+    const int level = visitor_level(options);
+    if (level < 0) {
+        warn_failure("-S " + clean_text(options.level) +
+                     ": the visitor's security level is a whole number from 0 to 65535");
+        show_usage(screen);
+        return EndKind::usage;
+    }
     if (options.index_given) {
         if (options.area_given || options.destination_given) {
             warn_failure("-I publishes every area beside the index; it cannot go with -A or -D");
             show_usage(screen);
             return EndKind::usage;
         }
-        return publish_board(options, chosen_code_page(options));
+        return publish_board(options, chosen_code_page(options), level);
     }
     if (options.destination.empty()) options.destination = "DEFAULT.HTM";
     if (options.area_number == 0) {
@@ -57,6 +76,13 @@ EndKind run() {
     screen.write_open(text_concat(text_concat("Reading ", kConfigFileName), "..."));
     job.area = read_area(options.area_number);
     screen.write_line("done.");
+    job.board = options.board_page;
+    if (job.board) {
+        if (const Text why = hidden_from_visitors(job.area, level); !why.empty()) {
+            raise_error(kPermissionDenied, "area " + std::to_string(job.area.number) +
+                                               " is not for visitors without an account: " + why);
+        }
+    }
     publish_area(job);
     return EndKind::normal;
 }

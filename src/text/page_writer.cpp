@@ -72,6 +72,15 @@ TextWriter open_page(int channel, const DosName& dos) {
     return TextWriter{channel};
 }
 
+bool remove_page(const DosName& name) {
+    check_break();
+    const PageTarget target = page_target(name);
+    if (!target.exists) return false;
+    const host::HostStatus status = host::remove_page(name.host);
+    if (!status.ok()) raise_open_error(status, ChannelKind::writing, name.canonical, name.host);
+    return true;
+}
+
 void commit_page(const TextWriter& page) {
     if (open_channel(page.channel).kind != ChannelKind::writing) raise_error(kBadFileMode);
     close_channel(page.channel);

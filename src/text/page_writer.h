@@ -26,6 +26,9 @@ TextWriter open_page(int channel, const Text& name);
 // Writes out what the page holds and lets it replace its destination; the channel is free again.
 void commit_page(const TextWriter& page);
 
+// Removes a page the run made earlier and no longer writes; true when there was one.
+bool remove_page(const DosName& name);
+
 // Sends the bytes a writing channel holds; the channel table does so before it closes one.
 void write_out(Channel& c);
 

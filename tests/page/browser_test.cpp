@@ -177,11 +177,11 @@ TEST_F(Browser, TheBoardsIndexLinksToEveryAreaPage) {
                   .status,
               0);
     const std::string index = dump_dom(chromium, dir, "site/index.html");
-    EXPECT_EQ(count(index, "<tr>"), 4u) << index;
+    EXPECT_EQ(count(index, "<tr><td"), 4u) << index;
     const std::size_t link = index.find("href=\"area5.htm\"");
     ASSERT_NE(link, std::string::npos) << index;
     const std::string area = dump_dom(chromium, dir, "site/area5.htm");
-    EXPECT_EQ(count(area, "<tr>"), 4u) << area;
+    EXPECT_EQ(count(area, "<tr><td"), 4u) << area;
     EXPECT_NE(area.find("href=\"/files/linux/ZipTools.zip\""), std::string::npos) << area;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "page/board_page.h"
 #include "page/code_page.h"
 #include "page/html.h"
 
@@ -88,6 +89,26 @@ TEST(CodePages, MapTheirBytesToTheRightCharacters) {
         EXPECT_EQ(std::unique(characters.begin(), characters.end()), characters.end()) << page;
     }
     EXPECT_EQ(code_page_table(1252), nullptr);
+}
+
+TEST(SizeText, RoundsAsTheBoardDoes) {
+    struct Case {
+        std::int64_t bytes;
+        const char* shown;
+    } cases[] = {
+        {0, "0 B"},
+        {999, "999 B"},
+        {1000, "1 KB"},
+        {1535, "1 KB"},
+        {1536, "2 KB"},
+        {1024511, "1000 KB"},
+        {1024512, "1.0 MB"},
+        {2500000, "2.4 MB"},
+        {1100000, "1.0 MB"},
+        {1101005, "1.1 MB"},
+        {5368709120, "5120.0 MB"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(size_text(c.bytes), c.shown) << c.bytes;
 }
 
 }  // namespace

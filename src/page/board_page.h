@@ -1,0 +1,79 @@
+// The board page: an area as the board shows it to a caller, for the web. Valid HTML5 in UTF-8,
+// a small built-in style sheet, and a table of every file with its name (linked, or marked
+// missing), date, size, downloads and description. The head and foot templates may replace what
+// comes before and after the table, with placeholders for the area's values. Also the board's
+// index in the same style.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "listing/listing.h"
+#include "page/stored_names.h"
+#include "text/dos_name.h"
+#include "text/page_writer.h"
+
+namespace travex {
+
+inline constexpr const char* kIndexPageLink = "index.html";
+
+// One file of the area as the board shows it.
+struct BoardRow {
+    std::string_view name;       // as listed
+    std::string href;            // the link
+    bool missing = false;        // the download directory was read and does not hold it
+    std::int64_t bytes = -1;     // -1: not known
+    Date date;                   // year 0: none
+    std::int32_t counter = -1;   // -1: none
+    std::int64_t modified = -1;  // the file's own last change, when it is there
+    std::span<const DescriptionLine> lines;
+};
+
+// What the head of an area's page or of the index says.
+struct BoardSummary {
+    Text title;       // shown as is (escaped); the area's name, or "File area N"
+    long number = 0;  // the area's number; 0 for the index
+    long files = 0;
+    std::int64_t bytes = 0;    // of the files whose size is known
+    std::int64_t updated = 0;  // seconds since 1970, UTC
+    Text index_link;           // the way back to the index; empty for a page of its own
+    int code_page = 437;       // the code page of the title's bytes
+};
+
+// The row of `entry`: linked under `base` by its stored spelling, marked missing when the
+// download directory was read and does not hold it, and with the file's own date and size where
+// the listing gives none.
+BoardRow board_row(StoredNames& stored, const Text& base, const Entry& entry);
+// The head's summary of the rows; the listing changed last at `listing_modified` (-1: unknown).
+BoardSummary summarize(const std::vector<BoardRow>& rows, std::int64_t listing_modified);
+
+// Opens the page `name` and writes everything before the rows: the head template when it is
+// present, else the built-in head, then the table's start. `inputs` as for the classic page.
+TextWriter write_board_head(const DosName& name, const BoardSummary& summary, bool counters,
+                            const std::vector<DosName>& inputs);
+void write_board_row(const TextWriter& page, const BoardRow& row, bool counters, int code_page);
+void write_board_tail(const TextWriter& page, const BoardSummary& summary);
+
+// One area in the board's index.
+struct IndexArea {
+    long number = 0;
+    Text name;
+    Text page;  // relative to the index
+    long files = 0;
+    std::int64_t bytes = 0;
+    Date newest;  // year 0: none
+};
+
+// Writes and commits the board's index under `name`.
+void write_board_index(const DosName& name, const std::vector<IndexArea>& areas,
+                       std::int64_t updated, int code_page, const std::vector<DosName>& inputs);
+
+// A size as the board shows it: "N B" below 1,000 bytes, "N KB" up to 1,000 KB, else megabytes
+// to a tenth.
+Text size_text(std::int64_t bytes);
+Text date_text(const Date& date);
+Date date_of_time(std::int64_t seconds);
+
+}  // namespace travex

@@ -1,0 +1,199 @@
+// The board page through whole runs: what a visitor without an account may see, areas that have
+// no listing yet, the words after a name read in the area's date format, links under a download
+// directory of any name, the templates' placeholders, and the options that choose all this.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/fixture.h"
+
+namespace travex {
+namespace {
+
+using testing::crlf;
+using testing::RunResult;
+using testing::ScratchDir;
+
+struct Record {
+    std::string name, listing, files;
+    unsigned level = 0;
+    unsigned char flags = 0;
+    unsigned char age = 0;
+    unsigned char date_format = 0;
+};
+
+// A FILECFG.PRO record: name at 0, listing at 80, download directory at 160, access level at 240
+// (16 bits, little-endian), the first access flag byte at 242, minimum age at 258, date format
+// at 263.
+std::string record(const Record& r) {
+    std::string bytes(266, '\0');
+    bytes.replace(0, r.name.size(), r.name);
+    bytes.replace(80, r.listing.size(), r.listing);
+    bytes.replace(160, r.files.size(), r.files);
+    bytes[240] = static_cast<char>(r.level & 0xFF);
+    bytes[241] = static_cast<char>(r.level >> 8);
+    bytes[242] = static_cast<char>(r.flags);
+    bytes[258] = static_cast<char>(r.age);
+    bytes[263] = static_cast<char>(r.date_format);
+    return bytes;
+}
+
+std::string filecfg(const std::vector<Record>& records) {
+    std::string bytes;
+    for (const Record& r : records) bytes += record(r);
+    return bytes;
+}
+
+RunResult run(const ScratchDir& dir, const std::vector<std::string>& args) {
+    testing::Environment env = testing::board_env(dir.path());
+    env["SOURCE_DATE_EPOCH"] = "1700000000";
+    return testing::run_travex(dir.path(), args, env);
+}
+
+TEST(BoardPage, OnlyWhatAVisitorMaySeeIsPublished) {
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", filecfg({{"Public", "C:\\L\\1.BBS", ""},
+                                         {"Members", "C:\\L\\2.BBS", "", 100},
+                                         {"Flagged", "C:\\L\\3.BBS", "", 0, 0x04},
+                                         {"Adults", "C:\\L\\4.BBS", "", 0, 0, 18}}));
+    for (const char* n : {"1", "2", "3", "4"})
+        dir.write(std::string("L/") + n + ".BBS", "A.ZIP a\r\n");
+    dir.write("site/area2.htm", "an earlier run's page");
+    dir.write("site/AREA3.HTM", "not the run's");
+    const RunResult result = run(dir, {"-I", "site/index.html"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(result.console.find("Skipping area 2: access level 100 (-S 100 publishes it).\r\n"
+                                  "Removing site/area2.htm...done.\r\n"
+                                  "Skipping area 3: it requires access flags.\r\n"
+                                  "Skipping area 4: minimum age 18.\r\n"
+                                  "Writing index...done.\r\n"),
+              std::string::npos)
+        << result.console;
+    EXPECT_EQ(dir.list("site"), (std::vector<std::string>{"AREA3.HTM", "area1.htm", "index.html"}));
+    const std::string index = dir.read("site/index.html");
+    EXPECT_NE(index.find("area1.htm"), std::string::npos);
+    EXPECT_EQ(index.find("Members"), std::string::npos);
+
+    const RunResult members = run(dir, {"-I", "site/index.html", "-S", "100"});
+    EXPECT_EQ(members.status, 0);
+    EXPECT_TRUE(dir.exists("site/area2.htm")) << "-S 100 publishes a level-100 area";
+    EXPECT_FALSE(dir.exists("site/area3.htm"));
+
+    struct Single {
+        std::vector<std::string> args;
+        int status;
+        const char* errors;
+    } singles[] = {
+        {{"-A", "2", "-L", "-D", "P.HTM"},
+         70,
+         "travex: area 2 is not for visitors without an account: access level 100 (-S 100 "
+         "publishes it)\n"},
+        {{"-A", "4", "-L", "-D", "P.HTM", "-S", "65535"},
+         70,
+         "travex: area 4 is not for visitors without an account: minimum age 18\n"},
+        {{"-A", "2", "-L", "-S", "100", "-D", "P.HTM"}, 0, ""},
+        {{"-A", "2", "-D", "P.HTM"}, 0, ""},  // the classic page knows no visitor
+    };
+    for (const Single& c : singles) {
+        dir.write("P.HTM", "old");
+        const RunResult single = run(dir, c.args);
+        EXPECT_EQ(single.status, c.status) << c.args[1];
+        EXPECT_EQ(single.errors, c.errors) << c.args[1];
+        if (c.status != 0) {
+            EXPECT_EQ(dir.read("P.HTM"), "old") << "no page is written";
+        }
+    }
+}
+
+TEST(BoardPage, ALevelIsAWholeNumberFrom0To65535) {
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", filecfg({{"Public", "C:\\L\\1.BBS", ""}}));
+    dir.write("L/1.BBS", "A.ZIP a\r\n");
+    for (const char* level : {"65536", "abc", "", "1.5", "-1"}) {
+        const RunResult result = run(dir, {"-I", "site/index.html", "-S", level});
+        EXPECT_EQ(result.status, 2) << level;
+        EXPECT_TRUE(std::regex_match(
+            result.errors,
+            std::regex("travex: -S [^\n]*: the visitor's security level is a whole number from 0 "
+                       "to 65535\n")))
+            << level << ": " << result.errors;
+    }
+    EXPECT_FALSE(dir.exists("site"));
+}
+
+TEST(BoardPage, AnAreaWithoutAListingYetIsEmptyUnlessItHasFiles) {
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", filecfg({{"New", "", "C:\\FILES\\NEW"},
+                                         {"Bare", "", "C:\\FILES\\BARE"},
+                                         {"Busy", "", "C:\\FILES\\BUSY"}}));
+    dir.write("FILES/BARE/.keep", "");
+    dir.write("FILES/BUSY/X.ZIP", "");
+    dir.write("site/.keep", "");
+    const RunResult result = run(dir, {"-I", "site/index.html"});
+    EXPECT_EQ(result.status, 3) << "only the area with files and no listing fails";
+    const std::string empty = dir.read("site/area1.htm");
+    EXPECT_NE(empty.find("<p>0 files, 0 B. Updated 2023-11-14 22:13 UTC</p>\r\n"
+                         "<p>This area has no files yet.</p>\r\n"
+                         "<footer>"),
+              std::string::npos)
+        << empty;
+    EXPECT_EQ(empty.find("<table>"), std::string::npos);
+    EXPECT_NE(dir.read("site/area2.htm").find("This area has no files yet."), std::string::npos);
+    EXPECT_FALSE(dir.exists("site/area3.htm"));
+    EXPECT_NE(result.errors.find("travex: area 3 (Busy) was not published; no page written\n"),
+              std::string::npos)
+        << result.errors;
+}
+
+TEST(BoardPage, ShowsWhatTheBoardShows) {
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO",
+              filecfg({{"Euro \x80rea", "C:\\L\\E.BBS", "C:\\FILES\\A#B 100%", 0, 0, 0, 2}}));
+    dir.write("L/E.BBS", crlf({"A.ZIP 1234 01/05/93 Dated day first", "B.ZIP 1993-12-31 Y M D",
+                               "C.ZIP " + std::string(500, 'x'), "+ plus line", " | bar line",
+                               "     indented line", "87TAXES.LBR 1987 tax templates"}));
+    dir.write("site/.keep", "");
+    for (const char* file : {"A.ZIP", "B.ZIP", "C.ZIP", "87TAXES.LBR"}) {
+        dir.write(std::string("FILES/A#B 100%/") + file, "12345");
+    }
+    const RunResult result = run(dir, {"-I", "site/index.html", "-B", "/dl/"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    const std::string page = dir.read("site/area1.htm");
+    for (const char* part : {
+             "<title>Euro \xc3\x87rea</title>",  // 0x80 of code page 437 as UTF-8
+             "<a href=\"/dl/A%23B%20100%25/A.ZIP\">A.ZIP</a></td><td><time "
+             "datetime=\"1993-05-01\">1993-05-01</time></td><td class=\"n\" "
+             "data-bytes=\"1234\">1 KB</td><td class=\"d\">Dated day first</td>",
+             "<time datetime=\"1993-12-31\">1993-12-31</time>",
+             "<td class=\"d\">"
+             "xxxxxxxxxx",
+             "\r\nplus line\r\nbar line\r\nindented line</td>",
+             "<td class=\"d\">1987 tax templates</td>",
+         }) {
+        EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
+    }
+    EXPECT_EQ(page.find("Downloads"), std::string::npos) << "no counters, no column";
+}
+
+TEST(BoardPage, TemplatesGetTheAreasValues) {
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", filecfg({{"Tools & <more>", "C:\\L\\T.BBS", ""}}));
+    dir.write("L/T.BBS", "A.ZIP 2048 01-02-93 Tool\r\n");
+    dir.write("TRVXHEAD.HTM",
+              "<title>@AREA_NAME@ (@AREA_NUMBER@)</title>@STYLE@\n<a href=\"@INDEX@\">up</a> "
+              "@FILES@ @SIZE@ @UPDATED@ @UNKNOWN@\n");
+    dir.write("TRVXFOOT.HTM", "<p>@AREA_NAME@</p>\n");
+    ASSERT_EQ(run(dir, {"-A", "1", "-L", "-D", "P.HTM"}).status, 0);
+    const std::string page = dir.read("P.HTM");
+    EXPECT_EQ(page.rfind("<title>Tools &amp; &lt;more&gt; (1)</title><style>", 0), 0u) << page;
+    EXPECT_TRUE(std::regex_search(
+        page, std::regex("<a href=\"\">up</a> 1 2 KB 20[0-9][0-9]-[01][0-9]-[0-3][0-9] "
+                         "[0-2][0-9]:[0-5][0-9] UTC @UNKNOWN@\r\n<table>")))
+        << page;
+    EXPECT_NE(page.find("</tbody>\r\n</table>\r\n<p>Tools &amp; &lt;more&gt;</p>\r\n"),
+              std::string::npos)
+        << page;
+}
+
+}  // namespace
+}  // namespace travex
