@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "support/fixture.h"
@@ -37,9 +38,11 @@ std::string find_chromium() {
 }
 
 // The DOM that Chromium builds from the page at `page`.
-std::string dump_dom(const std::string& chromium, const ScratchDir& dir, const std::string& page) {
+std::string dump_dom(const std::string& chromium, const ScratchDir& dir, const std::string& page,
+                     int width = 1200) {
     std::vector<std::string> args{chromium,
                                   "--headless",
+                                  "--window-size=" + std::to_string(width) + ",900",
                                   "--disable-gpu",
                                   "--no-first-run",
                                   "--disable-background-networking",
@@ -88,7 +91,8 @@ class Browser : public ::testing::Test {
     void SetUp() override {
         chromium = find_chromium();
         if (chromium.empty()) {
-            std::fprintf(stderr, "skipped: no Chromium (install chromium, or set TRAVEX_CHROMIUM)\n");
+            std::fprintf(stderr,
+                         "skipped: no Chromium (install chromium, or set TRAVEX_CHROMIUM)\n");
             GTEST_SKIP() << "skipped: no Chromium";
         }
     }
@@ -183,6 +187,47 @@ TEST_F(Browser, TheBoardsIndexLinksToEveryAreaPage) {
     const std::string area = dump_dom(chromium, dir, "site/area5.htm");
     EXPECT_EQ(count(area, "<tr><td"), 4u) << area;
     EXPECT_NE(area.find("href=\"/files/linux/ZipTools.zip\""), std::string::npos) << area;
+}
+
+TEST_F(Browser, TheBoardPageShowsTheFilesAsTheBoardDoesAndFitsTheWindow) {
+    ScratchDir dir;
+    std::string config(266, '\0');
+    config.replace(0, 5, "Tools");
+    config.replace(80, 11, "C:\\T.BBS");
+    config.replace(160, 8, "C:\\FILES");
+    dir.write("FILECFG.PRO", config);
+    dir.write("T.BBS", crlf({"A.ZIP 2048 01-02-93 [3] First", "GONE.ZIP 1024 02-03-94 Gone",
+                             "LONG.ZIP " + std::string(500, 'w') + " end"}));
+    dir.write("FILES/A.ZIP", "a");
+    dir.write("FILES/LONG.ZIP", "l");
+    ASSERT_EQ(run_travex(dir.path(), {"-A", "1", "-L", "-D", "P.HTM", "-B", "/dl/"},
+                         {{"PROBOARD", "C:\\"}, {"TRAVEX_DRIVE_C", dir.path()}})
+                  .status,
+              0);
+    // A copy of the page measures itself: the page carries no script of its own.
+    std::string measured = dir.read("P.HTM");
+    measured.insert(measured.rfind("</body>"),
+                    "<script>document.body.dataset.scroll = document.documentElement.scrollWidth;"
+                    "document.body.dataset.window = window.innerWidth;</script>");
+    dir.write("M.HTM", measured);
+    for (const int width : {1200, 390}) {
+        const std::string dom = dump_dom(chromium, dir, "M.HTM", width);
+        ASSERT_FALSE(dom.empty());
+        std::smatch sizes;
+        ASSERT_TRUE(std::regex_search(
+            dom, sizes, std::regex("data-scroll=\"([0-9]+)\" data-window=\"([0-9]+)\"")))
+            << dom;
+        EXPECT_LE(std::stoi(sizes[1]), std::stoi(sizes[2]))
+            << "a 500-character description widens the page at " << width;
+        EXPECT_NE(dom.find("<th>File</th><th>Date</th><th class=\"n\">Size</th><th "
+                           "class=\"n\">Downloads</th><th>Description</th>"),
+                  std::string::npos)
+            << dom;
+        EXPECT_EQ(count(dom, "<tr><td"), 3u) << dom;
+        EXPECT_NE(dom.find("<span class=\"missing\">GONE.ZIP</span>"), std::string::npos);
+        EXPECT_NE(dom.find("<td class=\"n missing\">missing</td>"), std::string::npos);
+        EXPECT_EQ(count(dom, "href=\"/dl/"), 2u) << "a missing file is not linked";
+    }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The board page through whole runs: what a visitor without an account may see, areas that have
 // no listing yet, the words after a name read in the area's date format, links under a download
 // directory of any name, the templates' placeholders, and the options that choose all this.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 
 #include "support/fixture.h"
@@ -193,6 +197,30 @@ TEST(BoardPage, TemplatesGetTheAreasValues) {
     EXPECT_NE(page.find("</tbody>\r\n</table>\r\n<p>Tools &amp; &lt;more&gt;</p>\r\n"),
               std::string::npos)
         << page;
+}
+
+// The built-in board pages are valid HTML: tidy finds no error and no warning in an area's page,
+// an empty area's page or the index.
+TEST(BoardPage, TidyFindsNothingToSay) {
+    if (access("/usr/bin/tidy", X_OK) != 0) {
+        std::fprintf(stderr, "skipped: no tidy (Debian: apt-get install tidy)\n");
+        GTEST_SKIP() << "skipped: no tidy";
+    }
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO",
+              filecfg({{"Tools <&>", "C:\\L\\T.BBS", "C:\\FILES"}, {"Empty", "", "C:\\NONE"}}));
+    dir.write("L/T.BBS", crlf({"A.ZIP 2048 01-02-93 [3] First \xb3 box", "+ more", "GONE.ZIP gone",
+                               "B.ZIP <b>&amp;</b>"}));
+    dir.write("FILES/A.ZIP", "a");
+    dir.write("FILES/B.ZIP", "b");
+    dir.write("site/.keep", "");
+    ASSERT_EQ(run(dir, {"-I", "site/index.html"}).status, 0);
+    for (const char* page : {"site/area1.htm", "site/area2.htm", "site/index.html"}) {
+        const std::string out = dir.path() + "/.tidy";
+        const std::string command =
+            "/usr/bin/tidy -errors -quiet '" + dir.path() + "/" + page + "' >'" + out + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << page << ":\n" << dir.read(".tidy");
+    }
 }
 
 }  // namespace
