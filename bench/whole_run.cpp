@@ -129,8 +129,9 @@ int main(int argc, char** argv) {
         sched_setaffinity(0, sizeof one, &one);
     }
     const bool python = access("/usr/bin/python3", X_OK) == 0;
-    std::printf("%10s %10s %10s %7s %10s %7s %10s %10s %s\n", "entries", "travex s", "floor s",
-                "/floor", "limit s", "/limit", "us/row", "peak KiB", python ? "python s" : "");
+    std::printf("%10s %10s %10s %7s %10s %7s %10s %10s %10s %10s %s\n", "entries", "travex s",
+                "floor s", "/floor", "limit s", "/limit", "us/row", "peak KiB", "board s",
+                "+us/row", python ? "python s" : "");
     for (const long entries : sizes) {
         std::string listing;
         const std::string dir = make_board(entries, listing);
@@ -144,10 +145,16 @@ int main(int argc, char** argv) {
         const std::string page_size = std::to_string(fs::file_size(dir + "/page.htm"));
         const Timing limit =
             best_of(times, {TRAVEX_LIMIT, listing, "limit.htm", page_size}, dir, env);
-        std::printf("%10ld %10.3f %10.3f %7.2f %10.3f %7.2f %10.2f %10ld", entries, travex.seconds,
-                    floor.seconds, travex.seconds / floor.seconds, limit.seconds,
+        // The board page of the same area: every file's date and size, and a stat where the
+        // listing gives none.
+        const Timing board = best_of(
+            times, {TRAVEX_BINARY, "-A", "1", "-L", "-D", "board.htm", "-B", "/files/"}, dir, env);
+        std::printf("%10ld %10.3f %10.3f %7.2f %10.3f %7.2f %10.2f %10ld %10.3f %10.2f", entries,
+                    travex.seconds, floor.seconds, travex.seconds / floor.seconds, limit.seconds,
                     travex.seconds / limit.seconds,
-                    travex.seconds * 1e6 / static_cast<double>(entries), travex.peak_kib);
+                    travex.seconds * 1e6 / static_cast<double>(entries), travex.peak_kib,
+                    board.seconds,
+                    (board.seconds - travex.seconds) * 1e6 / static_cast<double>(entries));
         if (python && entries <= 100000) {
             const Timing one_pass = best_of(
                 times, {"/usr/bin/python3", TRAVEX_ONE_PASS, listing, "python.htm", "/files/"}, dir,

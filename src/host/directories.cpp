@@ -249,14 +249,20 @@ HostStatus resolve(const HostName& name, Resolved& out) {
     return {};
 }
 
-HostStatus list_directory(const HostName& name, std::vector<std::string>& entries) {
+HostStatus list_directory(const HostName& name, std::vector<std::string>& entries, Fd& dir) {
     Resolved at;
     if (HostStatus status = resolve(name, at); !status.ok()) return status;
     if (!at.exists) return status_of(kDosPathNotFound);
     Fd fd(openat(at.dir.fd, at.leaf.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) return from_errno(errno, kDosPathNotFound);
     entries = visible_entries(fd.get());
+    dir = std::move(fd);
     return {};
+}
+
+HostStatus list_directory(const HostName& name, std::vector<std::string>& entries) {
+    Fd dir;
+    return list_directory(name, entries, dir);
 }
 
 std::string host_path_of(const HostName& name) {
@@ -278,8 +284,12 @@ std::string host_path_of(const HostName& name) {
 }
 
 bool file_facts(const std::string& path, FileFacts& facts) {
+    return file_facts_at(AT_FDCWD, path, facts);
+}
+
+bool file_facts_at(int dir_fd, const std::string& entry, FileFacts& facts) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (fstatat(dir_fd, entry.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
     facts.size = static_cast<std::uint64_t>(st.st_size);
     facts.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     return true;

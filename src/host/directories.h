@@ -80,6 +80,8 @@ std::string join(const std::string& dir, const std::string& leaf);
 // The entries of the directory a name leads to, with `visible_entries`; fails when it is no
 // directory or cannot be read.
 HostStatus list_directory(const HostName& name, std::vector<std::string>& entries);
+// The same, keeping the directory open in `dir` for `file_facts_at`.
+HostStatus list_directory(const HostName& name, std::vector<std::string>& entries, Fd& dir);
 // The host path a name leads to, as far as it exists, and with its other parts as they stand:
 // for what the run tells the operator. Empty for a drive without its mapping.
 std::string host_path_of(const HostName& name);
@@ -90,6 +92,8 @@ struct FileFacts {
     std::int64_t modified = 0;  // seconds since 1970, UTC
 };
 bool file_facts(const std::string& path, FileFacts& facts);
+// The same for an entry of an open directory.
+bool file_facts_at(int dir_fd, const std::string& entry, FileFacts& facts);
 
 // The Linux directory TRAVEX_DRIVE_<drive> names; empty when it is unset.
 std::string drive_mapping(char drive);

@@ -37,7 +37,7 @@ StoredNames read_stored_names(const Text& dos_dir) {
     }
     std::vector<std::string> entries;
     if (dos.device != DeviceKind::none || dos.host.parts.empty() ||
-        !host::list_directory(dos.host, entries).ok()) {
+        !host::list_directory(dos.host, entries, names.dir).ok()) {
         names.host_path = dos.host.parts.empty() ? "" : host::host_path_of(dos.host);
         warn("download directory " + dos_dir + " (" + names.host_path +
              ") cannot be read; its links name the files in lower case");
@@ -58,7 +58,7 @@ StoredNames read_stored_names(const Text& dos_dir) {
 }
 
 bool stored_facts(const StoredNames& names, const std::string& stored, host::FileFacts& facts) {
-    return names.listed && host::file_facts(host::join(names.host_path, stored), facts);
+    return names.listed && host::file_facts_at(names.dir.get(), stored, facts);
 }
 
 const std::string* stored_name(StoredNames& names, std::string_view name) {

@@ -17,6 +17,7 @@ struct StoredNames {
     bool listed = false;  // the directory was found and read
     Text dos_name;        // the directory as the record names it
     std::string host_path;
+    host::Fd dir;                      // the directory, open while the area is written
     std::vector<std::string> entries;  // as the directory holds them
     // An open-addressing table over `entries` for the exact lookup of every row: index + 1, or 0
     // for a free slot. Flat, so that a large directory costs no allocation per entry.
