@@ -103,7 +103,8 @@ TEST_F(Bbs, HelpAndVersionAnswerAnywhereAndTouchNothing) {
         const char* first_line;
     } cases[] = {
         {{"--help"},
-         "Usage: travex -A <area> [-D <page>] [-C [<code page>]] [-B <base URL>] [-q]\n"},
+         "Usage: travex -A <area> [-D <page>] [-L [-S <level>]] [-C [<code page>]] [-B <base URL>] "
+         "[-q]\n"},
         {{"-A", "1", "-D", "out.htm", "--help"}, "Usage: travex -A <area>"},
         {{"--version"}, "travex " TRAVEX_VERSION "\n"},
         {{"-A", "1", "--version", "-B", "/x/"}, "travex " TRAVEX_VERSION "\n"},
@@ -116,8 +117,9 @@ TEST_F(Bbs, HelpAndVersionAnswerAnywhereAndTouchNothing) {
         EXPECT_EQ(result.errors, "");
     }
     const std::string help = run({"--help"}).console;
-    for (const char* mentioned : {"-A", "-D", "-B", "-C", "-I", "-q, --quiet", "without -C",
-                                  "PROBOARD", "TRAVEX_DRIVE_", "travex(1)", "Exit status"}) {
+    for (const char* mentioned :
+         {"-A", "-D", "-B", "-C", "-I", "-L", "-S <level>", "-q, --quiet", "without -C",
+          "board page: always UTF-8", "PROBOARD", "TRAVEX_DRIVE_", "travex(1)", "Exit status"}) {
         EXPECT_NE(help.find(mentioned), std::string::npos) << mentioned;
     }
     EXPECT_NE(run({"--version"}).console.find("MIT"), std::string::npos);
