@@ -1,5 +1,7 @@
 // Writes the example BBS's "FILECFG.PRO": one 266-byte record per file area, the area's name at
-// offset 0, its listing path at 80 and its download directory at 160, each NUL-padded.
+// offset 0, its listing path at 80 and its download directory at 160, each NUL-padded; its access
+// level at 240 (16 bits, little-endian), its access flags at 242, its minimum age at 258 and its
+// date format at 263 (0 MM/DD/YY, 1 YY/MM/DD, 2 DD/MM/YY).
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -13,14 +15,23 @@ struct Area {
     const char* name;
     const char* listing;
     const char* files;
+    unsigned level = 0;
+    unsigned char flags = 0;
+    unsigned char age = 0;
+    unsigned char date_format = 0;
 };
 
-constexpr std::array<Area, 5> kAreas = {{
+const std::array<Area, 10> kAreas = {{
     {"Utilities", "", "C:\\FILES\\UTILS\\"},
     {"Games", "C:\\FILES\\GAMES\\GAMES.BBS", "C:\\FILES\\GAMES\\"},
     {"Text files and documents", "C:\\FILES\\DOCS\\FILES.BBS", "C:\\FILES\\DOCS\\"},
     {"Retired area", "", ""},
     {"Uploads from the Linux side", "C:\\FILES\\LINUX\\FILES.BBS", "C:\\FILES\\LINUX\\"},
+    {"Drivers from Europe (DD/MM/YY)", "", "C:\\FILES\\EURO\\", 0, 0, 0, 2},
+    {"Fonts from Japan (YY/MM/DD)", "", "C:\\FILES\\ASIA\\", 0, 0, 0, 1},
+    {"Sysop tools", "", "C:\\FILES\\SYSOP\\", 100},
+    {"Adults only", "", "C:\\FILES\\ADULT\\", 0, 0, 18},
+    {"New uploads", "", "C:\\FILES\\NEW\\"},
 }};
 
 void put(std::array<char, 266>& record, std::size_t offset, const char* text) {
@@ -40,6 +51,11 @@ int main(int argc, char** argv) {
         put(record, 0, area.name);
         put(record, 80, area.listing);
         put(record, 160, area.files);
+        record[240] = static_cast<char>(area.level & 0xFF);
+        record[241] = static_cast<char>(area.level >> 8);
+        record[242] = static_cast<char>(area.flags);
+        record[258] = static_cast<char>(area.age);
+        record[263] = static_cast<char>(area.date_format);
         out.write(record.data(), record.size());
     }
     return out ? 0 : 1;

@@ -12,7 +12,7 @@ trap 'rm -rf "$scratch"' EXIT
 run_example() {
   local program=$1 work
   work=$(mktemp -d "$scratch/run.XXXXXX")
-  cp "$source/examples/bbs/web/TRVXHEAD.HTM" "$source/examples/bbs/web/TRVXFOOT.HTM" "$work/"
+  cp "$source/examples/bbs/web/classic/TRVXHEAD.HTM" "$source/examples/bbs/web/classic/TRVXFOOT.HTM" "$work/"
   (cd "$work" && TRAVEX_DRIVE_C="$source/examples/bbs" PROBOARD='C:\PB' \
      "$program" -A 1 -D FILES.HTM -C 437 -B /files/ >/dev/null)
   local rows

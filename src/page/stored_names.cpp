@@ -24,7 +24,7 @@ void keep_lowest(std::unordered_map<std::string, std::string>& index, std::strin
 
 }  // namespace
 
-StoredNames read_stored_names(const Text& dos_dir) {
+StoredNames read_stored_names(const Text& dos_dir, bool warn_unreadable) {
     StoredNames names;
     names.dos_name = dos_dir;
     if (dos_dir.empty()) return names;
@@ -39,8 +39,10 @@ StoredNames read_stored_names(const Text& dos_dir) {
     if (dos.device != DeviceKind::none || dos.host.parts.empty() ||
         !host::list_directory(dos.host, entries, names.dir).ok()) {
         names.host_path = dos.host.parts.empty() ? "" : host::host_path_of(dos.host);
-        warn("download directory " + dos_dir + " (" + names.host_path +
-             ") cannot be read; its links name the files in lower case");
+        if (warn_unreadable) {
+            warn("download directory " + dos_dir + " (" + names.host_path +
+                 ") cannot be read; its links name the files in lower case");
+        }
         return names;
     }
     names.listed = true;

@@ -30,7 +30,7 @@ struct StoredNames {
 
 // Reads the entries of the download directory `dos_dir`. Empty: no directory, and nothing to say;
 // one that cannot be found or read gets a warning on standard error and links stay lower case.
-StoredNames read_stored_names(const Text& dos_dir);
+StoredNames read_stored_names(const Text& dos_dir, bool warn_unreadable = true);
 
 // The size and last change of a file the directory holds, by its stored name.
 bool stored_facts(const StoredNames& names, const std::string& stored, host::FileFacts& facts);

@@ -43,7 +43,8 @@ void read_listing(const AreaJob& job, const Text& path, Listing& listing, Stored
                             (stop.error == kFileNotFound || stop.error == kPathNotFound);
         if (!job.board || !absent) throw;
         close_all(false);
-        stored = read_stored_names(job.area.download_dir);
+        // A new area has neither its listing nor, often, its directory yet: nothing to warn of.
+        stored = read_stored_names(job.area.download_dir, false);
         stored_read = true;
         if (stored.listed && !stored.entries.empty()) throw;
     }

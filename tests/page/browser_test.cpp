@@ -156,7 +156,7 @@ TEST_F(Browser, NamesNeverLinkToAScriptOrAnotherHost) {
 TEST_F(Browser, TheExamplePageShowsTheBoxDrawingOfTheBbsScreen) {
     ScratchDir dir;
     const std::string examples = TRAVEX_SOURCE_DIR "/examples/bbs";
-    std::ifstream head(examples + "/web/TRVXHEAD.HTM", std::ios::binary);
+    std::ifstream head(examples + "/web/classic/TRVXHEAD.HTM", std::ios::binary);
     std::ostringstream head_bytes;
     head_bytes << head.rdbuf();
     dir.write("TRVXHEAD.HTM", head_bytes.str());
@@ -181,7 +181,7 @@ TEST_F(Browser, TheBoardsIndexLinksToEveryAreaPage) {
                   .status,
               0);
     const std::string index = dump_dom(chromium, dir, "site/index.html");
-    EXPECT_EQ(count(index, "<tr><td"), 4u) << index;
+    EXPECT_EQ(count(index, "<tr><td"), 7u) << "the example areas a visitor may see" << index;
     const std::size_t link = index.find("href=\"area5.htm\"");
     ASSERT_NE(link, std::string::npos) << index;
     const std::string area = dump_dom(chromium, dir, "site/area5.htm");
