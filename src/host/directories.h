@@ -1,15 +1,5 @@
-// The walk from a DOS-ruled name to a host directory and entry, with the directories it opened
-// kept until `close_directories`, and the directory search of the current directory.
-//
-// A component typed by the operator is first looked up exactly as typed (see HostName). Any other
-// component is looked up in a host directory in this order:
-//   1. an entry whose name is byte for byte the component;
-//   2. else an entry equal to it ignoring ASCII case;
-//   3. else an entry whose own 8+3 form (`dos_form`) equals it, or, in a directory search,
-//      matches it as a DOS wildcard pattern.
-// Where several entries match at one step, the lowest in byte order wins. Entries whose names
-// begin with "." never match: that is the hidden attribute on Linux. `find_entry` is the one
-// function that does this, for opening, creating and the directory search alike.
+// The walk from a name to a host directory and entry, with the directories it opened kept until
+// `close_directories`, and what the run asks of files and directories found so.
 #pragma once
 
 #include <cstdint>
@@ -58,17 +48,6 @@ struct Resolved {
     bool exists = false;
 };
 
-// The names in a directory that the lookup can find (none beginning with "."), in no order.
-std::vector<std::string> visible_entries(int dir_fd);
-
-// Looks `component` up in the directory `dir_fd` in the order above; the entry's host name.
-bool find_entry(int dir_fd, std::string_view component, bool wildcards, std::string& found);
-
-// The page is looked up by its last part as typed, then by its 8+3 form, then by the typed part
-// in any ASCII case, and never by 8+3 equivalence: writing must not replace another file such as
-// "files.htm~". A page not found is created under the part as typed.
-bool find_page_entry(int dir_fd, const HostName& name, std::string& found);
-
 // Walks every component but the last as a directory.
 HostStatus walk_to_parent(const HostName& name, Dir& dir);
 // Walks to the parent, then looks the last component up.
@@ -108,8 +87,5 @@ void close_directories();
 // The current directory is read once, on first use, so that names relative to it are found
 // again without asking the host on every open; `change_directory` moves it and forgets that.
 bool change_directory(const std::string& path);
-
-// The 8+3 name of the first entry of the current directory that the pattern finds, else empty.
-std::string find_first(std::string_view pattern);
 
 }  // namespace travex::host

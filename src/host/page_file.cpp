@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "host/entry_lookup.h"
 #include "host/signals.h"
 
 namespace travex::host {

@@ -1,6 +1,6 @@
 #include "page/templates.h"
 
-#include "host/directories.h"
+#include "host/entry_lookup.h"
 #include "text/run_stop.h"
 
 namespace travex {

@@ -1,4 +1,5 @@
 #include "host/directories.h"
+#include "host/entry_lookup.h"
 #include "host/page_file.h"
 #include "host/short_names.h"
 
