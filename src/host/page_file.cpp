@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 #include "host/entry_lookup.h"
 #include "host/signals.h"
@@ -140,6 +142,32 @@ HostStatus plan_destination(const Resolved& at, Destination& to, HostFile& file,
     return replacing(at, st, to);
 }
 
+// Whether the page as written is byte for byte the regular file it would replace.
+bool same_as_replaced(const HostFile& file) {
+    const PendingPage& page = file.page;
+    struct stat written {
+    }, old{};
+    if (fstat(file.fd, &written) != 0 ||
+        fstatat(page.dir.get(), page.final_name.c_str(), &old, 0) != 0 || !S_ISREG(old.st_mode) ||
+        written.st_size != old.st_size) {
+        return false;
+    }
+    Fd replaced(openat(page.dir.get(), page.final_name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!replaced.valid()) return false;
+    constexpr std::size_t kChunk = 65536;
+    std::vector<char> ours(kChunk), theirs(kChunk);
+    for (off_t at = 0; at < written.st_size;) {
+        const ssize_t a = pread(file.fd, ours.data(), kChunk, at);
+        const ssize_t b = pread(replaced.get(), theirs.data(), kChunk, at);
+        if (a <= 0 || a != b ||
+            std::memcmp(ours.data(), theirs.data(), static_cast<std::size_t>(a)) != 0) {
+            return false;
+        }
+        at += a;
+    }
+    return true;
+}
+
 // Where the page goes in its directory: the entry it replaces, or the name it is created under.
 HostStatus find_page(const HostName& name, Resolved& at) {
     if (HostStatus status = walk_to_parent(name, at.dir); !status.ok()) return status;
@@ -153,7 +181,7 @@ HostStatus find_page(const HostName& name, Resolved& at) {
 HostStatus open_temporary(int dir_fd, TemporaryKind kind, const std::string& final_name,
                           HostFile& file) {
     if (kind == TemporaryKind::unnamed) {
-        Fd fd(openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666));
+        Fd fd(openat(dir_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666));
         if (!fd.valid()) return creation_error(errno);
         file = pending_file(std::move(fd), dir_fd, final_name);
         file.page.unnamed = true;
@@ -161,8 +189,7 @@ HostStatus open_temporary(int dir_fd, TemporaryKind kind, const std::string& fin
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = unique_name();
-        Fd fd(
-            openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+        Fd fd(openat(dir_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
         if (fd.valid()) {
             file = pending_file(std::move(fd), dir_fd, final_name);
             file.page.temp_name = name;
@@ -222,6 +249,14 @@ HostStatus open_page(const HostName& name, HostFile& file) {
 HostStatus finish_page(HostFile& file, bool keep) {
     HostStatus status;
     PendingPage& page = file.page;
+    // A page that came out as it was stays as it was, inode and times included, so that web
+    // caches and mirrors see no change.
+    if (keep && same_as_replaced(file)) {
+        file.owned.reset();
+        if (!page.temp_name.empty()) unlinkat(page.dir.get(), page.temp_name.c_str(), 0);
+        page = PendingPage{};
+        return pending_signal() != 0 ? status_of(kInterrupted) : status;
+    }
     if (keep && fsync(file.fd) != 0) {
         status = from_errno(errno, kDosWriteFault);
         keep = false;

@@ -28,8 +28,9 @@ HostStatus remove_page(const HostName& name);
 // Opens a temporary file of that kind in `dir_fd`, to become `final_name` there at the commit.
 HostStatus open_temporary(int dir_fd, TemporaryKind kind, const std::string& final_name,
                           HostFile& file);
-// Ends a pending page: it replaces its destination when `keep`, else it is dropped. A signal the
-// run ends by that is pending at the commit keeps the old page too (kInterrupted).
+// Ends a pending page: it replaces its destination when `keep`, else it is dropped. A page whose
+// bytes are those of the file it would replace is dropped too, and that file left untouched. A
+// signal the run ends by that is pending at the commit keeps the old page too (kInterrupted).
 HostStatus finish_page(HostFile& file, bool keep);
 
 }  // namespace travex::host

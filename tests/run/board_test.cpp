@@ -406,5 +406,41 @@ TEST(WholeBoard, AnAreaWithoutFilesYetGetsAnEmptyPage) {
                   "</body>", "</html>"}));
 }
 
+// A page whose bytes come out as before is left as it is: same inode, same time, so that web
+// caches and mirrors see no change; a changed listing replaces its area's page and the index.
+TEST(WholeBoard, PagesThatComeOutTheSameAreLeftUntouched) {
+    Board board;
+    const auto stamp = [&](const std::string& page) {
+        struct stat st {};
+        EXPECT_EQ(stat((board.dir.path() + "/" + page).c_str(), &st), 0) << page;
+        return std::make_pair(st.st_ino, st.st_mtim.tv_sec * 1000000000L + st.st_mtim.tv_nsec);
+    };
+    const std::vector<std::string> pages = {"site/area1.htm", "site/area3.htm", "site/index.html",
+                                            "CLASSIC.HTM"};
+    auto run_both = [&] {
+        // Without SOURCE_DATE_EPOCH: the pages' times are their files'.
+        const testing::Environment env = testing::board_env(board.dir.path());
+        testing::run_travex(board.dir.path(), {"-I", "site/index.html", "-B", "/files/"}, env);
+        testing::run_travex(board.dir.path(), {"-A", "1", "-D", "CLASSIC.HTM"}, env);
+    };
+    run_both();
+    std::map<std::string, std::pair<ino_t, long>> first;
+    for (const std::string& page : pages) first[page] = stamp(page);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    run_both();
+    for (const std::string& page : pages) EXPECT_EQ(stamp(page), first[page]) << page;
+
+    board.dir.write("LISTS/TXT.BBS", "README.TXT Read me!\n");
+    run_both();
+    EXPECT_NE(stamp("site/area3.htm"), first["site/area3.htm"]);
+    EXPECT_NE(stamp("site/index.html"), first["site/index.html"]);
+    EXPECT_EQ(stamp("site/area1.htm"), first["site/area1.htm"]);
+    EXPECT_EQ(stamp("CLASSIC.HTM"), first["CLASSIC.HTM"]);
+    EXPECT_EQ(board.dir.list("site"),
+              (std::vector<std::string>{"area1.htm", "area3.htm", "area4.htm", "area5.htm",
+                                        "index.html"}))
+        << "nothing left beside the pages";
+}
+
 }  // namespace
 }  // namespace travex
