@@ -39,7 +39,9 @@ struct BoardSummary {
     std::int64_t bytes = 0;    // of the files whose size is known
     std::int64_t updated = 0;  // seconds since 1970, UTC
     Text index_link;           // the way back to the index; empty for a page of its own
-    int code_page = 437;       // the code page of the title's bytes
+    Text new_link;             // the new files' page, and the all files' pages; empty for none
+    Text all_link;
+    int code_page = 437;  // the code page of the title's bytes
 };
 
 // The row of `entry`: linked under `base` by its stored spelling, marked missing when the
@@ -63,12 +65,32 @@ struct IndexArea {
     Text page;  // relative to the index
     long files = 0;
     std::int64_t bytes = 0;
-    Date newest;  // year 0: none
+    Date newest;               // year 0: none
+    std::int64_t updated = 0;  // the newest change of its listing and files
 };
 
-// Writes and commits the board's index under `name`.
+// Writes and commits the board's index under `name`, linking the new and all files' pages
+// (when not empty).
 void write_board_index(const DosName& name, const std::vector<IndexArea>& areas,
-                       std::int64_t updated, int code_page, const std::vector<DosName>& inputs);
+                       std::int64_t updated, int code_page, const Text& new_link,
+                       const Text& all_link, const std::vector<DosName>& inputs);
+
+// What the board's pages share: the head (template or built-in, refusing inputs as the classic
+// page does), the end of the table with its sorting script, and the cells of dates and sizes.
+TextWriter open_board(const DosName& name, const BoardSummary& summary, const Text& counts,
+                      const char* head_template, const char* foot_template,
+                      const std::vector<DosName>& inputs, std::string_view what);
+void write_board_end(const TextWriter& out, const BoardSummary& summary, bool table, bool sortable,
+                     const char* foot_template);
+void append_date_cell(Text& line, const Date& date);
+void append_size_cell(Text& line, std::int64_t bytes);
+// A description line as the board aligns it: without its marker and the blanks around it.
+std::string_view board_text(const DescriptionLine& line);
+// "YYYY-MM-DD HH:MM UTC".
+Text updated_text(std::int64_t seconds);
+Text files_text(long files);
+// The sorting and filtering script of a table of files.
+const char* board_script();
 
 // A size as the board shows it: "N B" below 1,000 bytes, "N KB" up to 1,000 KB, else megabytes
 // to a tenth.

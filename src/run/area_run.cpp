@@ -96,6 +96,8 @@ PublishedArea write_board(const AreaJob& job, const Listing& listing, Page& page
         job.area.name.empty() ? "File area " + std::to_string(job.area.number) : job.area.name;
     summary.number = job.area.number;
     summary.index_link = job.index_link;
+    summary.new_link = job.new_link;
+    summary.all_link = job.all_link;
     summary.code_page = code_page;
     const TextWriter out = write_board_head(name, summary, counters, inputs);
     screen.write_line("done.");
@@ -113,6 +115,12 @@ PublishedArea write_board(const AreaJob& job, const Listing& listing, Page& page
     write_board_tail(out, summary);
     screen.write_line("done.");
     commit_page(out);
+    if (job.keep_files) {
+        published.files_kept.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            published.files_kept.push_back(listed_file(rows[i], 0, static_cast<long>(i)));
+        }
+    }
     published.files = summary.files;
     published.bytes = summary.bytes;
     published.updated = summary.updated;

@@ -5,6 +5,7 @@
 
 #include "area/area_record.h"
 #include "listing/listing.h"
+#include "page/list_pages.h"
 #include "text/text.h"
 
 namespace travex {
@@ -22,14 +23,18 @@ struct AreaJob {
     int code_page = 0;   // 0: none chosen
     bool board = false;  // the board page rather than the classic one
     Text index_link;     // the board page's way back to the index; empty for none
+    Text new_link;       // the board page's links to the new and all files; empty for none
+    Text all_link;
+    bool keep_files = false;  // keep the rows for the pages of every area's files
 };
 
 // What the index tells of a published area.
 struct PublishedArea {
     long files = 0;
     std::int64_t bytes = 0;
-    Date newest;               // the newest file's date
-    std::int64_t updated = 0;  // the newest change of the listing and its files
+    Date newest;                         // the newest file's date
+    std::int64_t updated = 0;            // the newest change of the listing and its files
+    std::vector<ListedFile> files_kept;  // with `keep_files`, each row; `area` left 0
 };
 
 PublishedArea publish_area(const AreaJob& job);

@@ -7,6 +7,7 @@
 #include "area/area_record.h"
 #include "host/process.h"
 #include "page/board_page.h"
+#include "page/list_pages.h"
 #include "page/page_set.h"
 #include "page/templates.h"
 #include "run/area_run.h"
@@ -44,6 +45,10 @@ std::vector<PlannedPage> planned_pages(const Text& index, const Text& directory,
             "the page of area " + std::to_string(area.number) + " " + directory + page_of(area),
             made_name(directory, page_of(area))});
     }
+    for (const char* list : {kNewFilesPage, kAllFilesPage}) {
+        pages.push_back(
+            PlannedPage{Text("the page ") + directory + list, made_name(directory, list)});
+    }
     return pages;
 }
 
@@ -75,7 +80,7 @@ void skip_area(const Area& area, const Text& why, const Text& shown, const DosNa
 
 }  // namespace
 
-EndKind publish_board(const RunOptions& options, int code_page, int level) {
+EndKind publish_board(const RunOptions& options, int code_page, int level, int days) {
     Console& screen = console();
     // Every page goes beside the index: without its name there is nowhere to put them.
     const Text index = clean_text(options.index_page);
@@ -87,7 +92,10 @@ EndKind publish_board(const RunOptions& options, int code_page, int level) {
     const Text directory = index_directory(options.index_page);
     refuse_overlaps(planned_pages(options.index_page, directory, areas), inputs_of(areas));
     close_all(true);  // the directories the check walked
+    const Text index_link = index.substr(index.find_last_of("/\\") + 1);
+    const Text new_link = days > 0 ? Text(kNewFilesPage) : Text();
     std::vector<IndexArea> published;
+    std::vector<ListedFile> files;  // of every published area, for the pages that list them all
     std::int64_t updated = -1;
     long failed = 0;
     for (const Area& area : areas) {
@@ -108,12 +116,19 @@ EndKind publish_board(const RunOptions& options, int code_page, int level) {
         job.base_from_download_dir = true;
         job.code_page = code_page;
         job.board = true;
-        job.index_link = index.substr(index.find_last_of("/\\") + 1);
+        job.index_link = index_link;
+        job.new_link = new_link;
+        job.all_link = kAllFilesPage;
+        job.keep_files = true;
         const bool had_page = page_target(page_name).exists;
         try {
-            const PublishedArea done = publish_area(job);
-            published.push_back(
-                IndexArea{area.number, area.name, page, done.files, done.bytes, done.newest});
+            PublishedArea done = publish_area(job);
+            for (ListedFile& file : done.files_kept) {
+                file.area = published.size();
+                files.push_back(std::move(file));
+            }
+            published.push_back(IndexArea{area.number, area.name, page, done.files, done.bytes,
+                                          done.newest, done.updated});
             updated = std::max(updated, done.updated);
             close_all(true);  // the area's directories
         } catch (const RunStop& stop) {
@@ -130,7 +145,19 @@ EndKind publish_board(const RunOptions& options, int code_page, int level) {
 
     screen.write_open("Writing index...");
     write_board_index(canonical_name(index, NameOrigin::page), published,
-                      updated >= 0 ? updated : host::clock_seconds(), code_page, {config_file()});
+                      updated >= 0 ? updated : host::clock_seconds(), code_page, new_link,
+                      kAllFilesPage, {config_file()});
+    screen.write_line("done.");
+    if (days > 0) {
+        screen.write_open("Writing new files...");
+        write_new_files(directory, published, files, date_of_time(host::clock_seconds()), days,
+                        code_page, index_link, {config_file()});
+        screen.write_line("done.");
+    } else {
+        remove_new_files(directory);
+    }
+    screen.write_open("Writing all files...");
+    write_all_files(directory, published, files, code_page, index_link, new_link, {config_file()});
     screen.write_line("done.");
     return failed == 0 ? EndKind::normal : EndKind::partial;
 }

@@ -9,6 +9,7 @@ namespace travex {
 
 // Normal when every area was published, partial when the index was written without some.
 // Publishes only the areas a visitor of security level `level` could list.
-EndKind publish_board(const RunOptions& options, int code_page, int level);
+// With `days` above 0, also the new files of that many days (new.htm), and all files (all.htm).
+EndKind publish_board(const RunOptions& options, int code_page, int level, int days);
 
 }  // namespace travex

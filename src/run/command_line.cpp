@@ -192,7 +192,7 @@ void parse_tail(const Text& tail, RunOptions& options) {
             continue;
         }
         if (letter != 'A' && letter != 'D' && letter != 'B' && letter != 'C' && letter != 'I' &&
-            letter != 'S') {
+            letter != 'S' && letter != 'N') {
             continue;
         }
         Text value;
@@ -219,6 +219,10 @@ void parse_tail(const Text& tail, RunOptions& options) {
         if (letter == 'S') {
             options.level_given = true;
             text_append(options.level, value);
+        }
+        if (letter == 'N') {
+            options.days_given = true;
+            text_append(options.days, value);
         }
         if (letter == 'B') {
             // The blanks around a value are never part of a URL.

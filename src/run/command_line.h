@@ -24,6 +24,8 @@ struct RunOptions {
     bool board_page = false;  // -L: the board page rather than the classic one
     bool level_given = false;
     Text level;  // the -S value as gathered: the visitor's security level
+    bool days_given = false;
+    Text days;  // the -N value as gathered: how many days of new files -I lists
 };
 
 // The arguments joined by single spaces, cut at the first CR or NUL, leading spaces removed: the

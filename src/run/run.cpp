@@ -22,16 +22,15 @@ int chosen_code_page(const RunOptions& options) {
                 "-C " + cleaned + ": the code pages travex knows are 437, 850 and 866");
 }
 
-// The -S value, a whole number from 0 to 65535; -1 for one that is not.
-int visitor_level(const RunOptions& options) {
-    if (!options.level_given) return 0;
-    const Text cleaned = clean_text(options.level);
+// A whole number from 0 to `most` as typed; -1 for anything else.
+int whole_number(const Text& typed, int most) {
+    const Text cleaned = clean_text(typed);
     if (cleaned.empty() || cleaned.size() > 5 ||
         cleaned.find_first_not_of("0123456789") != Text::npos) {
         return -1;
     }
-    const int level = std::stoi(cleaned);
-    return level <= 65535 ? level : -1;
+    const int number = std::stoi(cleaned);
+    return number <= most ? number : -1;
 }
 
 void show_usage(Console& screen) {
@@ -47,10 +46,17 @@ EndKind run() {
     RunOptions options;
     parse_command_line(options);
     screen.quiet = options.quiet;
-    const int level = visitor_level(options);
+    const int level = options.level_given ? whole_number(options.level, 65535) : 0;
     if (level < 0) {
         warn_failure("-S " + clean_text(options.level) +
                      ": the visitor's security level is a whole number from 0 to 65535");
+        show_usage(screen);
+        return EndKind::usage;
+    }
+    const int days = options.days_given ? whole_number(options.days, 36500) : 30;
+    if (days < 0) {
+        warn_failure("-N " + clean_text(options.days) +
+                     ": the days of new files are a whole number from 0 to 36500");
         show_usage(screen);
         return EndKind::usage;
     }
@@ -60,7 +66,7 @@ EndKind run() {
             show_usage(screen);
             return EndKind::usage;
         }
-        return publish_board(options, chosen_code_page(options), level);
+        return publish_board(options, chosen_code_page(options), level, days);
     }
     if (options.destination.empty()) options.destination = "DEFAULT.HTM";
     if (options.area_number == 0) {

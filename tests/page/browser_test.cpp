@@ -185,7 +185,7 @@ TEST_F(Browser, TheBoardsIndexLinksToEveryAreaPage) {
     const std::size_t link = index.find("href=\"area5.htm\"");
     ASSERT_NE(link, std::string::npos) << index;
     const std::string area = dump_dom(chromium, dir, "site/area5.htm");
-    EXPECT_EQ(count(area, "<tr><td"), 4u) << area;
+    EXPECT_EQ(count(area, "<td class=\"f\">"), 4u) << area;
     EXPECT_NE(area.find("href=\"/files/linux/ZipTools.zip\""), std::string::npos) << area;
 }
 
@@ -219,15 +219,123 @@ TEST_F(Browser, TheBoardPageShowsTheFilesAsTheBoardDoesAndFitsTheWindow) {
             << dom;
         EXPECT_LE(std::stoi(sizes[1]), std::stoi(sizes[2]))
             << "a 500-character description widens the page at " << width;
-        EXPECT_NE(dom.find("<th>File</th><th>Date</th><th class=\"n\">Size</th><th "
-                           "class=\"n\">Downloads</th><th>Description</th>"),
-                  std::string::npos)
+        EXPECT_TRUE(std::regex_search(
+            dom, std::regex("<th[^>]*>File</th><th[^>]*>Date</th><th[^>]*>Size</th><th[^>]*>"
+                            "Downloads</th><th[^>]*>Description</th>")))
             << dom;
-        EXPECT_EQ(count(dom, "<tr><td"), 3u) << dom;
+        EXPECT_EQ(count(dom, "<td class=\"f\">"), 3u) << dom;
         EXPECT_NE(dom.find("<span class=\"missing\">GONE.ZIP</span>"), std::string::npos);
         EXPECT_NE(dom.find("<td class=\"n missing\">missing</td>"), std::string::npos);
         EXPECT_EQ(count(dom, "href=\"/dl/"), 2u) << "a missing file is not linked";
     }
+}
+
+// Runs `script` in a copy of the page, after the page's own, with every error the page raises
+// recorded on the body; the DOM after it.
+std::string dom_after(const std::string& chromium, const ScratchDir& dir, const std::string& page,
+                      const std::string& script) {
+    std::string copy = dir.read(page);
+    copy.insert(copy.find("<head>") + 6,
+                "<script>window.onerror=function(m){document.documentElement.dataset.errors="
+                "(document.documentElement.dataset.errors||'')+m;};</script>");
+    copy.insert(copy.rfind("</body>"), "<script>" + script + "</script>");
+    dir.write("COPY.HTM", copy);
+    return dump_dom(chromium, dir, "COPY.HTM");
+}
+
+std::string attribute(const std::string& dom, const std::string& name) {
+    std::smatch found;
+    if (!std::regex_search(dom, found, std::regex(name + "=\"([^\"]*)\""))) return "(none)";
+    return found[1];
+}
+
+TEST_F(Browser, HeadersSortByValueAndTheBoxFiltersWithoutAnyRequest) {
+    ScratchDir dir;
+    std::string config(266, '\0');
+    config.replace(80, 9, "C:\\T.BBS");
+    config.replace(160, 8, "C:\\FILES");
+    dir.write("FILECFG.PRO", config);
+    dir.write("T.BBS", crlf({"A.ZIP 1500000 03-01-95 Alpha tool", "B.ZIP 900 01-01-95 Beta tool",
+                             "C.ZIP 10240 02-01-96 Gamma", "D.ZIP 2048 12-01-94 Delta beta",
+                             "GONE.ZIP 01-01-97 gone"}));
+    for (const char* file : {"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP"})
+        dir.write(std::string("FILES/") + file, "x");
+    ASSERT_EQ(run_travex(dir.path(), {"-A", "1", "-L", "-D", "P.HTM", "-B", "/dl/"},
+                         {{"PROBOARD", "C:\\"}, {"TRAVEX_DRIVE_C", dir.path()}})
+                  .status,
+              0);
+    const std::string page = dir.read("P.HTM");
+    for (const char* request : {"src=", "<link", "http:", "https:", "//"}) {
+        EXPECT_EQ(page.find(request), std::string::npos)
+            << "the page asks for nothing: " << request;
+    }
+    const std::string dom = dom_after(chromium, dir, "P.HTM", R"(
+        var b = document.body, h = document.querySelectorAll('table.files thead th');
+        function names() {
+          return Array.prototype.filter.call(document.querySelectorAll('table.files tbody tr'),
+              function (r) { return !r.hidden; })
+            .map(function (r) { return r.querySelector('td.f').textContent; }).join(' ');
+        }
+        h[2].click(); b.dataset.sizeUp = names();
+        h[2].click(); b.dataset.sizeDown = names();
+        h[1].click(); b.dataset.dateUp = names();
+        h[0].click(); h[0].click(); b.dataset.nameDown = names();
+        var box = document.querySelector('input[type=search]');
+        box.value = 'BETA'; box.dispatchEvent(new Event('input')); b.dataset.beta = names();
+        box.value = 'gone.z'; box.dispatchEvent(new Event('input')); b.dataset.gone = names();
+        box.value = ''; box.dispatchEvent(new Event('input')); b.dataset.every = names();
+    )");
+    ASSERT_FALSE(dom.empty());
+    EXPECT_EQ(attribute(dom, "data-errors"), "(none)") << "no script error";
+    EXPECT_EQ(attribute(dom, "data-size-up"), "GONE.ZIP B.ZIP D.ZIP C.ZIP A.ZIP")
+        << "sizes by value; the missing file first";
+    EXPECT_EQ(attribute(dom, "data-size-down"), "A.ZIP C.ZIP D.ZIP B.ZIP GONE.ZIP");
+    EXPECT_EQ(attribute(dom, "data-date-up"), "D.ZIP B.ZIP A.ZIP C.ZIP GONE.ZIP");
+    EXPECT_EQ(attribute(dom, "data-name-down"), "GONE.ZIP D.ZIP C.ZIP B.ZIP A.ZIP");
+    EXPECT_EQ(attribute(dom, "data-beta"), "D.ZIP B.ZIP") << "names and descriptions, any case";
+    EXPECT_EQ(attribute(dom, "data-gone"), "GONE.ZIP");
+    EXPECT_EQ(attribute(dom, "data-every"), "GONE.ZIP D.ZIP C.ZIP B.ZIP A.ZIP");
+
+    // Without scripts (the page's own taken out, since the browser's dump itself needs them):
+    // every row, and no box.
+    std::string without = page;
+    const std::size_t script = without.find("<script>");
+    ASSERT_NE(script, std::string::npos);
+    without.erase(script, without.find("</script>") + 9 - script);
+    dir.write("PLAIN.HTM", without);
+    const std::string plain = dump_dom(chromium, dir, "PLAIN.HTM");
+    EXPECT_EQ(count(plain, "<td class=\"f\">"), 5u) << plain;
+    EXPECT_EQ(plain.find("<input"), std::string::npos);
+}
+
+TEST_F(Browser, SortingTwentyThousandRowsTakesLittleTime) {
+    ScratchDir dir;
+    std::string config(266, '\0');
+    config.replace(80, 9, "C:\\T.BBS");
+    dir.write("FILECFG.PRO", config);
+    std::string listing;
+    for (int i = 0; i < 20000; ++i) {
+        listing += "F" + std::to_string(i) + ".ZIP " + std::to_string((i * 7919) % 100000) +
+                   " 01-02-93 File number " + std::to_string(i) + "\r\n";
+    }
+    dir.write("T.BBS", listing);
+    ASSERT_EQ(run_travex(dir.path(), {"-A", "1", "-L", "-D", "P.HTM"},
+                         {{"PROBOARD", "C:\\"}, {"TRAVEX_DRIVE_C", dir.path()}})
+                  .status,
+              0);
+    const std::string dom = dom_after(chromium, dir, "P.HTM", R"(
+        var h = document.querySelectorAll('table.files thead th'), t = performance.now();
+        h[2].click();
+        document.body.dataset.ms = Math.round(performance.now() - t);
+        document.body.dataset.first = document.querySelector('table.files tbody tr td.f').textContent;
+    )");
+    ASSERT_FALSE(dom.empty());
+    EXPECT_EQ(attribute(dom, "data-errors"), "(none)");
+    EXPECT_EQ(attribute(dom, "data-first"), "F0.ZIP") << "size 0 sorts first";
+    const std::string ms = attribute(dom, "data-ms");
+    std::printf("sorting 20,000 rows by size took %s ms\n", ms.c_str());
+    RecordProperty("sort_20000_ms", ms);
+    EXPECT_LT(std::stoi(ms), 5000);
 }
 
 }  // namespace

@@ -60,8 +60,9 @@ TEST(BoardPage, OnlyWhatAVisitorMaySeeIsPublished) {
                                          {"Members", "C:\\L\\2.BBS", "", 100},
                                          {"Flagged", "C:\\L\\3.BBS", "", 0, 0x04},
                                          {"Adults", "C:\\L\\4.BBS", "", 0, 0, 18}}));
-    for (const char* n : {"1", "2", "3", "4"})
-        dir.write(std::string("L/") + n + ".BBS", "A.ZIP a\r\n");
+    for (const char* n : {"1", "2", "3", "4"}) {
+        dir.write(std::string("L/") + n + ".BBS", "F" + std::string(n) + ".ZIP 01-02-93 a\r\n");
+    }
     dir.write("site/area2.htm", "an earlier run's page");
     dir.write("site/AREA3.HTM", "not the run's");
     const RunResult result = run(dir, {"-I", "site/index.html"});
@@ -73,10 +74,18 @@ TEST(BoardPage, OnlyWhatAVisitorMaySeeIsPublished) {
                                   "Writing index...done.\r\n"),
               std::string::npos)
         << result.console;
-    EXPECT_EQ(dir.list("site"), (std::vector<std::string>{"AREA3.HTM", "area1.htm", "index.html"}));
+    EXPECT_EQ(dir.list("site"), (std::vector<std::string>{"AREA3.HTM", "all.htm", "area1.htm",
+                                                          "index.html", "new.htm"}));
     const std::string index = dir.read("site/index.html");
     EXPECT_NE(index.find("area1.htm"), std::string::npos);
     EXPECT_EQ(index.find("Members"), std::string::npos);
+    // No file of an area a visitor may not see is on any page.
+    for (const char* page : {"site/all.htm", "site/new.htm", "site/index.html"}) {
+        for (const char* hidden : {"F2.ZIP", "F3.ZIP", "F4.ZIP"}) {
+            EXPECT_EQ(dir.read(page).find(hidden), std::string::npos) << page << " " << hidden;
+        }
+    }
+    EXPECT_NE(dir.read("site/all.htm").find("F1.ZIP"), std::string::npos);
 
     const RunResult members = run(dir, {"-I", "site/index.html", "-S", "100"});
     EXPECT_EQ(members.status, 0);
@@ -192,10 +201,11 @@ TEST(BoardPage, TemplatesGetTheAreasValues) {
     EXPECT_EQ(page.rfind("<title>Tools &amp; &lt;more&gt; (1)</title><style>", 0), 0u) << page;
     EXPECT_TRUE(std::regex_search(
         page, std::regex("<a href=\"\">up</a> 1 2 KB 20[0-9][0-9]-[01][0-9]-[0-3][0-9] "
-                         "[0-2][0-9]:[0-5][0-9] UTC @UNKNOWN@\r\n<table>")))
+                         "[0-2][0-9]:[0-5][0-9] UTC @UNKNOWN@\r\n<table class=\"files\">")))
         << page;
-    EXPECT_NE(page.find("</tbody>\r\n</table>\r\n<p>Tools &amp; &lt;more&gt;</p>\r\n"),
-              std::string::npos)
+    EXPECT_NE(page.find("</tbody>\r\n</table>\r\n<script>"), std::string::npos)
+        << "the script is the table's, so a foot template keeps it";
+    EXPECT_NE(page.find("</script>\r\n<p>Tools &amp; &lt;more&gt;</p>\r\n"), std::string::npos)
         << page;
 }
 
