@@ -225,12 +225,115 @@ TEST(BoardPage, TidyFindsNothingToSay) {
     dir.write("FILES/B.ZIP", "b");
     dir.write("site/.keep", "");
     ASSERT_EQ(run(dir, {"-I", "site/index.html"}).status, 0);
-    for (const char* page : {"site/area1.htm", "site/area2.htm", "site/index.html"}) {
+    for (const char* page :
+         {"site/area1.htm", "site/area2.htm", "site/index.html", "site/new.htm", "site/all.htm"}) {
         const std::string out = dir.path() + "/.tidy";
         const std::string command =
             "/usr/bin/tidy -errors -quiet '" + dir.path() + "/" + page + "' >'" + out + "' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << page << ":\n" << dir.read(".tidy");
     }
+}
+
+// The pages that list every area's files, on a small board on 2023-11-14 (SOURCE_DATE_EPOCH).
+TEST(BoardPage, NewAndAllFilesListEveryPublishedArea) {
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", filecfg({{"One", "C:\\L\\1.BBS", ""},
+                                         {"Hidden", "C:\\L\\2.BBS", "", 10},
+                                         {"Three", "C:\\L\\3.BBS", ""}}));
+    // 30 days before 2023-11-14 is 2023-10-15: in; 2023-10-14 is out.
+    dir.write("L/1.BBS", crlf({"OLD.ZIP 100 10-14-23 [1] Thirty-one days",
+                               "EDGE.ZIP 200 10-15-23 [2] Thirty days", "+ second line"}));
+    dir.write("L/2.BBS", crlf({"SECRET.ZIP 300 11-14-23 Members only"}));
+    dir.write("L/3.BBS",
+              crlf({"TODAY.ZIP 400 11-14-23 Today", "SAME.ZIP 500 10-15-23 Also thirty"}));
+    dir.write("site/.keep", "");
+    const RunResult result = run(dir, {"-I", "site/index.html", "-B", "/dl/"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(result.console.find("Writing index...done.\r\nWriting new files...done.\r\n"
+                                  "Writing all files...done.\r\n"),
+              std::string::npos)
+        << result.console;
+    const std::string fresh = dir.read("site/new.htm");
+    const std::string rows_of_new =
+        "<tbody>\r\n"
+        "<tr><td><time datetime=\"2023-11-14\">2023-11-14</time></td><td class=\"f\"><a "
+        "href=\"/dl/today.zip\">TODAY.ZIP</a></td><td class=\"n\" data-bytes=\"400\">400 B</td><td "
+        "class=\"n\"><a href=\"area3.htm\">3</a></td><td class=\"d\">Today</td></tr>\r\n"
+        "<tr><td><time datetime=\"2023-10-15\">2023-10-15</time></td><td class=\"f\"><a "
+        "href=\"/dl/edge.zip\">EDGE.ZIP</a></td><td class=\"n\" data-bytes=\"200\">200 B</td><td "
+        "class=\"n\"><a href=\"area1.htm\">1</a></td><td class=\"d\">Thirty days</td></tr>\r\n"
+        "<tr><td><time datetime=\"2023-10-15\">2023-10-15</time></td><td class=\"f\"><a "
+        "href=\"/dl/same.zip\">SAME.ZIP</a></td><td class=\"n\" data-bytes=\"500\">500 B</td><td "
+        "class=\"n\"><a href=\"area3.htm\">3</a></td><td class=\"d\">Also thirty</td></tr>\r\n"
+        "</tbody>\r\n</table>\r\n";
+    EXPECT_NE(fresh.find("<h1>New files of the last 30 days</h1>\r\n<p>3 files, 1 KB. Updated "
+                         "2023-11-14 00:00 UTC</p>\r\n<table class=\"files\">\r\n<thead><tr><th>"
+                         "Date</th><th>File</th><th class=\"n\">Size</th><th class=\"n\">Area</th>"
+                         "<th>Description</th></tr></thead>\r\n" +
+                         rows_of_new),
+              std::string::npos)
+        << fresh;
+    const std::string all = dir.read("site/all.htm");
+    EXPECT_NE(all.find("<tbody>\r\n<tr><td class=\"n\"><a href=\"area1.htm\">1</a></td><td "
+                       "class=\"f\"><a href=\"/dl/old.zip\">OLD.ZIP</a></td><td><time "
+                       "datetime=\"2023-10-14\">2023-10-14</time></td><td class=\"n\" "
+                       "data-bytes=\"100\">100 B</td><td class=\"n\">1</td><td "
+                       "class=\"d\">Thirty-one days</td></tr>\r\n"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("<td class=\"n\">2</td><td class=\"d\">Thirty days\r\nsecond "
+                       "line</td></tr>\r\n<tr><td class=\"n\"><a href=\"area3.htm\">3</a>"),
+              std::string::npos)
+        << all;
+    for (const std::string& page : {fresh, all}) {
+        EXPECT_EQ(page.find("SECRET.ZIP"), std::string::npos) << "no file of a hidden area";
+    }
+
+    // -N 1 takes yesterday in and the day before out; -N 0 writes none and removes the old.
+    ASSERT_EQ(run(dir, {"-I", "site/index.html", "-N", "1"}).status, 0);
+    EXPECT_NE(dir.read("site/new.htm").find("TODAY.ZIP"), std::string::npos);
+    EXPECT_EQ(dir.read("site/new.htm").find("EDGE.ZIP"), std::string::npos);
+    const RunResult none = run(dir, {"-I", "site/index.html", "-N", "0"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.console.find("Writing new files"), std::string::npos);
+    EXPECT_FALSE(dir.exists("site/new.htm"));
+    EXPECT_EQ(dir.read("site/index.html").find("new.htm"), std::string::npos)
+        << "no link to a page that is not there";
+    for (const char* days : {"-1", "x", "36501"}) {
+        EXPECT_EQ(run(dir, {"-I", "site/index.html", "-N", days}).status, 2) << days;
+    }
+    const RunResult clash = run(dir, {"-I", "site/new.htm"});
+    EXPECT_EQ(clash.status, 55) << "the index cannot be the new files' page";
+}
+
+TEST(BoardPage, AllFilesAreSplitAbove20000AndStalePagesGo) {
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", filecfg({{"Big", "C:\\L\\B.BBS", ""}}));
+    std::string listing;
+    for (int i = 0; i < 20001; ++i) listing += "F" + std::to_string(i) + ".ZIP x\r\n";
+    dir.write("L/B.BBS", listing);
+    dir.write("site/all9.htm", "not after a gap");
+    ASSERT_EQ(run(dir, {"-I", "site/index.html", "-q"}).status, 0);
+    for (const char* page :
+         {"site/all.htm", "site/all2.htm", "site/all3.htm", "site/all4.htm", "site/all5.htm"}) {
+        ASSERT_TRUE(dir.exists(page)) << page;
+    }
+    EXPECT_FALSE(dir.exists("site/all6.htm"));
+    const std::string first = dir.read("site/all.htm");
+    EXPECT_NE(first.find("<nav>Pages: 1 <a href=\"all2.htm\">2</a> <a href=\"all3.htm\">3</a> "
+                         "<a href=\"all4.htm\">4</a> <a href=\"all5.htm\">5</a></nav>"),
+              std::string::npos);
+    EXPECT_NE(first.find(">F4999.ZIP<"), std::string::npos);
+    EXPECT_EQ(first.find(">F5000.ZIP<"), std::string::npos);
+    EXPECT_NE(dir.read("site/all5.htm").find(">F20000.ZIP<"), std::string::npos);
+
+    dir.write("L/B.BBS", "ONE.ZIP x\r\n");
+    ASSERT_EQ(run(dir, {"-I", "site/index.html", "-q"}).status, 0);
+    EXPECT_NE(dir.read("site/all.htm").find(">ONE.ZIP<"), std::string::npos);
+    for (const char* page : {"site/all2.htm", "site/all3.htm", "site/all4.htm", "site/all5.htm"}) {
+        EXPECT_FALSE(dir.exists(page)) << page << " of the larger board is gone";
+    }
+    EXPECT_TRUE(dir.exists("site/all9.htm")) << "only the run's own pages go";
 }
 
 }  // namespace
