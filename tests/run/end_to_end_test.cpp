@@ -117,9 +117,9 @@ TEST_F(Bbs, HelpAndVersionAnswerAnywhereAndTouchNothing) {
         EXPECT_EQ(result.errors, "");
     }
     const std::string help = run({"--help"}).console;
-    for (const char* mentioned :
-         {"-A", "-D", "-B", "-C", "-I", "-L", "-S <level>", "-q, --quiet", "without -C",
-          "board page: always UTF-8", "PROBOARD", "TRAVEX_DRIVE_", "travex(1)", "Exit status"}) {
+    for (const char* mentioned : {"-A", "-D", "-B", "-C", "-I", "-L", "-S <level>", "-N <days>",
+                                  "-q, --quiet", "without -C", "board page: always UTF-8",
+                                  "PROBOARD", "TRAVEX_DRIVE_", "travex(1)", "Exit status"}) {
         EXPECT_NE(help.find(mentioned), std::string::npos) << mentioned;
     }
     EXPECT_NE(run({"--version"}).console.find("MIT"), std::string::npos);
