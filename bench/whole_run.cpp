@@ -2,7 +2,8 @@
 // design's floor with its reopen per row (bench/floor.cpp), the physical limit of reading the
 // listing once and writing a page of the same size (bench/limit.cpp), and a one-pass Python
 // converter (bench/one_pass.py). The best of a few runs of each, the ratios and the time per row.
-// Usage: travex_whole_run [--quick] [ENTRIES...]
+// With --board, a whole board of 200 areas of 1,000 files instead (-I), first and again.
+// Usage: travex_whole_run [--quick] [--board] [ENTRIES...]
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -101,14 +102,64 @@ std::string make_board(long entries, std::string& listing_path) {
     return dir;
 }
 
+// A whole board of `areas` areas of `files` files each, every file in its download directory:
+// the -I run with the new and all files' pages, without the new files' page (-N 0), and the same
+// board again unchanged, whose pages are all left as they were.
+void whole_board(long areas, long files) {
+    std::string dir = (fs::temp_directory_path() / "tvbXXXXXX").string();
+    if (mkdtemp(dir.data()) == nullptr) std::exit(1);
+    const std::string drive = dir + "/drive_c";
+    fs::create_directories(drive + "/PB");
+    fs::create_directories(dir + "/site");
+    std::ofstream config(drive + "/PB/FILECFG.PRO", std::ios::binary);
+    char line[160];
+    for (long a = 1; a <= areas; ++a) {
+        std::string record(266, '\0');
+        const std::string files_dir = "C:\\FILES\\A" + std::to_string(a);
+        record.replace(160, files_dir.size(), files_dir);
+        config << record;
+        const std::string host_dir = drive + "/FILES/A" + std::to_string(a);
+        fs::create_directories(host_dir);
+        std::ofstream listing(host_dir + "/FILES.BBS", std::ios::binary);
+        for (long i = 0; i < files; ++i) {
+            const int n = std::snprintf(
+                line, sizeof line, "F%07ld.ZIP  12345 %02ld-%02ld-93 [ 3] File %ld of area %ld\r\n",
+                i, i % 12 + 1, i % 28 + 1, i, a);
+            listing.write(line, n);
+            std::snprintf(line, sizeof line, "%s/F%07ld.ZIP", host_dir.c_str(), i);
+            close(open(line, O_WRONLY | O_CREAT, 0644));
+        }
+    }
+    config.close();
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "PROBOARD=C:\\PB",
+                                          "TRAVEX_DRIVE_C=" + drive};
+    const std::vector<std::string> board = {TRAVEX_BINARY, "-I", "site/index.html", "-B", "/f/"};
+    std::vector<std::string> no_new = board;
+    no_new.insert(no_new.end(), {"-N", "0"});
+    const Timing first = run(board, dir, env);
+    const Timing again = best_of(3, board, dir, env);
+    fs::remove_all(dir + "/site");
+    fs::create_directories(dir + "/site");
+    const Timing without_new = run(no_new, dir, env);
+    std::printf(
+        "whole board, %ld areas of %ld files: -I %.3f s; with -N 0 %.3f s; unchanged, "
+        "again %.3f s (%.2fx the first)\n",
+        areas, files, first.seconds, without_new.seconds, again.seconds,
+        again.seconds / first.seconds);
+    fs::remove_all(dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool quick = false;
+    bool board = false;
     std::vector<long> sizes;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--quick") {
             quick = true;
+        } else if (std::string(argv[i]) == "--board") {
+            board = true;
         } else {
             sizes.push_back(std::atol(argv[i]));
         }
@@ -127,6 +178,10 @@ int main(int argc, char** argv) {
             }
         }
         sched_setaffinity(0, sizeof one, &one);
+    }
+    if (board) {
+        whole_board(quick ? 20 : 200, 1000);
+        return 0;
     }
     const bool python = access("/usr/bin/python3", X_OK) == 0;
     std::printf("%10s %10s %10s %7s %10s %7s %10s %10s %10s %10s %s\n", "entries", "travex s",
