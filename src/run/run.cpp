@@ -33,6 +33,19 @@ int whole_number(const Text& typed, int most) {
     return number <= most ? number : -1;
 }
 
+// The value of an option that takes a whole number from 0 to `most`: `fallback` when it was not
+// given; -1, with a line saying what it takes, when it is no such number.
+int number_option(bool given, const Text& typed, const char* option, int most, int fallback,
+                  const char* what) {
+    if (!given) return fallback;
+    const int number = whole_number(typed, most);
+    if (number < 0) {
+        warn_failure(Text(option) + " " + clean_text(typed) + ": " + what +
+                     " a whole number from 0 to " + std::to_string(most));
+    }
+    return number;
+}
+
 void show_usage(Console& screen) {
     screen.report("Usage: ");
     screen.report("");
@@ -46,17 +59,11 @@ EndKind run() {
     RunOptions options;
     parse_command_line(options);
     screen.quiet = options.quiet;
-    const int level = options.level_given ? whole_number(options.level, 65535) : 0;
-    if (level < 0) {
-        warn_failure("-S " + clean_text(options.level) +
-                     ": the visitor's security level is a whole number from 0 to 65535");
-        show_usage(screen);
-        return EndKind::usage;
-    }
-    const int days = options.days_given ? whole_number(options.days, 36500) : 30;
-    if (days < 0) {
-        warn_failure("-N " + clean_text(options.days) +
-                     ": the days of new files are a whole number from 0 to 36500");
+    const int level = number_option(options.level_given, options.level, "-S", 65535, 0,
+                                    "the visitor's security level is");
+    const int days = number_option(options.days_given, options.days, "-N", 36500, 30,
+                                   "the days of new files are");
+    if (level < 0 || days < 0) {
         show_usage(screen);
         return EndKind::usage;
     }
