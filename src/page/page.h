@@ -1,6 +1,6 @@
-// The HTML page: the built-in or template head, the table with one row per entry linking the base
-// URL and the file's name as the download directory stores it beside the entry's description,
-// the credit line and the tail. It formats what it is handed and reads no listing itself.
+// The classic page: the built-in or template head, the table with one row per entry linking the
+// base URL and the file's name as the download directory stores it beside the entry's
+// description, the credit line and the tail. It formats what it is handed and reads no listing.
 #pragma once
 
 #include <vector>

@@ -1,5 +1,6 @@
-// The whole file base in one run (-I): every area of FILECFG.PRO published beside the index,
-// an area that fails reported and passed over, then the index of the areas that were published.
+// The whole file base in one run (-I): every area of FILECFG.PRO a visitor may see published as a
+// board page beside the index, an area that fails reported and passed over, then the index of the
+// areas that were published and the pages of their new and all files.
 #pragma once
 
 #include "run/command_line.h"
