@@ -78,6 +78,82 @@ void skip_area(const Area& area, const Text& why, const Text& shown, const DosNa
     screen.write_line("done.");
 }
 
+// What the board's run gathers as it goes, for the index and the pages of every area's files.
+struct Board {
+    Text directory;  // of the index, as typed, with its "/"
+    Text index_link;
+    Text new_link;  // empty with -N 0
+    Text base;
+    int code_page = 0;
+    std::vector<IndexArea> published;
+    std::vector<ListedFile> files;  // of every published area
+    std::int64_t updated = -1;      // the newest change of them all
+    long failed = 0;
+};
+
+// Publishes one area a visitor may see; an area that fails keeps its old page and the run goes on.
+void publish_board_area(Board& board, const Area& area) {
+    const std::string page = page_of(area);
+    AreaJob job;
+    job.area = area;
+    job.area_number = static_cast<float>(area.number);
+    job.destination = board.directory + page;
+    job.directory = board.directory;
+    job.made_leaf = page;
+    job.base = board.base;
+    job.base_from_download_dir = true;
+    job.code_page = board.code_page;
+    job.board = true;
+    job.index_link = board.index_link;
+    job.new_link = board.new_link;
+    job.all_link = kAllFilesPage;
+    job.keep_files = true;
+    const bool had_page = page_target(made_name(board.directory, page)).exists;
+    try {
+        PublishedArea done = publish_area(job);
+        for (ListedFile& file : done.files_kept) {
+            file.area = board.published.size();
+            board.files.push_back(std::move(file));
+        }
+        board.published.push_back(IndexArea{area.number, area.name, page, done.files, done.bytes,
+                                            done.newest, done.updated});
+        board.updated = std::max(board.updated, done.updated);
+        close_all(true);  // the area's directories
+    } catch (const RunStop& stop) {
+        // A break or signal ends the whole run; a failed area keeps its old page.
+        if (stop.kind != EndKind::error && stop.kind != EndKind::fatal) throw;
+        report_stop(stop);
+        close_all(false);
+        warn_failure(
+            "area " + std::to_string(area.number) + " (" + area.name + ") was not published; " +
+            (had_page ? "its old page " + job.destination + " is kept" : "no page written"));
+        ++board.failed;
+    }
+}
+
+// The index, then the new files of the last `days` days and all files.
+void write_board_pages(const Board& board, const Text& index, int days) {
+    Console& screen = console();
+    screen.write_open("Writing index...");
+    write_board_index(canonical_name(index, NameOrigin::page), board.published,
+                      board.updated >= 0 ? board.updated : host::clock_seconds(), board.code_page,
+                      board.new_link, kAllFilesPage, {config_file()});
+    screen.write_line("done.");
+    if (days > 0) {
+        screen.write_open("Writing new files...");
+        write_new_files(board.directory, board.published, board.files,
+                        date_of_time(host::clock_seconds()), days, board.code_page,
+                        board.index_link, {config_file()});
+        screen.write_line("done.");
+    } else {
+        remove_new_files(board.directory);
+    }
+    screen.write_open("Writing all files...");
+    write_all_files(board.directory, board.published, board.files, board.code_page,
+                    board.index_link, board.new_link, {config_file()});
+    screen.write_line("done.");
+}
+
 }  // namespace
 
 EndKind publish_board(const RunOptions& options, int code_page, int level, int days) {
@@ -89,77 +165,25 @@ EndKind publish_board(const RunOptions& options, int code_page, int level, int d
     const std::vector<Area> areas = read_areas();
     screen.write_line("done.");
 
-    const Text directory = index_directory(options.index_page);
-    refuse_overlaps(planned_pages(options.index_page, directory, areas), inputs_of(areas));
+    Board board;
+    board.directory = index_directory(options.index_page);
+    refuse_overlaps(planned_pages(options.index_page, board.directory, areas), inputs_of(areas));
     close_all(true);  // the directories the check walked
-    const Text index_link = index.substr(index.find_last_of("/\\") + 1);
-    const Text new_link = days > 0 ? Text(kNewFilesPage) : Text();
-    std::vector<IndexArea> published;
-    std::vector<ListedFile> files;  // of every published area, for the pages that list them all
-    std::int64_t updated = -1;
-    long failed = 0;
+    board.index_link = index.substr(index.find_last_of("/\\") + 1);
+    board.new_link = days > 0 ? Text(kNewFilesPage) : Text();
+    board.base = clean_text(options.base_url);
+    board.code_page = code_page;
     for (const Area& area : areas) {
         if (listing_file(area).empty()) continue;  // neither listing nor download directory
-        const std::string page = page_of(area);
-        const DosName page_name = made_name(directory, page);
         if (const Text why = hidden_from_visitors(area, level); !why.empty()) {
-            skip_area(area, why, directory + page, page_name);
+            skip_area(area, why, board.directory + page_of(area),
+                      made_name(board.directory, page_of(area)));
             continue;
         }
-        AreaJob job;
-        job.area = area;
-        job.area_number = static_cast<float>(area.number);
-        job.destination = directory + page;
-        job.directory = directory;
-        job.made_leaf = page;
-        job.base = clean_text(options.base_url);
-        job.base_from_download_dir = true;
-        job.code_page = code_page;
-        job.board = true;
-        job.index_link = index_link;
-        job.new_link = new_link;
-        job.all_link = kAllFilesPage;
-        job.keep_files = true;
-        const bool had_page = page_target(page_name).exists;
-        try {
-            PublishedArea done = publish_area(job);
-            for (ListedFile& file : done.files_kept) {
-                file.area = published.size();
-                files.push_back(std::move(file));
-            }
-            published.push_back(IndexArea{area.number, area.name, page, done.files, done.bytes,
-                                          done.newest, done.updated});
-            updated = std::max(updated, done.updated);
-            close_all(true);  // the area's directories
-        } catch (const RunStop& stop) {
-            // A break or signal ends the whole run; a failed area keeps its old page.
-            if (stop.kind != EndKind::error && stop.kind != EndKind::fatal) throw;
-            report_stop(stop);
-            close_all(false);
-            warn_failure(
-                "area " + std::to_string(area.number) + " (" + area.name + ") was not published; " +
-                (had_page ? "its old page " + job.destination + " is kept" : "no page written"));
-            ++failed;
-        }
+        publish_board_area(board, area);
     }
-
-    screen.write_open("Writing index...");
-    write_board_index(canonical_name(index, NameOrigin::page), published,
-                      updated >= 0 ? updated : host::clock_seconds(), code_page, new_link,
-                      kAllFilesPage, {config_file()});
-    screen.write_line("done.");
-    if (days > 0) {
-        screen.write_open("Writing new files...");
-        write_new_files(directory, published, files, date_of_time(host::clock_seconds()), days,
-                        code_page, index_link, {config_file()});
-        screen.write_line("done.");
-    } else {
-        remove_new_files(directory);
-    }
-    screen.write_open("Writing all files...");
-    write_all_files(directory, published, files, code_page, index_link, new_link, {config_file()});
-    screen.write_line("done.");
-    return failed == 0 ? EndKind::normal : EndKind::partial;
+    write_board_pages(board, index, days);
+    return board.failed == 0 ? EndKind::normal : EndKind::partial;
 }
 
 }  // namespace travex
