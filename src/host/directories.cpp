@@ -175,10 +175,6 @@ std::string host_path_of(const HostName& name) {
     return path;
 }
 
-bool file_facts(const std::string& path, FileFacts& facts) {
-    return file_facts_at(AT_FDCWD, path, facts);
-}
-
 bool file_facts_at(int dir_fd, const std::string& entry, FileFacts& facts) {
     struct stat st {};
     if (fstatat(dir_fd, entry.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;

@@ -65,13 +65,11 @@ HostStatus list_directory(const HostName& name, std::vector<std::string>& entrie
 // for what the run tells the operator. Empty for a drive without its mapping.
 std::string host_path_of(const HostName& name);
 
-// The size and last change of the file at a host path, when it is a regular file.
+// The size and last change of an entry of an open directory, when it is a regular file.
 struct FileFacts {
     std::uint64_t size = 0;
     std::int64_t modified = 0;  // seconds since 1970, UTC
 };
-bool file_facts(const std::string& path, FileFacts& facts);
-// The same for an entry of an open directory.
 bool file_facts_at(int dir_fd, const std::string& entry, FileFacts& facts);
 
 // The Linux directory TRAVEX_DRIVE_<drive> names; empty when it is unset.

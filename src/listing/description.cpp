@@ -163,10 +163,6 @@ EntryLine split_entry_line(std::string_view line, int date_format) {
     return out;
 }
 
-std::string_view first_description(std::string_view line, int date_format) {
-    return split_entry_line(line, date_format).description;
-}
-
 std::string_view continuation_text(std::string_view line) {
     const std::size_t marker = find_nonblank(line);
     if (marker != std::string_view::npos && line[marker] == '+') {

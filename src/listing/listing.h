@@ -41,8 +41,6 @@ enum class LineClass { blank, continuation, entry, indented, comment };
 // a letter, digit, "_", "#" or "$", or "!" and one of those; else comment. An indented line right
 // after an entry or its description lines belongs to that description; elsewhere it is a comment.
 LineClass classify_line(std::string_view line);
-// The name of an entry line: everything before its first space or tab.
-std::string_view entry_name(std::string_view line);
 
 // A calendar date; year 0 for none.
 struct Date {
@@ -75,8 +73,6 @@ struct EntryLine {
     std::string_view description;
 };
 EntryLine split_entry_line(std::string_view line, int date_format = kMonthDayYear);
-// The description on an entry line, as `split_entry_line` finds it.
-std::string_view first_description(std::string_view line, int date_format = kMonthDayYear);
 // The page line of a continuation line: after the first "+" of a "+" line; a "|" line whole.
 std::string_view continuation_text(std::string_view line);
 // The page line of an indented description line: without its leading spaces and tabs.

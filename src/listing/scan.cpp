@@ -111,10 +111,6 @@ LineClass classify_line(std::string_view line) {
     return LineClass::comment;
 }
 
-std::string_view entry_name(std::string_view line) {
-    return line.substr(0, find_blank(line));
-}
-
 void scan_listing(const Text& path, int date_format, Listing& listing) {
     listing.path = path;
     Keeper kept;

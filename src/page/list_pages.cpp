@@ -114,11 +114,6 @@ std::size_t all_files_pages(std::size_t files) {
     return files <= kSplitAbove ? 1 : (files + kRowsPerPage - 1) / kRowsPerPage;
 }
 
-Date days_before(const Date& date, int days) {
-    const std::time_t at = static_cast<std::time_t>((day_number(date) - days) * 86400);
-    return date_of_time(static_cast<std::int64_t>(at));
-}
-
 void write_new_files(const Text& directory, const std::vector<IndexArea>& areas,
                      const std::vector<ListedFile>& files, const Date& today, int days,
                      int code_page, const Text& index_link, const std::vector<DosName>& inputs) {

@@ -46,7 +46,4 @@ void write_all_files(const Text& directory, const std::vector<IndexArea>& areas,
 // Removes the pages that list the files of every area, for a board that writes them no more.
 void remove_new_files(const Text& directory);
 
-// The date `days` days before `date`.
-Date days_before(const Date& date, int days);
-
 }  // namespace travex

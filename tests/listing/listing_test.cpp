@@ -73,7 +73,8 @@ TEST(FirstDescription, CutsAfterTheCounterOrAfterTheName) {
         {"FOO.ZIP", ""},
         {"FOO.ZIP   ", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(first_description(c.line), c.description) << c.line;
+    for (const Case& c : cases)
+        EXPECT_EQ(split_entry_line(c.line).description, c.description) << c.line;
 }
 
 TEST(ContinuationText, PlusLinesLoseTheirMarkerBarLinesStayWhole) {
