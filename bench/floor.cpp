@@ -1,6 +1,7 @@
-// The floor of a run: the least work the design asks for. It reads the listing once, then for
-// every entry opens the listing by its full path, takes a shared lock, reads the entry's line and
-// closes it, and writes the page in 64 KiB blocks. Usage: travex_floor LISTING PAGE BASE
+// The floor of a run that opens the listing again for every row, as the DOS program did: it reads
+// the listing once, then for every entry opens the listing by its full path, takes a shared lock,
+// reads the entry's line and closes it, and writes the page in 64 KiB blocks. Usage: travex_floor
+// LISTING PAGE BASE
 #include <fcntl.h>
 #include <unistd.h>
 

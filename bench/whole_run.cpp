@@ -1,8 +1,8 @@
 // Whole runs, as processes, side by side on the same listing and all pinned to one processor: the
-// design's floor with its reopen per row (bench/floor.cpp), the physical limit of reading the
-// listing once and writing a page of the same size (bench/limit.cpp), and a one-pass Python
-// converter (bench/one_pass.py). The best of a few runs of each, the ratios and the time per row.
-// With --board, a whole board of 200 areas of 1,000 files instead (-I), first and again.
+// floor of a reopen per row, as the DOS program had it (bench/floor.cpp), the physical limit of
+// reading the listing once and writing a page of the same size (bench/limit.cpp), and a one-pass
+// Python converter (bench/one_pass.py). The best of a few runs of each, the ratios and the time per
+// row. With --board, a whole board of 200 areas of 1,000 files instead (-I), first and again.
 // Usage: travex_whole_run [--quick] [--board] [ENTRIES...]
 #include <fcntl.h>
 #include <sched.h>
