@@ -1,8 +1,6 @@
-// The board page: an area as the board shows it to a caller, for the web. Valid HTML5 in UTF-8,
-// a small built-in style sheet, and a table of every file with its name (linked, or marked
-// missing), date, size, downloads and description. The head and foot templates may replace what
-// comes before and after the table, with placeholders for the area's values. Also the board's
-// index in the same style.
+// The board page: an area as the board shows it to a caller, for the web, a table of every file
+// with its name (linked, or marked missing), date, size, downloads and description; and the
+// board's index in the same style.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +9,12 @@
 #include <vector>
 
 #include "listing/listing.h"
+#include "page/board_frame.h"
 #include "page/stored_names.h"
 #include "text/dos_name.h"
 #include "text/page_writer.h"
 
 namespace travex {
-
-inline constexpr const char* kIndexPageLink = "index.html";
 
 // One file of the area as the board shows it.
 struct BoardRow {
@@ -29,19 +26,6 @@ struct BoardRow {
     std::int32_t counter = -1;   // -1: none
     std::int64_t modified = -1;  // the file's own last change, when it is there
     std::span<const DescriptionLine> lines;
-};
-
-// What the head of an area's page or of the index says.
-struct BoardSummary {
-    Text title;       // shown as is (escaped); the area's name, or "File area N"
-    long number = 0;  // the area's number; 0 for the index
-    long files = 0;
-    std::int64_t bytes = 0;    // of the files whose size is known
-    std::int64_t updated = 0;  // seconds since 1970, UTC
-    Text index_link;           // the way back to the index; empty for a page of its own
-    Text new_link;             // the new files' page, and the all files' pages; empty for none
-    Text all_link;
-    int code_page = 437;  // the code page of the title's bytes
 };
 
 // The row of `entry`: linked under `base` by its stored spelling, marked missing when the
@@ -57,6 +41,8 @@ TextWriter write_board_head(const DosName& name, const BoardSummary& summary, bo
                             const std::vector<DosName>& inputs);
 void write_board_row(const TextWriter& page, const BoardRow& row, bool counters, int code_page);
 void write_board_tail(const TextWriter& page, const BoardSummary& summary);
+// A description line as the board aligns it: without its marker and the blanks around it.
+std::string_view board_text(const DescriptionLine& line);
 
 // One area in the board's index.
 struct IndexArea {
@@ -74,28 +60,5 @@ struct IndexArea {
 void write_board_index(const DosName& name, const std::vector<IndexArea>& areas,
                        std::int64_t updated, int code_page, const Text& new_link,
                        const Text& all_link, const std::vector<DosName>& inputs);
-
-// What the board's pages share: the head (template or built-in, refusing inputs as the classic
-// page does), the end of the table with its sorting script, and the cells of dates and sizes.
-TextWriter open_board(const DosName& name, const BoardSummary& summary, const Text& counts,
-                      const char* head_template, const char* foot_template,
-                      const std::vector<DosName>& inputs, std::string_view what);
-void write_board_end(const TextWriter& out, const BoardSummary& summary, bool table, bool sortable,
-                     const char* foot_template);
-void append_date_cell(Text& line, const Date& date);
-void append_size_cell(Text& line, std::int64_t bytes);
-// A description line as the board aligns it: without its marker and the blanks around it.
-std::string_view board_text(const DescriptionLine& line);
-// "YYYY-MM-DD HH:MM UTC".
-Text updated_text(std::int64_t seconds);
-Text files_text(long files);
-// The sorting and filtering script of a table of files.
-const char* board_script();
-
-// A size as the board shows it: "N B" below 1,000 bytes, "N KB" up to 1,000 KB, else megabytes
-// to a tenth.
-Text size_text(std::int64_t bytes);
-Text date_text(const Date& date);
-Date date_of_time(std::int64_t seconds);
 
 }  // namespace travex

@@ -1,0 +1,51 @@
+// What every board page shares: the built-in head with its style sheet and the links between
+// the pages, the head and foot templates with their placeholders, the end of a table of files
+// with its sorting script, the cells of dates and sizes, and how sizes and times are shown.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "listing/listing.h"
+#include "text/dos_name.h"
+#include "text/page_writer.h"
+
+namespace travex {
+
+// What the head of an area's page or of the index says.
+struct BoardSummary {
+    Text title;       // shown as is (escaped); the area's name, or "File area N"
+    long number = 0;  // the area's number; 0 for the index
+    long files = 0;
+    std::int64_t bytes = 0;    // of the files whose size is known
+    std::int64_t updated = 0;  // seconds since 1970, UTC
+    Text index_link;           // the way back to the index; empty for a page of its own
+    Text new_link;             // the new files' page, and the all files' pages; empty for none
+    Text all_link;
+    int code_page = 437;  // the code page of the title's bytes
+};
+
+// Opens the page `name` and writes its head: `head_template` with its placeholders when present,
+// else the built-in head saying `counts`. The page may not be one of `inputs` nor a template.
+TextWriter open_board(const DosName& name, const BoardSummary& summary, const Text& counts,
+                      const char* head_template, const char* foot_template,
+                      const std::vector<DosName>& inputs, std::string_view what);
+// Ends the table (with its script when `sortable`), then the foot template or the built-in tail.
+void write_board_end(const TextWriter& out, const BoardSummary& summary, bool table, bool sortable,
+                     const char* foot_template);
+void append_date_cell(Text& line, const Date& date);
+void append_size_cell(Text& line, std::int64_t bytes);
+// "YYYY-MM-DD HH:MM UTC".
+Text updated_text(std::int64_t seconds);
+Text files_text(long files);
+// The sorting and filtering script of a table of files.
+const char* board_script();
+
+// A size as the board shows it: "N B" below 1,000 bytes, "N KB" up to 1,000 KB, else megabytes
+// to a tenth.
+Text size_text(std::int64_t bytes);
+Text date_text(const Date& date);
+Date date_of_time(std::int64_t seconds);
+
+}  // namespace travex
