@@ -3,6 +3,7 @@
 // that a listing that changes before its page is done is never published.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -47,7 +48,7 @@ struct Date {
     std::int16_t year = 0;
     std::int8_t month = 0;
     std::int8_t day = 0;
-    bool operator==(const Date&) const = default;
+    auto operator<=>(const Date&) const = default;  // by year, month, day
 };
 
 // How an area's listing writes its dates: 0 MM/DD/YY, 1 YY/MM/DD, 2 DD/MM/YY.

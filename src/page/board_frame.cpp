@@ -169,6 +169,43 @@ void write_board_end(const TextWriter& out, const BoardSummary& summary, bool ta
     out.write_line("</html>");
 }
 
+void append_name_cell(Text& line, std::string_view name, std::string_view href, bool missing,
+                      int code_page) {
+    line += "<td class=\"f\">";
+    if (missing) {
+        line += "<span class=\"missing\">";
+        append_utf8_text(line, name, code_page);
+        line += "</span></td>";
+        return;
+    }
+    line += "<a href=\"";
+    append_attribute(line, href);
+    line += "\">";
+    append_utf8_text(line, name, code_page);
+    line += "</a></td>";
+}
+
+void append_file_size_cell(Text& line, std::int64_t bytes, bool missing) {
+    if (missing) {
+        line += "<td class=\"n missing\">missing</td>";
+    } else {
+        append_size_cell(line, bytes);
+    }
+}
+
+void append_counter_cell(Text& line, std::int32_t counter) {
+    line += "<td class=\"n\">" + (counter < 0 ? Text() : std::to_string(counter)) + "</td>";
+}
+
+void append_cell_line(const TextWriter& page, Text& line, std::string_view text, bool first,
+                      int code_page) {
+    if (!first) {
+        page.write_line(line);
+        line.clear();
+    }
+    append_utf8_text(line, text, code_page);
+}
+
 void append_date_cell(Text& line, const Date& date) {
     line += "<td>";
     if (date.year != 0) {

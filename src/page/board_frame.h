@@ -23,7 +23,9 @@ struct BoardSummary {
     Text index_link;           // the way back to the index; empty for a page of its own
     Text new_link;             // the new files' page, and the all files' pages; empty for none
     Text all_link;
-    int code_page = 437;  // the code page of the title's bytes
+    int code_page = 437;    // the code page of the title's bytes
+    bool counters = false;  // some file of the area has a download counter
+    Date newest;            // the newest file's date
 };
 
 // Opens the page `name` and writes its head: `head_template` with its placeholders when present,
@@ -34,8 +36,18 @@ TextWriter open_board(const DosName& name, const BoardSummary& summary, const Te
 // Ends the table (with its script when `sortable`), then the foot template or the built-in tail.
 void write_board_end(const TextWriter& out, const BoardSummary& summary, bool table, bool sortable,
                      const char* foot_template);
+// The cells of a row of files: the name, linked to `href` or marked missing; the date; the size,
+// or "missing"; the download counter (-1: none).
+void append_name_cell(Text& line, std::string_view name, std::string_view href, bool missing,
+                      int code_page);
 void append_date_cell(Text& line, const Date& date);
 void append_size_cell(Text& line, std::int64_t bytes);
+void append_file_size_cell(Text& line, std::int64_t bytes, bool missing);
+void append_counter_cell(Text& line, std::int32_t counter);
+// Adds a line of the description cell that `line` holds; a line before it goes out first, so
+// that every description line is a line of the page.
+void append_cell_line(const TextWriter& page, Text& line, std::string_view text, bool first,
+                      int code_page);
 // "YYYY-MM-DD HH:MM UTC".
 Text updated_text(std::int64_t seconds);
 Text files_text(long files);

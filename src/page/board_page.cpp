@@ -64,12 +64,14 @@ BoardSummary summarize(const std::vector<BoardRow>& rows, std::int64_t listing_m
     for (const BoardRow& row : rows) {
         if (!row.missing && row.bytes > 0) summary.bytes += row.bytes;
         newest = std::max(newest, row.modified);
+        summary.counters = summary.counters || row.counter >= 0;
+        summary.newest = std::max(summary.newest, row.date);
     }
     summary.updated = newest >= 0 ? newest : host::clock_seconds();
     return summary;
 }
 
-TextWriter write_board_head(const DosName& name, const BoardSummary& summary, bool counters,
+TextWriter write_board_head(const DosName& name, const BoardSummary& summary,
                             const std::vector<DosName>& inputs) {
     const Text counts = files_text(summary.files) + ", " + size_text(summary.bytes);
     const TextWriter out =
@@ -80,43 +82,21 @@ TextWriter write_board_head(const DosName& name, const BoardSummary& summary, bo
     }
     out.write_line("<table class=\"files\">");
     out.write_line(Text("<thead><tr><th>File</th><th>Date</th><th class=\"n\">Size</th>") +
-                   (counters ? "<th class=\"n\">Downloads</th>" : "") +
+                   (summary.counters ? "<th class=\"n\">Downloads</th>" : "") +
                    "<th>Description</th></tr></thead>");
     out.write_line("<tbody>");
     return out;
 }
 
-void write_board_row(const TextWriter& page, const BoardRow& row, bool counters, int code_page) {
-    Text line = "<tr><td class=\"f\">";
-    if (row.missing) {
-        line += "<span class=\"missing\">";
-        append_utf8_text(line, row.name, code_page);
-        line += "</span>";
-    } else {
-        line += "<a href=\"";
-        append_attribute(line, row.href);
-        line += "\">";
-        append_utf8_text(line, row.name, code_page);
-        line += "</a>";
-    }
-    line += "</td>";
+void write_board_row(const TextWriter& page, const BoardRow& row, const BoardSummary& summary) {
+    Text line = "<tr>";
+    append_name_cell(line, row.name, row.href, row.missing, summary.code_page);
     append_date_cell(line, row.date);
-    if (row.missing) {
-        line += "<td class=\"n missing\">missing</td>";
-    } else {
-        append_size_cell(line, row.bytes);
-    }
-    if (counters) {
-        line +=
-            "<td class=\"n\">" + (row.counter < 0 ? Text() : std::to_string(row.counter)) + "</td>";
-    }
+    append_file_size_cell(line, row.bytes, row.missing);
+    if (summary.counters) append_counter_cell(line, row.counter);
     line += "<td class=\"d\">";
     for (std::size_t i = 0; i < row.lines.size(); ++i) {
-        if (i > 0) {
-            page.write_line(line);
-            line.clear();
-        }
-        append_utf8_text(line, board_text(row.lines[i]), code_page);
+        append_cell_line(page, line, board_text(row.lines[i]), i == 0, summary.code_page);
     }
     line += "</td></tr>";
     page.write_line(line);

@@ -32,14 +32,15 @@ struct BoardRow {
 // download directory was read and does not hold it, and with the file's own date and size where
 // the listing gives none.
 BoardRow board_row(StoredNames& stored, const Text& base, const Entry& entry);
-// The head's summary of the rows; the listing changed last at `listing_modified` (-1: unknown).
+// The head's summary of the rows (with whether any has a counter, and the newest date); the
+// listing changed last at `listing_modified` (-1: unknown).
 BoardSummary summarize(const std::vector<BoardRow>& rows, std::int64_t listing_modified);
 
 // Opens the page `name` and writes everything before the rows: the head template when it is
 // present, else the built-in head, then the table's start. `inputs` as for the classic page.
-TextWriter write_board_head(const DosName& name, const BoardSummary& summary, bool counters,
+TextWriter write_board_head(const DosName& name, const BoardSummary& summary,
                             const std::vector<DosName>& inputs);
-void write_board_row(const TextWriter& page, const BoardRow& row, bool counters, int code_page);
+void write_board_row(const TextWriter& page, const BoardRow& row, const BoardSummary& summary);
 void write_board_tail(const TextWriter& page, const BoardSummary& summary);
 // A description line as the board aligns it: without its marker and the blanks around it.
 std::string_view board_text(const DescriptionLine& line);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <tuple>
 
 #include "page/html.h"
 #include "page/templates.h"
@@ -23,35 +22,17 @@ std::int64_t day_number(const Date& date) {
     return static_cast<std::int64_t>(timegm(&day)) / 86400;
 }
 
-void append_name_cell(Text& line, const ListedFile& file, int code_page) {
-    line += "<td class=\"f\">";
-    if (file.missing) {
-        line += "<span class=\"missing\">";
-        append_utf8_text(line, file.name, code_page);
-        line += "</span></td>";
-        return;
+// The cell of each area's number, linking its page: made once, for every row of the area.
+std::vector<Text> area_cells(const std::vector<IndexArea>& areas) {
+    std::vector<Text> cells;
+    for (const IndexArea& area : areas) {
+        Text target;
+        append_percent_encoded(target, area.page);
+        Text cell = "<td class=\"n\"><a href=\"";
+        append_attribute(cell, target);
+        cells.push_back(cell + "\">" + std::to_string(area.number) + "</a></td>");
     }
-    line += "<a href=\"";
-    append_attribute(line, file.href);
-    line += "\">";
-    append_utf8_text(line, file.name, code_page);
-    line += "</a></td>";
-}
-
-void append_file_size_cell(Text& line, const ListedFile& file) {
-    if (file.missing) {
-        line += "<td class=\"n missing\">missing</td>";
-    } else {
-        append_size_cell(line, file.bytes);
-    }
-}
-
-void append_area_cell(Text& line, const IndexArea& area) {
-    line += "<td class=\"n\"><a href=\"";
-    Text target;
-    append_percent_encoded(target, area.page);
-    append_attribute(line, target);
-    line += "\">" + std::to_string(area.number) + "</a></td>";
+    return cells;
 }
 
 struct ListPage {
@@ -123,10 +104,8 @@ void write_new_files(const Text& directory, const std::vector<IndexArea>& areas,
         if (file.date.year != 0 && day_number(file.date) >= first_day) fresh.push_back(&file);
     }
     // Newest first, then by area and listing order, as the areas' own pages have them.
-    std::stable_sort(fresh.begin(), fresh.end(), [](const ListedFile* a, const ListedFile* b) {
-        return std::tie(b->date.year, b->date.month, b->date.day) <
-               std::tie(a->date.year, a->date.month, a->date.day);
-    });
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [](const ListedFile* a, const ListedFile* b) { return b->date < a->date; });
     BoardSummary summary;
     summary.code_page = code_page;
     summary.index_link = index_link;
@@ -141,13 +120,14 @@ void write_new_files(const Text& directory, const std::vector<IndexArea>& areas,
                         "class=\"n\">Area</th><th>Description</th></tr></thead>",
                         {}};
     const TextWriter out = open_list(directory, kNewFilesPage, list, summary, inputs);
+    const std::vector<Text> area_cell = area_cells(areas);
     Text line;
     for (const ListedFile* file : fresh) {
         line = "<tr>";
         append_date_cell(line, file->date);
-        append_name_cell(line, *file, code_page);
-        append_file_size_cell(line, *file);
-        append_area_cell(line, areas[file->area]);
+        append_name_cell(line, file->name, file->href, file->missing, code_page);
+        append_file_size_cell(line, file->bytes, file->missing);
+        line += area_cell[file->area];
         line += "<td class=\"d\">";
         if (!file->lines.empty()) append_utf8_text(line, file->lines.front(), code_page);
         line += "</td></tr>";
@@ -163,6 +143,7 @@ void write_all_files(const Text& directory, const std::vector<IndexArea>& areas,
                                       [](const ListedFile& file) { return file.counter >= 0; });
     const std::size_t pages = all_files_pages(files.size());
     const std::size_t per_page = pages == 1 ? files.size() : kRowsPerPage;
+    const std::vector<Text> area_cell = area_cells(areas);
     Text line;
     for (std::size_t page = 1; page <= pages; ++page) {
         const std::size_t first = (page - 1) * per_page;
@@ -188,22 +169,14 @@ void write_all_files(const Text& directory, const std::vector<IndexArea>& areas,
         const TextWriter out = open_list(directory, all_files_page(page), list, summary, inputs);
         for (std::size_t i = first; i < end; ++i) {
             const ListedFile& file = files[i];
-            line = "<tr>";
-            append_area_cell(line, areas[file.area]);
-            append_name_cell(line, file, code_page);
+            line = "<tr>" + area_cell[file.area];
+            append_name_cell(line, file.name, file.href, file.missing, code_page);
             append_date_cell(line, file.date);
-            append_file_size_cell(line, file);
-            if (counters) {
-                line += "<td class=\"n\">" +
-                        (file.counter < 0 ? Text() : std::to_string(file.counter)) + "</td>";
-            }
+            append_file_size_cell(line, file.bytes, file.missing);
+            if (counters) append_counter_cell(line, file.counter);
             line += "<td class=\"d\">";
             for (std::size_t k = 0; k < file.lines.size(); ++k) {
-                if (k > 0) {
-                    out.write_line(line);
-                    line.clear();
-                }
-                append_utf8_text(line, file.lines[k], code_page);
+                append_cell_line(out, line, file.lines[k], k == 0, code_page);
             }
             line += "</td></tr>";
             out.write_line(line);

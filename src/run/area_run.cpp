@@ -1,7 +1,5 @@
 #include "run/area_run.h"
 
-#include <tuple>
-
 #include "listing/listing.h"
 #include "page/board_page.h"
 #include "page/html.h"
@@ -79,17 +77,8 @@ PublishedArea write_board(const AreaJob& job, const Listing& listing, Page& page
     const int code_page = job.code_page == 0 ? 437 : job.code_page;
     std::vector<BoardRow> rows;
     rows.reserve(listing.entries.size());
-    bool counters = false;
-    PublishedArea published;
-    for (const Entry& entry : listing.entries) {
+    for (const Entry& entry : listing.entries)
         rows.push_back(board_row(page.stored, page.base, entry));
-        counters = counters || entry.counter >= 0;
-        const Date& date = rows.back().date;
-        if (std::tie(date.year, date.month, date.day) >
-            std::tie(published.newest.year, published.newest.month, published.newest.day)) {
-            published.newest = date;
-        }
-    }
     BoardSummary summary =
         summarize(rows, listing.has_state ? listing.state.modified_s : std::int64_t{-1});
     summary.title =
@@ -99,7 +88,7 @@ PublishedArea write_board(const AreaJob& job, const Listing& listing, Page& page
     summary.new_link = job.new_link;
     summary.all_link = job.all_link;
     summary.code_page = code_page;
-    const TextWriter out = write_board_head(name, summary, counters, inputs);
+    const TextWriter out = write_board_head(name, summary, inputs);
     screen.write_line("done.");
     Text processing;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -107,7 +96,7 @@ PublishedArea write_board(const AreaJob& job, const Listing& listing, Page& page
         append_clean_text(processing, listing.entries[i].name);
         screen.write_open(processing);
         screen.write_open("...");
-        write_board_row(out, rows[i], counters, code_page);
+        write_board_row(out, rows[i], summary);
         screen.write_line("done.");
     }
     check_unchanged(listing);
@@ -115,6 +104,8 @@ PublishedArea write_board(const AreaJob& job, const Listing& listing, Page& page
     write_board_tail(out, summary);
     screen.write_line("done.");
     commit_page(out);
+    PublishedArea published;
+    published.newest = summary.newest;
     if (job.keep_files) {
         published.files_kept.reserve(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
