@@ -139,12 +139,9 @@ void write_built_in_board_head(const TextWriter& out, const BoardSummary& summar
 TextWriter open_board(const DosName& name, const BoardSummary& summary, const Text& counts,
                       const char* head_template, const char* foot_template,
                       const std::vector<DosName>& inputs, std::string_view what) {
-    const bool head = file_exists(head_template);
-    std::vector<DosName> read_by_the_run = inputs;
-    if (head) read_by_the_run.push_back(canonical_name(head_template));
-    if (file_exists(foot_template)) read_by_the_run.push_back(canonical_name(foot_template));
-    refuse_inputs(name, read_by_the_run, what);
-    const TextWriter out = open_page(kPageChannel, name);
+    bool head = false;
+    const TextWriter out =
+        open_beside_templates(name, head_template, foot_template, inputs, what, head);
     if (head) {
         copy_template(head_template, out, placeholders(summary));
     } else {

@@ -68,13 +68,20 @@ Text number_text(float x) {
     return text + tail;
 }
 
-void refuse_inputs(const DosName& name, const std::vector<DosName>& inputs, std::string_view what) {
-    for (const DosName& input : inputs) {
+TextWriter open_beside_templates(const DosName& name, const char* head_template,
+                                 const char* foot_template, const std::vector<DosName>& inputs,
+                                 std::string_view what, bool& head_present) {
+    head_present = file_exists(head_template);
+    std::vector<DosName> read_by_the_run = inputs;
+    if (head_present) read_by_the_run.push_back(canonical_name(head_template));
+    if (file_exists(foot_template)) read_by_the_run.push_back(canonical_name(foot_template));
+    for (const DosName& input : read_by_the_run) {
         if (same_file(name, input)) {
             raise_error(kFileAlreadyOpen, Text(what) + " " + name.canonical + " would replace " +
                                               input.canonical + ", which the run reads");
         }
     }
+    return open_page(kPageChannel, name);
 }
 
 void write_built_in_head(const TextWriter& out, std::string_view title) {
@@ -102,12 +109,9 @@ void write_tail(const TextWriter& out, const char* foot_template) {
 
 void write_page_head(const DosName& name, float area_number, const std::vector<DosName>& inputs,
                      Page& page) {
-    const bool head_template = file_exists(kHeadTemplate);
-    std::vector<DosName> read_by_the_run = inputs;
-    if (head_template) read_by_the_run.push_back(canonical_name(kHeadTemplate));
-    if (file_exists(kFootTemplate)) read_by_the_run.push_back(canonical_name(kFootTemplate));
-    refuse_inputs(name, read_by_the_run, "the page");
-    page.writer = open_page(kPageChannel, name);
+    bool head_template = false;
+    page.writer = open_beside_templates(name, kHeadTemplate, kFootTemplate, inputs, "the page",
+                                        head_template);
     if (head_template) {
         copy_template(kHeadTemplate, page.writer);
         return;

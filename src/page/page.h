@@ -34,9 +34,12 @@ void write_page_tail(const Page& page);
 // One warning on standard error naming the listing's files the download directory does not hold.
 void warn_missing_files(const Page& page);
 
-// What the area pages and the board's index share. The run error 55 when `name` is one of
-// `inputs`, the files the run reads; `what` says which page it is.
-void refuse_inputs(const DosName& name, const std::vector<DosName>& inputs, std::string_view what);
+// What every page shares: opens the page `name` on the page channel, unless it is one of `inputs`
+// (the files the run reads) or a template of the two that is present, which stops the run with 55;
+// `what` says which page it is. `head_present` tells whether the head template is there.
+TextWriter open_beside_templates(const DosName& name, const char* head_template,
+                                 const char* foot_template, const std::vector<DosName>& inputs,
+                                 std::string_view what, bool& head_present);
 // The built-in head up to the table, `title` in the title and the heading.
 void write_built_in_head(const TextWriter& out, std::string_view title);
 // The credit line that closes the table, then the foot template when present, else the built-in
