@@ -149,6 +149,28 @@ bool starts_option(const Text& tail, std::size_t i) {
     return tail[i] == '-' && (i == 0 || tail[i - 1] == ' ' || tail[i - 1] == '\t');
 }
 
+// The options whose values are gathered as typed, each given more than once adding to it.
+struct GatheredOption {
+    char letter;
+    bool RunOptions::*given;
+    Text RunOptions::*value;
+};
+
+constexpr GatheredOption kGatheredOptions[] = {
+    {'D', &RunOptions::destination_given, &RunOptions::destination},
+    {'I', &RunOptions::index_given, &RunOptions::index_page},
+    {'C', &RunOptions::code_page_given, &RunOptions::code_page},
+    {'S', &RunOptions::level_given, &RunOptions::level},
+    {'N', &RunOptions::days_given, &RunOptions::days},
+};
+
+const GatheredOption* gathered_option(char letter) {
+    for (const GatheredOption& option : kGatheredOptions) {
+        if (option.letter == letter) return &option;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Text typed_tail_from(const std::vector<std::string>& arguments) {
@@ -191,10 +213,8 @@ void parse_tail(const Text& tail, RunOptions& options) {
             options.board_page = true;
             continue;
         }
-        if (letter != 'A' && letter != 'D' && letter != 'B' && letter != 'C' && letter != 'I' &&
-            letter != 'S' && letter != 'N') {
-            continue;
-        }
+        const GatheredOption* gathered = gathered_option(letter);
+        if (letter != 'A' && letter != 'B' && gathered == nullptr) continue;
         Text value;
         for (std::size_t j = i + 2; j < n && !starts_option(tail, j); ++j) {
             text_append(value, tail[j]);
@@ -204,25 +224,9 @@ void parse_tail(const Text& tail, RunOptions& options) {
             }
         }
         if (letter == 'A') options.area_given = true;
-        if (letter == 'D') {
-            options.destination_given = true;
-            text_append(options.destination, value);
-        }
-        if (letter == 'I') {
-            options.index_given = true;
-            text_append(options.index_page, value);
-        }
-        if (letter == 'C') {
-            options.code_page_given = true;
-            text_append(options.code_page, value);
-        }
-        if (letter == 'S') {
-            options.level_given = true;
-            text_append(options.level, value);
-        }
-        if (letter == 'N') {
-            options.days_given = true;
-            text_append(options.days, value);
+        if (gathered != nullptr) {
+            options.*gathered->given = true;
+            text_append(options.*gathered->value, value);
         }
         if (letter == 'B') {
             // The blanks around a value are never part of a URL.
