@@ -29,6 +29,15 @@ Text last_part(const std::string& path) {
     return slash == std::string::npos ? Text(path) : Text(path.substr(slash + 1));
 }
 
+// A row's console line up to its "done.": "Processing ", the cleaned name and "...", the last as
+// a piece of its own for the width rule. `scratch` is kept from row to row.
+void show_processing(Text& scratch, std::string_view name) {
+    scratch.assign("Processing ");
+    append_clean_text(scratch, name);
+    console().write_open(scratch);
+    console().write_open("...");
+}
+
 // Reads the listing. On a board page, a listing that does not exist yet is an empty area, as
 // long as the download directory holds no file either: a listing briefly absent beside files
 // never turns a good page into an empty one.
@@ -56,10 +65,7 @@ void write_classic(const AreaJob& job, const Listing& listing, Page& page, const
     write_table_start(page);
     Text processing;
     for (const Entry& entry : listing.entries) {
-        processing.assign("Processing ");
-        append_clean_text(processing, entry.name);
-        screen.write_open(processing);
-        screen.write_open("...");
+        show_processing(processing, entry.name);
         write_row(page, entry);
         screen.write_line("done.");
     }
@@ -92,10 +98,7 @@ PublishedArea write_board(const AreaJob& job, const Listing& listing, Page& page
     screen.write_line("done.");
     Text processing;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        processing.assign("Processing ");
-        append_clean_text(processing, listing.entries[i].name);
-        screen.write_open(processing);
-        screen.write_open("...");
+        show_processing(processing, listing.entries[i].name);
         write_board_row(out, rows[i], summary);
         screen.write_line("done.");
     }
