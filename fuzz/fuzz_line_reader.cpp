@@ -11,10 +11,11 @@ namespace {
 
 std::vector<std::string> read_all(std::size_t limit) {
     using namespace travex;
-    set_read_limit(limit);
+    RunState run;
+    run.read_limit = limit;
     std::vector<std::string> lines;
     fuzz::as_run([&] {
-        const TextReader reader = open_reader(2, "IN.TXT", true);
+        TextReader reader = open_reader(run, "IN.TXT", true);
         while (!reader.at_end()) lines.push_back(reader.read_line());
     });
     return lines;

@@ -14,13 +14,14 @@ using Row = std::pair<std::string, std::vector<std::string>>;
 
 std::vector<Row> rows_of(std::size_t limit, bool& fatal) {
     using namespace travex;
-    set_read_limit(limit);
+    RunState run;
+    run.read_limit = limit;
     std::vector<Row> rows;
     fuzz::as_run([&] {
         Listing listing;
-        scan_listing("LIST.BBS", kMonthDayYear, listing);
+        scan_listing(run, "LIST.BBS", kMonthDayYear, listing);
         try {
-            check_unchanged(listing);
+            check_unchanged(run, listing);
         } catch (const RunStop& stop) {
             fatal = stop.kind == EndKind::fatal;
             throw;
@@ -32,7 +33,6 @@ std::vector<Row> rows_of(std::size_t limit, bool& fatal) {
             rows.emplace_back(std::string(entry.name), texts_of(entry.lines));
         }
     });
-    set_read_limit(65536);
     return rows;
 }
 

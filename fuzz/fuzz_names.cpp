@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <fstream>
 
+#include "dos/dos_name.h"
 #include "fuzz_support.h"
-#include "page/templates.h"
-#include "text/dos_name.h"
+#include "run/page_sources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace travex;
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)tree;
     const std::string name(reinterpret_cast<const char*>(data), size);
     fuzz::as_run([&] { canonical_name(name); });
-    fuzz::as_run([&] { open_reader(2, name, true); });
+    RunState run;
+    fuzz::as_run([&] { open_reader(run, name, true); });
     fuzz::as_run([&] { dir_search(name); });
     return 0;
 }

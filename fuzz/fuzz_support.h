@@ -3,13 +3,13 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 
-#include "host/directories.h"
-#include "text/channels.h"
-#include "text/line_reader.h"
-#include "text/run_stop.h"
+#include "dos/run_stop.h"
+#include "io/reader.h"
+#include "io/run_state.h"
 
 namespace travex::fuzz {
 
@@ -17,20 +17,19 @@ inline const std::string& scratch_dir() {
     static const std::string dir = [] {
         char pattern[] = "/tmp/tvfXXXXXX";
         const std::string made = mkdtemp(pattern);
-        host::change_directory(made);
+        if (chdir(made.c_str()) != 0) abort();
         return made;
     }();
     return dir;
 }
 
-// Runs `body`, ending like a run would on any stop, and leaves no channel open.
+// Runs `body`, ending like a run would on any stop; what it opened closes as its owners go.
 template <typename Body>
 void as_run(Body body) {
     try {
         body();
     } catch (const RunStop&) {
     }
-    close_all(false);
 }
 
 }  // namespace travex::fuzz

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dos/run_stop.h"
 #include "host/process.h"
-#include "text/channels.h"
-#include "text/records.h"
-#include "text/run_stop.h"
 
 namespace travex {
 
@@ -62,14 +60,13 @@ std::int32_t record_number(float area_number) {
     return static_cast<std::int32_t>(rounded);
 }
 
-void read_record(int channel, std::int32_t number, char* area, std::size_t length) {
-    if (channel_kind(channel) != ChannelKind::records) raise_error(kBadFileMode);
-    const std::size_t record = record_length(channel);
+void read_record(RecordFile& file, std::int32_t number, char* area, std::size_t length) {
+    const std::size_t record = file.record_length;
     if (length > record) raise_error(kBadRecordLength);
     if (number < 1) raise_error(kBadRecordNumber);
     const std::uint64_t position = static_cast<std::uint64_t>(number - 1) * record;
     if (position > 0xFFFFFFFFu) raise_error(kBadRecordNumber);
-    const std::size_t got = read_at(channel, position, area, length);
+    const std::size_t got = file.read_at(position, area, length);
     std::fill(area + got, area + length, '\0');
 }
 
@@ -89,30 +86,28 @@ Area decode_area(std::string_view record, std::int32_t number) {
     return area;
 }
 
-Area read_area(float area_number) {
-    open_records(kConfigChannel, config_file(), kRecordLength);
+Area read_area(RunState& run, float area_number) {
+    RecordFile file = open_records(run, config_file(), kRecordLength);
     const std::int32_t number = record_number(area_number);
     char record[kRecordLength];
-    read_record(kConfigChannel, number, record, kRecordLength);
+    read_record(file, number, record, kRecordLength);
     Area area = decode_area(std::string_view(record, kRecordLength), number);
-    area.areas_in_file = static_cast<std::int64_t>(file_size(kConfigChannel) / kRecordLength);
-    close_channel(kConfigChannel);
+    area.areas_in_file = static_cast<std::int64_t>(file.size() / kRecordLength);
     return area;
 }
 
-std::vector<Area> read_areas() {
-    open_records(kConfigChannel, config_file(), kRecordLength);
-    const auto count = static_cast<std::int64_t>(file_size(kConfigChannel) / kRecordLength);
+std::vector<Area> read_areas(RunState& run) {
+    RecordFile file = open_records(run, config_file(), kRecordLength);
+    const auto count = static_cast<std::int64_t>(file.size() / kRecordLength);
     std::vector<Area> areas;
     areas.reserve(static_cast<std::size_t>(count));
     char record[kRecordLength];
     for (std::int64_t n = 1; n <= count; ++n) {
-        read_record(kConfigChannel, static_cast<std::int32_t>(n), record, kRecordLength);
+        read_record(file, static_cast<std::int32_t>(n), record, kRecordLength);
         areas.push_back(
             decode_area(std::string_view(record, kRecordLength), static_cast<std::int32_t>(n)));
         areas.back().areas_in_file = count;
     }
-    close_channel(kConfigChannel);
     return areas;
 }
 

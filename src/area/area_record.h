@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "text/dos_name.h"
-#include "text/text.h"
+#include "dos/dos_name.h"
+#include "dos/text.h"
+#include "io/records.h"
+#include "io/run_state.h"
 
 namespace travex {
 
@@ -39,12 +41,13 @@ DosName config_file();
 // The area number rounded half to even; outside 32 bits it stops the run with 63.
 std::int32_t record_number(float area_number);
 
-void read_record(int channel, std::int32_t number, char* area, std::size_t length);
+// Reads record `number` into `area`, zeros past the end of the file.
+void read_record(RecordFile& file, std::int32_t number, char* area, std::size_t length);
 // The fields of one record of kRecordLength bytes.
 Area decode_area(std::string_view record, std::int32_t number);
-Area read_area(float area_number);
+Area read_area(RunState& run, float area_number);
 // Every area of FILECFG.PRO, 1 to the last, read in one open.
-std::vector<Area> read_areas();
+std::vector<Area> read_areas(RunState& run);
 
 // The listing the area uses: its listing path, or FILES.BBS in its download directory when that
 // is empty; empty when it has neither.

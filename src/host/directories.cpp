@@ -17,23 +17,12 @@ namespace travex::host {
 
 namespace {
 
-struct DirectoryCache {
-    std::map<std::string, Fd> open;
-    std::optional<std::string> cwd;
-};
-
-DirectoryCache& cache() {
-    static DirectoryCache state;
-    return state;
-}
-
-const std::optional<std::string>& current_directory() {
-    std::optional<std::string>& cwd = cache().cwd;
-    if (!cwd) {
+const std::optional<std::string>& current_directory(Walk& walk) {
+    if (!walk.cwd) {
         char path[PATH_MAX];
-        if (getcwd(path, sizeof path) != nullptr) cwd = path;
+        if (getcwd(path, sizeof path) != nullptr) walk.cwd = path;
     }
-    return cwd;
+    return walk.cwd;
 }
 
 // The host directory of a drive letter, from TRAVEX_DRIVE_<letter>; null when there is none.
@@ -47,7 +36,7 @@ const char* drive_root(char drive) {
 
 // The host path a name starts from: its drive's mapping, the root, or the current directory
 // climbed `climb` levels.
-HostStatus start_path(const HostName& name, std::string& path) {
+HostStatus start_path(Walk& walk, const HostName& name, std::string& path) {
     if (name.drive != 0) {
         const char* root = drive_root(name.drive);
         if (root == nullptr) return status_of(kDosInvalidDrive);
@@ -56,8 +45,8 @@ HostStatus start_path(const HostName& name, std::string& path) {
     }
     path = "/";
     if (name.absolute) return {};
-    if (!current_directory()) return status_of(kDosPathNotFound);
-    path = *current_directory();
+    if (!current_directory(walk)) return status_of(kDosPathNotFound);
+    path = *current_directory(walk);
     for (int i = 0; i < name.climb; ++i) {
         if (path == "/") return status_of(kDosInvalidName);
         const std::size_t slash = path.rfind('/');
@@ -66,10 +55,10 @@ HostStatus start_path(const HostName& name, std::string& path) {
     return {};
 }
 
-HostStatus start_directory(const HostName& name, Dir& dir) {
+HostStatus start_directory(Walk& walk, const HostName& name, Dir& dir) {
     std::string path;
-    if (HostStatus status = start_path(name, path); !status.ok()) return status;
-    HostStatus status = directory_at(path, dir);
+    if (HostStatus status = start_path(walk, name, path); !status.ok()) return status;
+    HostStatus status = directory_at(walk, path, dir);
     if (status.ok() || name.drive == 0 || status.error == kDosTooManyOpenFiles) return status;
     return status_of(kDosInvalidDrive, 0, status.system_error);
 }
@@ -84,8 +73,8 @@ HostStatus missing_in(const Dir& dir) {
 
 }  // namespace
 
-HostStatus directory_at(const std::string& path, Dir& dir) {
-    auto& open = cache().open;
+HostStatus directory_at(Walk& walk, const std::string& path, Dir& dir) {
+    auto& open = walk.open;
     if (auto it = open.find(path); it != open.end()) {
         dir = Dir{it->second.get(), path};
         return {};
@@ -106,8 +95,8 @@ std::string join(const std::string& dir, const std::string& leaf) {
     return dir == "/" ? "/" + leaf : dir + "/" + leaf;
 }
 
-HostStatus walk_to_parent(const HostName& name, Dir& dir) {
-    if (HostStatus status = start_directory(name, dir); !status.ok()) return status;
+HostStatus walk_to_parent(Walk& walk, const HostName& name, Dir& dir) {
+    if (HostStatus status = start_directory(walk, name, dir); !status.ok()) return status;
     if (name.parts.empty()) return status_of(kDosAccessDenied);  // a root is no file
     for (std::size_t i = 0; i + 1 < name.parts.size(); ++i) {
         std::string found;
@@ -119,16 +108,16 @@ HostStatus walk_to_parent(const HostName& name, Dir& dir) {
         if (fstatat(dir.fd, found.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) {
             return status_of(kDosPathNotFound);
         }
-        if (HostStatus status = directory_at(join(dir.path, found), dir); !status.ok()) {
+        if (HostStatus status = directory_at(walk, join(dir.path, found), dir); !status.ok()) {
             return status;
         }
     }
     return {};
 }
 
-HostStatus resolve(const HostName& name, Resolved& out) {
+HostStatus resolve(Walk& walk, const HostName& name, Resolved& out) {
     Dir dir;
-    if (HostStatus status = walk_to_parent(name, dir); !status.ok()) return status;
+    if (HostStatus status = walk_to_parent(walk, name, dir); !status.ok()) return status;
     out.dir = dir;
     if (name.exact_leaf) {
         out.exists = find_page_entry(dir.fd, name, out.leaf);
@@ -141,9 +130,10 @@ HostStatus resolve(const HostName& name, Resolved& out) {
     return {};
 }
 
-HostStatus list_directory(const HostName& name, std::vector<std::string>& entries, Fd& dir) {
+HostStatus list_directory(Walk& walk, const HostName& name, std::vector<std::string>& entries,
+                          Fd& dir) {
     Resolved at;
-    if (HostStatus status = resolve(name, at); !status.ok()) return status;
+    if (HostStatus status = resolve(walk, name, at); !status.ok()) return status;
     if (!at.exists) return status_of(kDosPathNotFound);
     Fd fd(openat(at.dir.fd, at.leaf.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) return from_errno(errno, kDosPathNotFound);
@@ -152,17 +142,12 @@ HostStatus list_directory(const HostName& name, std::vector<std::string>& entrie
     return {};
 }
 
-HostStatus list_directory(const HostName& name, std::vector<std::string>& entries) {
-    Fd dir;
-    return list_directory(name, entries, dir);
-}
-
-std::string host_path_of(const HostName& name) {
+std::string host_path_of(Walk& walk, const HostName& name) {
     std::string path;
-    const HostStatus start = start_path(name, path);
+    const HostStatus start = start_path(walk, name, path);
     if (start.error == kDosInvalidDrive) return std::string();
     Dir dir;
-    bool walking = directory_at(path, dir).ok();
+    bool walking = directory_at(walk, path, dir).ok();
     for (std::size_t i = 0; i < name.parts.size(); ++i) {
         const bool last = i + 1 == name.parts.size();
         std::string found;
@@ -170,7 +155,7 @@ std::string host_path_of(const HostName& name) {
         walking = walking && find_part(dir.fd, name, i, found, refused);
         if (!walking) found = last && !name.typed_leaf.empty() ? name.typed_leaf : name.parts[i];
         path = join(path, found);
-        if (walking && !last) walking = directory_at(path, dir).ok();
+        if (walking && !last) walking = directory_at(walk, path, dir).ok();
     }
     return path;
 }
@@ -188,22 +173,12 @@ std::string drive_mapping(char drive) {
     return root == nullptr ? std::string() : std::string(root);
 }
 
-bool find_identity(const HostName& name, FileIdentity& identity) {
+bool find_identity(Walk& walk, const HostName& name, FileIdentity& identity) {
     Resolved at;
-    if (!resolve(name, at).ok() || !at.exists) return false;
+    if (!resolve(walk, name, at).ok() || !at.exists) return false;
     struct stat st {};
     if (fstatat(at.dir.fd, at.leaf.c_str(), &st, 0) != 0) return false;
     identity = identity_of(st);
-    return true;
-}
-
-void close_directories() {
-    cache().open.clear();
-}
-
-bool change_directory(const std::string& path) {
-    if (chdir(path.c_str()) != 0) return false;
-    cache().cwd.reset();
     return true;
 }
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "host/short_names.h"
+#include "dos/short_names.h"
 
 namespace travex::host {
 

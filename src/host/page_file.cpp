@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -24,10 +25,13 @@ struct Destination {
     std::optional<struct stat> replaced;
 };
 
-unsigned g_counter = 0;
-
+// Unique among the names one process makes: the clock moves on between two of them, and a name
+// that exists already is tried again.
 std::string unique_name() {
-    return ".travex-" + std::to_string(getpid()) + "-" + std::to_string(++g_counter) + ".tmp";
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long nanoseconds = static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    return ".travex-" + std::to_string(getpid()) + "-" + std::to_string(nanoseconds) + ".tmp";
 }
 
 HostStatus creation_error(int err) {
@@ -76,20 +80,21 @@ HostStatus open_in_place(const Resolved& at, const struct stat& st, HostFile& fi
 }
 
 // The file a symbolic link finally names, as a directory and a name in it.
-bool link_target(const Dir& dir, const std::string& leaf, Dir& target_dir, std::string& target) {
+bool link_target(Walk& walk, const Dir& dir, const std::string& leaf, Dir& target_dir,
+                 std::string& target) {
     char real[PATH_MAX];
     if (realpath(join(dir.path, leaf).c_str(), real) == nullptr) return false;
     const std::string path = real;
     const std::size_t slash = path.rfind('/');
     const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
-    if (!directory_at(parent, target_dir).ok()) return false;
+    if (!directory_at(walk, parent, target_dir).ok()) return false;
     target = path.substr(slash + 1);
     return true;
 }
 
 // A symbolic link whose target does not exist: the target is created, as a shell redirection
 // does, when its directory exists.
-HostStatus dangling_target(const Resolved& at, Destination& to) {
+HostStatus dangling_target(Walk& walk, const Resolved& at, Destination& to) {
     char target[PATH_MAX];
     const ssize_t n = readlinkat(at.dir.fd, at.leaf.c_str(), target, sizeof target - 1);
     if (n <= 0) return status_of(kDosAccessDenied);
@@ -98,14 +103,14 @@ HostStatus dangling_target(const Resolved& at, Destination& to) {
     const std::size_t slash = full.rfind('/');
     to.leaf = full.substr(slash + 1);
     if (to.leaf.empty() || to.leaf == "." || to.leaf == "..") return status_of(kDosAccessDenied);
-    if (!directory_at(slash == 0 ? "/" : full.substr(0, slash), to.dir).ok()) {
+    if (!directory_at(walk, slash == 0 ? "/" : full.substr(0, slash), to.dir).ok()) {
         return status_of(kDosPathNotFound);
     }
     return {};
 }
 
 // An existing page is replaced where it really is.
-HostStatus replacing(const Resolved& at, const struct stat& st, Destination& to) {
+HostStatus replacing(Walk& walk, const Resolved& at, const struct stat& st, Destination& to) {
     // The page is replaced by a rename, which the file's own mode would not stop: a page the run
     // may not write stays as it is.
     if (faccessat(at.dir.fd, at.leaf.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -115,20 +120,21 @@ HostStatus replacing(const Resolved& at, const struct stat& st, Destination& to)
     struct stat link {};
     if (fstatat(at.dir.fd, at.leaf.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISLNK(link.st_mode)) {
-        link_target(at.dir, at.leaf, to.dir, to.leaf);
+        link_target(walk, at.dir, at.leaf, to.dir, to.leaf);
     }
     return {};
 }
 
 // What the page is now: a directory, a device or FIFO written in place, a page to replace, a
 // dangling link, or nothing yet.
-HostStatus plan_destination(const Resolved& at, Destination& to, HostFile& file, bool& in_place) {
+HostStatus plan_destination(Walk& walk, const Resolved& at, Destination& to, HostFile& file,
+                            bool& in_place) {
     in_place = false;
     if (!at.exists) return {};
     struct stat st {};
     if (fstatat(at.dir.fd, at.leaf.c_str(), &st, 0) != 0) {
         if (errno == ELOOP) return status_of(kDosAccessDenied, 0, ELOOP);
-        if (errno == ENOENT) return dangling_target(at, to);
+        if (errno == ENOENT) return dangling_target(walk, at, to);
         return from_errno(errno, kDosGeneralFailure);
     }
     if (S_ISDIR(st.st_mode)) return status_of(kDosAccessDenied, 0, EISDIR);
@@ -139,7 +145,7 @@ HostStatus plan_destination(const Resolved& at, Destination& to, HostFile& file,
         in_place = true;
         return open_in_place(at, st, file);
     }
-    return replacing(at, st, to);
+    return replacing(walk, at, st, to);
 }
 
 // Whether the page as written is byte for byte the regular file it would replace.
@@ -169,8 +175,8 @@ bool same_as_replaced(const HostFile& file) {
 }
 
 // Where the page goes in its directory: the entry it replaces, or the name it is created under.
-HostStatus find_page(const HostName& name, Resolved& at) {
-    if (HostStatus status = walk_to_parent(name, at.dir); !status.ok()) return status;
+HostStatus find_page(Walk& walk, const HostName& name, Resolved& at) {
+    if (HostStatus status = walk_to_parent(walk, name, at.dir); !status.ok()) return status;
     at.exists = find_page_entry(at.dir.fd, name, at.leaf);
     if (!at.exists) at.leaf = name.typed_leaf.empty() ? name.parts.back() : name.typed_leaf;
     return {};
@@ -200,10 +206,10 @@ HostStatus open_temporary(int dir_fd, TemporaryKind kind, const std::string& fin
     return status_of(kDosAccessDenied);
 }
 
-HostStatus page_path(const HostName& name, std::string& path, bool& exists,
+HostStatus page_path(Walk& walk, const HostName& name, std::string& path, bool& exists,
                      FileIdentity& identity) {
     Resolved at;
-    if (HostStatus status = find_page(name, at); !status.ok()) return status;
+    if (HostStatus status = find_page(walk, name, at); !status.ok()) return status;
     path = join(at.dir.path, at.leaf);
     struct stat st {};
     exists = at.exists && fstatat(at.dir.fd, at.leaf.c_str(), &st, 0) == 0;
@@ -211,21 +217,22 @@ HostStatus page_path(const HostName& name, std::string& path, bool& exists,
     return {};
 }
 
-HostStatus remove_page(const HostName& name) {
+HostStatus remove_page(Walk& walk, const HostName& name) {
     Resolved at;
-    if (HostStatus status = find_page(name, at); !status.ok() || !at.exists) return status;
+    if (HostStatus status = find_page(walk, name, at); !status.ok() || !at.exists) return status;
     if (unlinkat(at.dir.fd, at.leaf.c_str(), 0) != 0 && errno != ENOENT) {
         return from_errno(errno, kDosAccessDenied);
     }
     return {};
 }
 
-HostStatus open_page(const HostName& name, HostFile& file) {
+HostStatus open_page(Walk& walk, const HostName& name, HostFile& file) {
     Resolved at;
-    if (HostStatus status = find_page(name, at); !status.ok()) return status;
+    if (HostStatus status = find_page(walk, name, at); !status.ok()) return status;
     Destination to{at.dir, at.leaf, std::nullopt};
     bool in_place = false;
-    if (HostStatus status = plan_destination(at, to, file, in_place); !status.ok() || in_place) {
+    if (HostStatus status = plan_destination(walk, at, to, file, in_place);
+        !status.ok() || in_place) {
         return status;
     }
     HostStatus status = open_temporary(to.dir.fd, TemporaryKind::unnamed, to.leaf, file);

@@ -18,13 +18,14 @@ enum class TemporaryKind { unnamed, named };
 
 // Opens the page for writing. A replaced page keeps its mode and, where the host allows, its owner
 // and group; a dangling symbolic link stays a link and its target is created.
-HostStatus open_page(const HostName& name, HostFile& file);
+HostStatus open_page(Walk& walk, const HostName& name, HostFile& file);
 // The host path the page `name` would be written to: the file it replaces, or the one it
 // creates; and when that exists, the identity of the file it finally names.
-HostStatus page_path(const HostName& name, std::string& path, bool& exists, FileIdentity& identity);
+HostStatus page_path(Walk& walk, const HostName& name, std::string& path, bool& exists,
+                     FileIdentity& identity);
 // Removes the page `name`, which the run made and no longer writes; a page that is not there is
 // no failure.
-HostStatus remove_page(const HostName& name);
+HostStatus remove_page(Walk& walk, const HostName& name);
 // Opens a temporary file of that kind in `dir_fd`, to become `final_name` there at the commit.
 HostStatus open_temporary(int dir_fd, TemporaryKind kind, const std::string& final_name,
                           HostFile& file);

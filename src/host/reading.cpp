@@ -16,9 +16,9 @@ HostStatus deny_writes_on(int fd) {
     return {};
 }
 
-HostStatus open_existing(const HostName& name, bool deny_writes, HostFile& file) {
+HostStatus open_existing(Walk& walk, const HostName& name, bool deny_writes, HostFile& file) {
     Resolved at;
-    if (HostStatus status = resolve(name, at); !status.ok()) return status;
+    if (HostStatus status = resolve(walk, name, at); !status.ok()) return status;
     if (!at.exists) return status_of(kDosFileNotFound);
     Fd fd;
     do {
@@ -50,10 +50,10 @@ bool state_of(const HostFile& file, FileState& state) {
     return true;
 }
 
-bool find_state_afresh(const HostName& name, FileState& state) {
-    close_directories();
+bool find_state_afresh(Walk& walk, const HostName& name, FileState& state) {
+    walk.forget();
     Resolved at;
-    if (!resolve(name, at).ok() || !at.exists) return false;
+    if (!resolve(walk, name, at).ok() || !at.exists) return false;
     struct stat st {};
     if (fstatat(at.dir.fd, at.leaf.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
     state = state_of(st);

@@ -8,15 +8,16 @@
 namespace travex::host {
 
 // Opens an existing file read-only; `deny_writes` takes a shared lock that no writer may hold.
-HostStatus open_existing(const HostName& name, bool deny_writes, HostFile& file);
+HostStatus open_existing(Walk& walk, const HostName& name, bool deny_writes, HostFile& file);
 
 // Takes the shared lock that keeps writers out of an open regular file.
 HostStatus deny_writes_on(int fd);
 
 // The state of an open regular file; false for anything else, which has no state to compare.
 bool state_of(const HostFile& file, FileState& state);
-// The state of the regular file a name leads to, walked from its start again with nothing kept
-// from earlier lookups, so that a directory renamed or a file replaced since is seen as such.
-bool find_state_afresh(const HostName& name, FileState& state);
+// The state of the regular file a name leads to, walked from its start again once `walk` has let
+// go of every directory it kept, so that a directory renamed or a file replaced since is seen as
+// such.
+bool find_state_afresh(Walk& walk, const HostName& name, FileState& state);
 
 }  // namespace travex::host

@@ -44,13 +44,16 @@ void install_signal_handlers() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-void open_missing_standard_streams() {
+bool open_missing_standard_streams() {
+    bool stdout_closed = false;
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        stdout_closed = stdout_closed || fd == STDOUT_FILENO;
         // open takes the lowest free number, which is this one.
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0 && null != fd) close(null);
     }
+    return stdout_closed;
 }
 
 int pending_signal() {

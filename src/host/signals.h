@@ -10,8 +10,8 @@ namespace travex::host {
 // closed pipe is a failed write; SIGXFSZ too, so an exceeded file-size limit is a full disk.
 void install_signal_handlers();
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that no file the run opens
-// takes the number of a standard stream.
-void open_missing_standard_streams();
+// takes the number of a standard stream; true when standard output was one of them.
+bool open_missing_standard_streams();
 // The signal that came in and is not yet handled, 0 when none.
 int pending_signal();
 // Ends the process by the signal itself, with its default action.

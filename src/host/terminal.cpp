@@ -36,29 +36,31 @@ namespace {
 // Writes every byte, waiting for a slow reader, unless the run is ending by a signal: then only
 // what the stream takes at once goes out and the rest is dropped, so that a console nobody reads
 // (a paused pager, a stuck log pipe) cannot hold the run's end off.
-void write_all(int fd, std::string_view bytes) {
+int write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         std::size_t size = bytes.size();
         if (pending_signal() != 0) {
             pollfd ready{fd, POLLOUT, 0};
-            if (poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) return;
+            if (poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) return 0;
             size = std::min<std::size_t>(size, PIPE_BUF);  // what a writable pipe takes whole
         }
         const ssize_t written = write(fd, bytes.data(), size);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
+        if (written < 0) return errno;
+        if (written == 0) return ENOSPC;
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    return 0;
 }
 
 }  // namespace
 
-void write_stdout(std::string_view bytes) {
-    write_all(STDOUT_FILENO, bytes);
+int write_stdout(std::string_view bytes) {
+    return write_all(STDOUT_FILENO, bytes);
 }
 
-void write_stderr(std::string_view bytes) {
-    write_all(STDERR_FILENO, bytes);
+int write_stderr(std::string_view bytes) {
+    return write_all(STDERR_FILENO, bytes);
 }
 
 std::int64_t milliseconds_now() {

@@ -11,12 +11,12 @@ bool stdout_is_terminal();
 bool stdin_is_terminal();
 // Columns of the terminal on standard output, else standard error, else standard input; else 80.
 int terminal_width();
-// Writes every byte to standard output; a refused write is passed over, the console has no errors.
-// Once a signal the run ends by is pending, only what the stream takes at once is written, so
-// that a console nobody reads cannot hold the end off.
-void write_stdout(std::string_view bytes);
+// Writes every byte to standard output; the errno of a refused write, else 0. Once a signal the
+// run ends by is pending, only what the stream takes at once is written, so that a console nobody
+// reads cannot hold the end off.
+int write_stdout(std::string_view bytes);
 // Writes every byte to standard error, where the run's diagnostics and warnings go, as above.
-void write_stderr(std::string_view bytes);
+int write_stderr(std::string_view bytes);
 // Milliseconds on a clock that only goes forward, for how often a terminal is written to.
 std::int64_t milliseconds_now();
 // Discards type-ahead and waits for one key, without echo; the terminal's settings are restored.

@@ -10,8 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "text/line_reader.h"
-#include "text/text.h"
+#include "dos/dos_name.h"
+#include "dos/text.h"
+#include "host/status.h"
+#include "io/reader.h"
+#include "io/run_state.h"
 
 namespace travex {
 
@@ -116,6 +119,10 @@ struct Listing {
     Listing& operator=(const Listing&) = delete;
 
     Text path;
+    DosName name;
+    // The listing was not there, nor perhaps its directory: the host's answer to its open.
+    bool absent = false;
+    host::HostStatus absence;
     std::vector<Text> text;              // the lines of the entries as read, in blocks
     std::vector<DescriptionLine> lines;  // the description lines of all entries, in order
     std::vector<Entry> entries;          // in listing order
@@ -127,10 +134,14 @@ struct Listing {
 inline constexpr std::uint64_t kListingLimit = std::uint64_t{1} << 30;
 
 // Reads the listing at `path` once, whole, with writers kept out while it is open; its dates are
-// written in `date_format`.
-void scan_listing(const Text& path, int date_format, Listing& listing);
+// written in `date_format`. A listing that is not there stops the run, unless `absent_allowed`:
+// then it is left empty and `absent`.
+void scan_listing(RunState& run, const Text& path, int date_format, Listing& listing,
+                  bool absent_allowed = false);
+// The stop of an absent listing, as its open would have raised it.
+[[noreturn]] void raise_absent(RunState& run, const Listing& listing);
 // Ends the run with a fatal end when the listing's name no longer leads to the file that was
 // read, or that file was written or changed since. A FIFO or device has nothing to compare.
-void check_unchanged(const Listing& listing);
+void check_unchanged(RunState& run, const Listing& listing);
 
 }  // namespace travex

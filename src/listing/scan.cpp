@@ -1,9 +1,11 @@
 #include "listing/listing.h"
 
-#include "text/channels.h"
-#include "text/console.h"
-#include "text/dos_name.h"
-#include "text/run_stop.h"
+#include <optional>
+
+#include "dos/dos_name.h"
+#include "dos/run_stop.h"
+#include "io/file_errors.h"
+#include "io/names.h"
 
 namespace travex {
 
@@ -111,35 +113,47 @@ LineClass classify_line(std::string_view line) {
     return LineClass::comment;
 }
 
-void scan_listing(const Text& path, int date_format, Listing& listing) {
+void scan_listing(RunState& run, const Text& path, int date_format, Listing& listing,
+                  bool absent_allowed) {
     listing.path = path;
+    listing.name = canonical_name(path);
+    std::optional<TextReader> opened;
+    listing.absence = open_reader_if_present(run, listing.name, true, opened);
+    if (!opened) {
+        if (!absent_allowed) raise_absent(run, listing);
+        listing.absent = true;
+        return;
+    }
+    TextReader& reader = *opened;
     Keeper kept;
-    const TextReader reader = open_reader(kListingChannel, path, true);
     while (!reader.at_end()) {
         Text& block = block_with_room(listing);
         const std::size_t start = block.size();
         reader.append_line(block);
         kept.take(block, start);
         if (reader.position() > kListingLimit) {
-            raise_error(kOutOfStringSpace, path + " (" + host_path(path) +
-                                               "): it holds more than " +
+            raise_error(kOutOfStringSpace, described(run, listing.name) + ": it holds more than " +
                                                std::to_string(kListingLimit >> 30) + " GiB");
         }
     }
     if (const std::uint64_t after = reader.bytes_after_data(); after > 0) {
-        warn(path + " (" + host_path(path) + "): its data ends at a Ctrl-Z with " +
-             std::to_string(after) +
-             " more bytes after it; files listed there are not on the page");
+        run.console.warn(described(run, listing.name) + ": its data ends at a Ctrl-Z with " +
+                         std::to_string(after) +
+                         " more bytes after it; files listed there are not on the page");
     }
     listing.has_state = reader.state(listing.state);
-    close_channel(kListingChannel);
+    opened.reset();
     make_entries(listing, kept, date_format);
 }
 
-void check_unchanged(const Listing& listing) {
+void raise_absent(RunState& run, const Listing& listing) {
+    raise_open_error(run, listing.absence, OpenKind::reading, listing.name);
+}
+
+void check_unchanged(RunState& run, const Listing& listing) {
     if (!listing.has_state) return;
     FileState now;
-    if (!file_state(listing.path, now) || now != listing.state) raise_fatal();
+    if (!file_state(run, listing.name, now) || now != listing.state) raise_fatal();
 }
 
 }  // namespace travex

@@ -3,7 +3,6 @@
 #include <ctime>
 
 #include "page/html.h"
-#include "page/page.h"
 #include "page/templates.h"
 
 namespace travex {
@@ -107,19 +106,18 @@ std::vector<Placeholder> placeholders(const BoardSummary& summary) {
             {"@STYLE@", kStyle}};
 }
 
-void write_built_in_board_head(const TextWriter& out, const BoardSummary& summary,
-                               const Text& counts) {
+void append_built_in_board_head(Text& out, const BoardSummary& summary, const Text& counts) {
     const Text title = title_html(summary);
-    out.write_line("<!DOCTYPE html>");
-    out.write_line("<html lang=\"en\">");
-    out.write_line("<head>");
-    out.write_line("<meta charset=\"utf-8\">");
-    out.write_line("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
-    out.write_line("<meta name=\"generator\" content=\"travex " TRAVEX_VERSION "\">");
-    out.write_line("<title>" + title + "</title>");
-    out.write_line(kStyle);
-    out.write_line("</head>");
-    out.write_line("<body>");
+    put_line(out, "<!DOCTYPE html>");
+    put_line(out, "<html lang=\"en\">");
+    put_line(out, "<head>");
+    put_line(out, "<meta charset=\"utf-8\">");
+    put_line(out, "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
+    put_line(out, "<meta name=\"generator\" content=\"travex " TRAVEX_VERSION "\">");
+    put_line(out, "<title>" + title + "</title>");
+    put_line(out, kStyle);
+    put_line(out, "</head>");
+    put_line(out, "<body>");
     Text nav;
     for (const auto& [link, text] :
          {std::pair{summary.index_link, "All file areas"}, std::pair{summary.new_link, "New files"},
@@ -129,41 +127,30 @@ void write_built_in_board_head(const TextWriter& out, const BoardSummary& summar
         append_attribute(nav, link);
         nav += Text("\">") + text + "</a>";
     }
-    if (!nav.empty()) out.write_line(nav + "</nav>");
-    out.write_line("<h1>" + title + "</h1>");
-    out.write_line("<p>" + counts + ". Updated " + updated_text(summary.updated) + "</p>");
+    if (!nav.empty()) put_line(out, nav + "</nav>");
+    put_line(out, "<h1>" + title + "</h1>");
+    put_line(out, "<p>" + counts + ". Updated " + updated_text(summary.updated) + "</p>");
 }
 
 }  // namespace
 
-TextWriter open_board(const DosName& name, const BoardSummary& summary, const Text& counts,
-                      const char* head_template, const char* foot_template,
-                      const std::vector<DosName>& inputs, std::string_view what) {
-    bool head = false;
-    const TextWriter out =
-        open_beside_templates(name, head_template, foot_template, inputs, what, head);
-    if (head) {
-        copy_template(head_template, out, placeholders(summary));
-    } else {
-        write_built_in_board_head(out, summary, counts);
-    }
-    return out;
+void append_board_head(Text& out, const BoardSummary& summary, const Text& counts,
+                       const Template& head) {
+    if (head.present) return append_template(out, head, placeholders(summary));
+    append_built_in_board_head(out, summary, counts);
 }
 
-void write_board_end(const TextWriter& out, const BoardSummary& summary, bool table, bool sortable,
-                     const char* foot_template) {
+void append_board_end(Text& out, const BoardSummary& summary, bool table, bool sortable,
+                      const Template& foot) {
     if (table) {
-        out.write_line("</tbody>");
-        out.write_line("</table>");
-        if (sortable) out.write_line(kScript);
+        put_line(out, "</tbody>");
+        put_line(out, "</table>");
+        if (sortable) put_line(out, kScript);
     }
-    if (file_exists(foot_template)) {
-        copy_template(foot_template, out, placeholders(summary));
-        return;
-    }
-    out.write_line(kCredit);
-    out.write_line("</body>");
-    out.write_line("</html>");
+    if (foot.present) return append_template(out, foot, placeholders(summary));
+    put_line(out, kCredit);
+    put_line(out, "</body>");
+    put_line(out, "</html>");
 }
 
 void append_name_cell(Text& line, std::string_view name, std::string_view href, bool missing,
@@ -194,13 +181,9 @@ void append_counter_cell(Text& line, std::int32_t counter) {
     line += "<td class=\"n\">" + (counter < 0 ? Text() : std::to_string(counter)) + "</td>";
 }
 
-void append_cell_line(const TextWriter& page, Text& line, std::string_view text, bool first,
-                      int code_page) {
-    if (!first) {
-        page.write_line(line);
-        line.clear();
-    }
-    append_utf8_text(line, text, code_page);
+void append_cell_line(Text& out, std::string_view text, bool first, int code_page) {
+    if (!first) out += "\r\n";
+    append_utf8_text(out, text, code_page);
 }
 
 void append_date_cell(Text& line, const Date& date) {

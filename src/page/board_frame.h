@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "listing/listing.h"
-#include "text/dos_name.h"
-#include "text/page_writer.h"
+#include "page/templates.h"
 
 namespace travex {
 
@@ -28,14 +27,13 @@ struct BoardSummary {
     Date newest;            // the newest file's date
 };
 
-// Opens the page `name` and writes its head: `head_template` with its placeholders when present,
-// else the built-in head saying `counts`. The page may not be one of `inputs` nor a template.
-TextWriter open_board(const DosName& name, const BoardSummary& summary, const Text& counts,
-                      const char* head_template, const char* foot_template,
-                      const std::vector<DosName>& inputs, std::string_view what);
+// The head of a board page: `head` with its placeholders when present, else the built-in head
+// saying `counts`.
+void append_board_head(Text& out, const BoardSummary& summary, const Text& counts,
+                       const Template& head);
 // Ends the table (with its script when `sortable`), then the foot template or the built-in tail.
-void write_board_end(const TextWriter& out, const BoardSummary& summary, bool table, bool sortable,
-                     const char* foot_template);
+void append_board_end(Text& out, const BoardSummary& summary, bool table, bool sortable,
+                      const Template& foot);
 // The cells of a row of files: the name, linked to `href` or marked missing; the date; the size,
 // or "missing"; the download counter (-1: none).
 void append_name_cell(Text& line, std::string_view name, std::string_view href, bool missing,
@@ -44,10 +42,9 @@ void append_date_cell(Text& line, const Date& date);
 void append_size_cell(Text& line, std::int64_t bytes);
 void append_file_size_cell(Text& line, std::int64_t bytes, bool missing);
 void append_counter_cell(Text& line, std::int32_t counter);
-// Adds a line of the description cell that `line` holds; a line before it goes out first, so
-// that every description line is a line of the page.
-void append_cell_line(const TextWriter& page, Text& line, std::string_view text, bool first,
-                      int code_page);
+// Adds a line of a description cell, ending the one before it, so that every description line is
+// a line of the page.
+void append_cell_line(Text& out, std::string_view text, bool first, int code_page);
 // "YYYY-MM-DD HH:MM UTC".
 Text updated_text(std::int64_t seconds);
 Text files_text(long files);

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "host/process.h"
 #include "page/html.h"
-#include "page/templates.h"
 
 namespace travex {
 
@@ -31,33 +29,8 @@ std::string_view board_text(const DescriptionLine& line) {
     return text;
 }
 
-BoardRow board_row(StoredNames& stored, const Text& base, const Entry& entry) {
-    BoardRow row;
-    row.name = entry.name;
-    row.bytes = entry.size;
-    row.date = entry.date;
-    row.counter = entry.counter;
-    row.lines = entry.lines;
-    if (const std::string* found = stored_name(stored, entry.name)) {
-        row.href = base;
-        append_percent_encoded(row.href, *found);
-        if (host::FileFacts facts; stored_facts(stored, *found, facts)) {
-            if (row.bytes < 0) row.bytes = static_cast<std::int64_t>(facts.size);
-            if (row.date.year == 0) row.date = date_of_time(facts.modified);
-            row.modified = facts.modified;
-        }
-    } else if (stored.listed) {
-        row.missing = true;
-    } else {
-        std::string lower(entry.name);
-        to_lower_ascii(lower);
-        row.href = base;
-        append_percent_encoded(row.href, lower);
-    }
-    return row;
-}
-
-BoardSummary summarize(const std::vector<BoardRow>& rows, std::int64_t listing_modified) {
+BoardSummary summarize(const std::vector<BoardRow>& rows, std::int64_t listing_modified,
+                       std::int64_t now) {
     BoardSummary summary;
     summary.files = static_cast<long>(rows.size());
     std::int64_t newest = listing_modified;
@@ -67,84 +40,74 @@ BoardSummary summarize(const std::vector<BoardRow>& rows, std::int64_t listing_m
         summary.counters = summary.counters || row.counter >= 0;
         summary.newest = std::max(summary.newest, row.date);
     }
-    summary.updated = newest >= 0 ? newest : host::clock_seconds();
+    summary.updated = newest >= 0 ? newest : now;
     return summary;
 }
 
-TextWriter write_board_head(const DosName& name, const BoardSummary& summary,
-                            const std::vector<DosName>& inputs) {
+void append_area_head(Text& out, const BoardSummary& summary, const Template& head) {
     const Text counts = files_text(summary.files) + ", " + size_text(summary.bytes);
-    const TextWriter out =
-        open_board(name, summary, counts, kHeadTemplate, kFootTemplate, inputs, "the page");
+    append_board_head(out, summary, counts, head);
     if (summary.files == 0) {
-        out.write_line("<p>This area has no files yet.</p>");
-        return out;
+        put_line(out, "<p>This area has no files yet.</p>");
+        return;
     }
-    out.write_line("<table class=\"files\">");
-    out.write_line(Text("<thead><tr><th>File</th><th>Date</th><th class=\"n\">Size</th>") +
-                   (summary.counters ? "<th class=\"n\">Downloads</th>" : "") +
-                   "<th>Description</th></tr></thead>");
-    out.write_line("<tbody>");
-    return out;
+    put_line(out, "<table class=\"files\">");
+    put_line(out, Text("<thead><tr><th>File</th><th>Date</th><th class=\"n\">Size</th>") +
+                      (summary.counters ? "<th class=\"n\">Downloads</th>" : "") +
+                      "<th>Description</th></tr></thead>");
+    put_line(out, "<tbody>");
 }
 
-void write_board_row(const TextWriter& page, const BoardRow& row, const BoardSummary& summary) {
-    Text line = "<tr>";
-    append_name_cell(line, row.name, row.href, row.missing, summary.code_page);
-    append_date_cell(line, row.date);
-    append_file_size_cell(line, row.bytes, row.missing);
-    if (summary.counters) append_counter_cell(line, row.counter);
-    line += "<td class=\"d\">";
+void append_area_row(Text& out, const BoardRow& row, const BoardSummary& summary) {
+    out += "<tr>";
+    append_name_cell(out, row.name, row.href, row.missing, summary.code_page);
+    append_date_cell(out, row.date);
+    append_file_size_cell(out, row.bytes, row.missing);
+    if (summary.counters) append_counter_cell(out, row.counter);
+    out += "<td class=\"d\">";
     for (std::size_t i = 0; i < row.lines.size(); ++i) {
-        append_cell_line(page, line, board_text(row.lines[i]), i == 0, summary.code_page);
+        append_cell_line(out, board_text(row.lines[i]), i == 0, summary.code_page);
     }
-    line += "</td></tr>";
-    page.write_line(line);
+    put_line(out, "</td></tr>");
 }
 
-void write_board_tail(const TextWriter& page, const BoardSummary& summary) {
-    write_board_end(page, summary, summary.files > 0, true, kFootTemplate);
+void append_area_tail(Text& out, const BoardSummary& summary, const Template& foot) {
+    append_board_end(out, summary, summary.files > 0, true, foot);
 }
 
-void write_board_index(const DosName& name, const std::vector<IndexArea>& areas,
-                       std::int64_t updated, int code_page, const Text& new_link,
-                       const Text& all_link, const std::vector<DosName>& inputs) {
+void append_index(Text& out, const BoardIndex& index, const Template& head, const Template& foot) {
     BoardSummary summary;
-    summary.new_link = new_link;
-    summary.all_link = all_link;
+    summary.new_link = index.new_link;
+    summary.all_link = index.all_link;
     summary.title = "File areas";
-    summary.updated = updated;
-    summary.code_page = code_page;
-    for (const IndexArea& area : areas) {
+    summary.updated = index.updated;
+    summary.code_page = index.code_page;
+    for (const IndexArea& area : index.areas) {
         summary.files += area.files;
         summary.bytes += area.bytes;
     }
-    const Text counts = std::to_string(areas.size()) +
-                        (areas.size() == 1 ? " area, " : " areas, ") + files_text(summary.files) +
-                        ", " + size_text(summary.bytes);
-    const TextWriter out = open_board(name, summary, counts, kIndexHeadTemplate, kIndexFootTemplate,
-                                      inputs, "the index");
-    out.write_line("<table>");
-    out.write_line(
-        "<thead><tr><th class=\"n\">Area</th><th>Name</th><th class=\"n\">Files</th>"
-        "<th class=\"n\">Size</th><th>Newest file</th></tr></thead>");
-    out.write_line("<tbody>");
-    Text line;
-    for (const IndexArea& area : areas) {
-        line = "<tr><td class=\"n\">" + std::to_string(area.number) + "</td><td><a href=\"";
+    const std::size_t areas = index.areas.size();
+    const Text counts = std::to_string(areas) + (areas == 1 ? " area, " : " areas, ") +
+                        files_text(summary.files) + ", " + size_text(summary.bytes);
+    append_board_head(out, summary, counts, head);
+    put_line(out, "<table>");
+    put_line(out,
+             "<thead><tr><th class=\"n\">Area</th><th>Name</th><th class=\"n\">Files</th>"
+             "<th class=\"n\">Size</th><th>Newest file</th></tr></thead>");
+    put_line(out, "<tbody>");
+    for (const IndexArea& area : index.areas) {
+        out += "<tr><td class=\"n\">" + std::to_string(area.number) + "</td><td><a href=\"";
         Text target;
         append_percent_encoded(target, area.page);
-        append_attribute(line, target);
-        line += "\">";
-        append_utf8_text(line, area.name, code_page);
-        line += "</a></td><td class=\"n\">" + std::to_string(area.files) + "</td>";
-        append_size_cell(line, area.bytes);
-        append_date_cell(line, area.newest);
-        line += "</tr>";
-        out.write_line(line);
+        append_attribute(out, target);
+        out += "\">";
+        append_utf8_text(out, area.name, index.code_page);
+        out += "</a></td><td class=\"n\">" + std::to_string(area.files) + "</td>";
+        append_size_cell(out, area.bytes);
+        append_date_cell(out, area.newest);
+        put_line(out, "</tr>");
     }
-    write_board_end(out, summary, true, false, kIndexFootTemplate);
-    commit_page(out);
+    append_board_end(out, summary, true, false, foot);
 }
 
 }  // namespace travex

@@ -10,9 +10,7 @@
 
 #include "listing/listing.h"
 #include "page/board_frame.h"
-#include "page/stored_names.h"
-#include "text/dos_name.h"
-#include "text/page_writer.h"
+#include "page/templates.h"
 
 namespace travex {
 
@@ -28,20 +26,15 @@ struct BoardRow {
     std::span<const DescriptionLine> lines;
 };
 
-// The row of `entry`: linked under `base` by its stored spelling, marked missing when the
-// download directory was read and does not hold it, and with the file's own date and size where
-// the listing gives none.
-BoardRow board_row(StoredNames& stored, const Text& base, const Entry& entry);
 // The head's summary of the rows (with whether any has a counter, and the newest date); the
-// listing changed last at `listing_modified` (-1: unknown).
-BoardSummary summarize(const std::vector<BoardRow>& rows, std::int64_t listing_modified);
+// listing changed last at `listing_modified` (-1: unknown), and without any time it is `now`.
+BoardSummary summarize(const std::vector<BoardRow>& rows, std::int64_t listing_modified,
+                       std::int64_t now);
 
-// Opens the page `name` and writes everything before the rows: the head template when it is
-// present, else the built-in head, then the table's start. `inputs` as for the classic page.
-TextWriter write_board_head(const DosName& name, const BoardSummary& summary,
-                            const std::vector<DosName>& inputs);
-void write_board_row(const TextWriter& page, const BoardRow& row, const BoardSummary& summary);
-void write_board_tail(const TextWriter& page, const BoardSummary& summary);
+// Everything before the rows: the head, then the table's start, or the note of an empty area.
+void append_area_head(Text& out, const BoardSummary& summary, const Template& head);
+void append_area_row(Text& out, const BoardRow& row, const BoardSummary& summary);
+void append_area_tail(Text& out, const BoardSummary& summary, const Template& foot);
 // A description line as the board aligns it: without its marker and the blanks around it.
 std::string_view board_text(const DescriptionLine& line);
 
@@ -56,10 +49,15 @@ struct IndexArea {
     std::int64_t updated = 0;  // the newest change of its listing and files
 };
 
-// Writes and commits the board's index under `name`, linking the new and all files' pages
-// (when not empty).
-void write_board_index(const DosName& name, const std::vector<IndexArea>& areas,
-                       std::int64_t updated, int code_page, const Text& new_link,
-                       const Text& all_link, const std::vector<DosName>& inputs);
+// The board's index: its areas, when it changed last, and its links to the new and all files'
+// pages (none when empty).
+struct BoardIndex {
+    const std::vector<IndexArea>& areas;
+    std::int64_t updated = 0;
+    int code_page = 437;
+    Text new_link;
+    Text all_link;
+};
+void append_index(Text& out, const BoardIndex& index, const Template& head, const Template& foot);
 
 }  // namespace travex

@@ -4,8 +4,6 @@
 #include <ctime>
 
 #include "page/html.h"
-#include "page/templates.h"
-#include "text/page_writer.h"
 
 namespace travex {
 
@@ -41,22 +39,15 @@ struct ListPage {
     Text before;   // between the head and the table: links between pages
 };
 
-TextWriter open_list(const Text& directory, const std::string& leaf, const ListPage& list,
-                     BoardSummary& summary, const std::vector<DosName>& inputs) {
+void append_list_head(Text& out, const ListPage& list, BoardSummary& summary,
+                      const Template& head) {
     summary.title = list.title;
     const Text counts = files_text(summary.files) + ", " + size_text(summary.bytes);
-    const TextWriter out = open_board(made_name(directory, leaf), summary, counts, kHeadTemplate,
-                                      kFootTemplate, inputs, "the page");
-    if (!list.before.empty()) out.write_line(list.before);
-    out.write_line("<table class=\"files\">");
-    out.write_line(list.heading);
-    out.write_line("<tbody>");
-    return out;
-}
-
-void close_list(const TextWriter& out, const BoardSummary& summary) {
-    write_board_end(out, summary, true, true, kFootTemplate);
-    commit_page(out);
+    append_board_head(out, summary, counts, head);
+    if (!list.before.empty()) put_line(out, list.before);
+    put_line(out, "<table class=\"files\">");
+    put_line(out, list.heading);
+    put_line(out, "<tbody>");
 }
 
 // The links between the all-files pages, the current one unlinked.
@@ -95,9 +86,9 @@ std::size_t all_files_pages(std::size_t files) {
     return files <= kSplitAbove ? 1 : (files + kRowsPerPage - 1) / kRowsPerPage;
 }
 
-void write_new_files(const Text& directory, const std::vector<IndexArea>& areas,
-                     const std::vector<ListedFile>& files, const Date& today, int days,
-                     int code_page, const Text& index_link, const std::vector<DosName>& inputs) {
+void append_new_files(Text& out, const ListSources& sources, const Date& today, int days) {
+    const std::vector<ListedFile>& files = sources.files;
+    const int code_page = sources.code_page;
     const std::int64_t first_day = day_number(today) - days;
     std::vector<const ListedFile*> fresh;
     for (const ListedFile& file : files) {
@@ -108,7 +99,7 @@ void write_new_files(const Text& directory, const std::vector<IndexArea>& areas,
                      [](const ListedFile* a, const ListedFile* b) { return b->date < a->date; });
     BoardSummary summary;
     summary.code_page = code_page;
-    summary.index_link = index_link;
+    summary.index_link = sources.index_link;
     summary.all_link = kAllFilesPage;
     summary.updated = day_number(today) * 86400;
     summary.files = static_cast<long>(fresh.size());
@@ -119,77 +110,66 @@ void write_new_files(const Text& directory, const std::vector<IndexArea>& areas,
                         "<thead><tr><th>Date</th><th>File</th><th class=\"n\">Size</th><th "
                         "class=\"n\">Area</th><th>Description</th></tr></thead>",
                         {}};
-    const TextWriter out = open_list(directory, kNewFilesPage, list, summary, inputs);
-    const std::vector<Text> area_cell = area_cells(areas);
-    Text line;
+    append_list_head(out, list, summary, sources.head);
+    const std::vector<Text> area_cell = area_cells(sources.areas);
     for (const ListedFile* file : fresh) {
-        line = "<tr>";
-        append_date_cell(line, file->date);
-        append_name_cell(line, file->name, file->href, file->missing, code_page);
-        append_file_size_cell(line, file->bytes, file->missing);
-        line += area_cell[file->area];
-        line += "<td class=\"d\">";
-        if (!file->lines.empty()) append_utf8_text(line, file->lines.front(), code_page);
-        line += "</td></tr>";
-        out.write_line(line);
+        out += "<tr>";
+        append_date_cell(out, file->date);
+        append_name_cell(out, file->name, file->href, file->missing, code_page);
+        append_file_size_cell(out, file->bytes, file->missing);
+        out += area_cell[file->area];
+        out += "<td class=\"d\">";
+        if (!file->lines.empty()) append_utf8_text(out, file->lines.front(), code_page);
+        put_line(out, "</td></tr>");
     }
-    close_list(out, summary);
+    append_board_end(out, summary, true, true, sources.foot);
 }
 
-void write_all_files(const Text& directory, const std::vector<IndexArea>& areas,
-                     const std::vector<ListedFile>& files, int code_page, const Text& index_link,
-                     const Text& new_link, const std::vector<DosName>& inputs) {
+void append_all_files(Text& out, const ListSources& sources, std::size_t page) {
+    const std::vector<ListedFile>& files = sources.files;
+    const int code_page = sources.code_page;
     const bool counters = std::any_of(files.begin(), files.end(),
                                       [](const ListedFile& file) { return file.counter >= 0; });
     const std::size_t pages = all_files_pages(files.size());
     const std::size_t per_page = pages == 1 ? files.size() : kRowsPerPage;
-    const std::vector<Text> area_cell = area_cells(areas);
-    Text line;
-    for (std::size_t page = 1; page <= pages; ++page) {
-        const std::size_t first = (page - 1) * per_page;
-        const std::size_t end = std::min(files.size(), first + per_page);
-        BoardSummary summary;
-        summary.code_page = code_page;
-        summary.index_link = index_link;
-        summary.new_link = new_link;
-        summary.files = static_cast<long>(end - first);
-        for (std::size_t i = first; i < end; ++i) {
-            if (!files[i].missing && files[i].bytes > 0) summary.bytes += files[i].bytes;
-        }
-        for (const IndexArea& area : areas)
-            summary.updated = std::max(summary.updated, area.updated);
-        const ListPage list{
-            pages == 1 ? Text("All files")
-                       : "All files, page " + std::to_string(page) + " of " + std::to_string(pages),
-            Text("<thead><tr><th class=\"n\">Area</th><th>File</th><th>Date</th><th "
-                 "class=\"n\">Size</th>") +
-                (counters ? "<th class=\"n\">Downloads</th>" : "") +
-                "<th>Description</th></tr></thead>",
-            page_links(pages, page)};
-        const TextWriter out = open_list(directory, all_files_page(page), list, summary, inputs);
-        for (std::size_t i = first; i < end; ++i) {
-            const ListedFile& file = files[i];
-            line = "<tr>" + area_cell[file.area];
-            append_name_cell(line, file.name, file.href, file.missing, code_page);
-            append_date_cell(line, file.date);
-            append_file_size_cell(line, file.bytes, file.missing);
-            if (counters) append_counter_cell(line, file.counter);
-            line += "<td class=\"d\">";
-            for (std::size_t k = 0; k < file.lines.size(); ++k) {
-                append_cell_line(out, line, file.lines[k], k == 0, code_page);
-            }
-            line += "</td></tr>";
-            out.write_line(line);
-        }
-        close_list(out, summary);
+    const std::size_t first = (page - 1) * per_page;
+    const std::size_t end = std::min(files.size(), first + per_page);
+    BoardSummary summary;
+    summary.code_page = code_page;
+    summary.index_link = sources.index_link;
+    summary.new_link = sources.new_link;
+    summary.files = static_cast<long>(end - first);
+    for (std::size_t i = first; i < end; ++i) {
+        if (!files[i].missing && files[i].bytes > 0) summary.bytes += files[i].bytes;
     }
-    for (std::size_t page = pages + 1; remove_page(made_name(directory, all_files_page(page)));
-         ++page) {
+    for (const IndexArea& area : sources.areas) {
+        summary.updated = std::max(summary.updated, area.updated);
     }
-}
-
-void remove_new_files(const Text& directory) {
-    remove_page(made_name(directory, kNewFilesPage));
+    const ListPage list{
+        pages == 1 ? Text("All files")
+                   : "All files, page " + std::to_string(page) + " of " + std::to_string(pages),
+        Text("<thead><tr><th class=\"n\">Area</th><th>File</th><th>Date</th><th "
+             "class=\"n\">Size</th>") +
+            (counters ? "<th class=\"n\">Downloads</th>" : "") +
+            "<th>Description</th></tr></thead>",
+        page_links(pages, page)};
+    append_list_head(out, list, summary, sources.head);
+    const std::vector<Text> area_cell = area_cells(sources.areas);
+    for (std::size_t i = first; i < end; ++i) {
+        const ListedFile& file = files[i];
+        out += "<tr>";
+        out += area_cell[file.area];
+        append_name_cell(out, file.name, file.href, file.missing, code_page);
+        append_date_cell(out, file.date);
+        append_file_size_cell(out, file.bytes, file.missing);
+        if (counters) append_counter_cell(out, file.counter);
+        out += "<td class=\"d\">";
+        for (std::size_t k = 0; k < file.lines.size(); ++k) {
+            append_cell_line(out, file.lines[k], k == 0, code_page);
+        }
+        put_line(out, "</td></tr>");
+    }
+    append_board_end(out, summary, true, true, sources.foot);
 }
 
 }  // namespace travex

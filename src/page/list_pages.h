@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "page/board_page.h"
+#include "page/templates.h"
 
 namespace travex {
 
@@ -34,16 +35,21 @@ std::string all_files_page(std::size_t number);
 // How many all-files pages `files` take.
 std::size_t all_files_pages(std::size_t files);
 
-// Writes new.htm in `directory`: the files dated `days` days before `today` or later.
-void write_new_files(const Text& directory, const std::vector<IndexArea>& areas,
-                     const std::vector<ListedFile>& files, const Date& today, int days,
-                     int code_page, const Text& index_link, const std::vector<DosName>& inputs);
-// Writes all.htm, and all2.htm and so on, in `directory`, and removes the pages of a larger
-// board beyond them.
-void write_all_files(const Text& directory, const std::vector<IndexArea>& areas,
-                     const std::vector<ListedFile>& files, int code_page, const Text& index_link,
-                     const Text& new_link, const std::vector<DosName>& inputs);
-// Removes the pages that list the files of every area, for a board that writes them no more.
-void remove_new_files(const Text& directory);
+// What the pages of every area's files are made of: the areas of the index, their files, the
+// code page of their texts, the links between the pages and the templates.
+struct ListSources {
+    const std::vector<IndexArea>& areas;
+    const std::vector<ListedFile>& files;
+    int code_page = 437;
+    Text index_link;
+    Text new_link;  // empty with no new files' page
+    const Template& head;
+    const Template& foot;
+};
+
+// new.htm: the files dated `days` days before `today` or later, newest first.
+void append_new_files(Text& out, const ListSources& sources, const Date& today, int days);
+// The all-files page `page`, from 1.
+void append_all_files(Text& out, const ListSources& sources, std::size_t page);
 
 }  // namespace travex

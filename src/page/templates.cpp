@@ -1,26 +1,15 @@
 #include "page/templates.h"
 
-#include "host/entry_lookup.h"
-#include "text/run_stop.h"
+#include "page/html.h"
 
 namespace travex {
 
-Text dir_search(const Text& pattern) {
-    check_break();
-    return host::find_first(pattern);
+void append_template(Text& out, const Template& source) {
+    for (const Text& line : source.lines) put_line(out, line);
 }
 
-bool file_exists(const Text& name) {
-    return !dir_search(name).empty();
-}
-
-void copy_template(const Text& name, const TextWriter& page,
-                   const std::vector<Placeholder>& values) {
-    const TextReader reader = open_reader(kTemplateChannel, name, false);
-    Text line, filled;
-    while (!reader.at_end()) {
-        reader.read_line_into(line);
-        filled.clear();
+void append_template(Text& out, const Template& source, const std::vector<Placeholder>& values) {
+    for (const Text& line : source.lines) {
         for (std::size_t at = 0; at < line.size();) {
             const Placeholder* found = nullptr;
             if (line[at] == '@') {
@@ -32,22 +21,14 @@ void copy_template(const Text& name, const TextWriter& page,
                 }
             }
             if (found == nullptr) {
-                filled += line[at++];
+                out += line[at++];
                 continue;
             }
-            filled += found->value;
+            out += found->value;
             at += found->name.size();
         }
-        page.write_line(filled);
+        out += "\r\n";
     }
-    close_channel(kTemplateChannel);
-}
-
-void copy_template(const Text& name, const TextWriter& page) {
-    const TextReader reader = open_reader(kTemplateChannel, name, false);
-    // An empty template adds nothing to the page.
-    while (!reader.at_end()) page.write_line(reader.read_line());
-    close_channel(kTemplateChannel);
 }
 
 }  // namespace travex

@@ -1,13 +1,12 @@
-// The operator's head and foot templates: the existence test through the directory search of the
-// current directory, and the line-by-line copy into the page.
+// The operator's head and foot templates as the page code gets them, read by the run beforehand,
+// and what a page makes of them: the lines copied as they are, or with the board's placeholders
+// filled in.
 #pragma once
 
 #include <string_view>
 #include <vector>
 
-#include "text/line_reader.h"
-#include "text/page_writer.h"
-#include "text/text.h"
+#include "dos/text.h"
 
 namespace travex {
 
@@ -16,12 +15,14 @@ inline constexpr const char* kFootTemplate = "TRVXFOOT.HTM";
 inline constexpr const char* kIndexHeadTemplate = "TRVXIDXH.HTM";
 inline constexpr const char* kIndexFootTemplate = "TRVXIDXF.HTM";
 
-// The 8+3 name of the first entry of the current directory the pattern finds, else empty. Plain
-// files, read-only files and directories are found; names beginning with "." are hidden.
-Text dir_search(const Text& pattern);
-bool file_exists(const Text& name);
-// Copies every line of the template into the page, through the template channel.
-void copy_template(const Text& name, const TextWriter& page);
+// A template in the current directory: whether it is there, and its lines as read.
+struct Template {
+    bool present = false;
+    std::vector<Text> lines;
+};
+
+// Appends every line of the template, each ended by CR LF; an empty template adds nothing.
+void append_template(Text& out, const Template& source);
 
 // A placeholder of a board page's template, such as "@AREA_NAME@", and the text it stands for.
 struct Placeholder {
@@ -29,7 +30,6 @@ struct Placeholder {
     Text value;
 };
 // The same with every placeholder in the template's lines replaced by its value.
-void copy_template(const Text& name, const TextWriter& page,
-                   const std::vector<Placeholder>& values);
+void append_template(Text& out, const Template& source, const std::vector<Placeholder>& values);
 
 }  // namespace travex

@@ -1,17 +1,19 @@
 #include "run/area_run.h"
 
+#include "dos/run_stop.h"
+#include "host/process.h"
 #include "listing/listing.h"
 #include "page/board_page.h"
 #include "page/html.h"
 #include "page/page.h"
-#include "text/channels.h"
-#include "text/console.h"
-#include "text/page_writer.h"
-#include "text/run_stop.h"
+#include "run/page_sources.h"
+#include "run/stored_names.h"
 
 namespace travex {
 
 namespace {
+
+constexpr long kMissingNamed = 10;
 
 // Why an area has no listing to read: beyond the last record, or a record without one.
 Text no_listing(const Area& area, float area_number) {
@@ -31,82 +33,135 @@ Text last_part(const std::string& path) {
 
 // A row's console line up to its "done.": "Processing ", the cleaned name and "...", the last as
 // a piece of its own for the width rule. `scratch` is kept from row to row.
-void show_processing(Text& scratch, std::string_view name) {
+void show_processing(Console& screen, Text& scratch, std::string_view name) {
     scratch.assign("Processing ");
     append_clean_text(scratch, name);
-    console().write_open(scratch);
-    console().write_open("...");
+    screen.write_open(scratch);
+    screen.write_open("...");
 }
 
-// Reads the listing. On a board page, a listing that does not exist yet is an empty area, as
-// long as the download directory holds no file either: a listing briefly absent beside files
-// never turns a good page into an empty one.
-void read_listing(const AreaJob& job, const Text& path, Listing& listing, StoredNames& stored,
-                  bool& stored_read) {
-    try {
-        scan_listing(path, job.area.date_format, listing);
-    } catch (const RunStop& stop) {
-        const bool absent = stop.kind == EndKind::error &&
-                            (stop.error == kFileNotFound || stop.error == kPathNotFound);
-        if (!job.board || !absent) throw;
-        close_all(false);
-        // A new area has neither its listing nor, often, its directory yet: nothing to warn of.
-        stored = read_stored_names(job.area.download_dir, false);
-        stored_read = true;
-        if (stored.listed && !stored.entries.empty()) throw;
+// What an area's page is made of: its listing and its download directory.
+struct AreaSources {
+    Listing listing;
+    StoredNames stored;
+};
+
+// Reads the listing and the download directory. On a board page, a listing that does not exist
+// yet is an empty area, as long as the download directory holds no file either: a listing
+// briefly absent beside files never turns a good page into an empty one.
+void read_sources(RunState& run, const AreaJob& job, const Text& path, AreaSources& sources) {
+    scan_listing(run, path, job.area.date_format, sources.listing, job.board);
+    if (!sources.listing.absent) {
+        run.console.write_line("done.");
+        sources.stored = read_stored_names(run, job.area.download_dir);
+        return;
     }
+    // A new area has neither its listing nor, often, its directory yet: nothing to warn of.
+    sources.stored = read_stored_names(run, job.area.download_dir, false);
+    if (sources.stored.listed && !sources.stored.entries.empty()) {
+        raise_absent(run, sources.listing);
+    }
+    run.console.write_line("done.");
 }
 
-void write_classic(const AreaJob& job, const Listing& listing, Page& page, const DosName& name,
-                   const std::vector<DosName>& inputs) {
-    Console& screen = console();
-    write_page_head(name, job.area_number, inputs, page);
+// The files of the listing the download directory does not hold, counted, the first named.
+struct MissingFiles {
+    long count = 0;
+    Text first;
+};
+
+void warn_missing_files(Console& screen, const MissingFiles& missing, const StoredNames& stored) {
+    if (missing.count == 0) return;
+    Text message = std::to_string(missing.count) + (missing.count == 1 ? " file" : " files") +
+                   " of the listing not in the download directory " + stored.dos_name + " (" +
+                   stored.host_path + "), linked in lower case:" + missing.first;
+    if (missing.count > kMissingNamed) message += " ...";
+    screen.warn(message);
+}
+
+void write_classic(RunState& run, const AreaJob& job, AreaSources& sources, const DosName& name,
+                   const Text& base, const std::vector<DosName>& inputs) {
+    Console& screen = run.console;
+    OpenedPage page =
+        open_beside_templates(run, name, kHeadTemplate, kFootTemplate, inputs, "the page");
+    Text out;
+    append_classic_head(out, page.head, job.area_number);
+    page.file.put(out);
     screen.write_line("done.");
-    write_table_start(page);
-    Text processing;
-    for (const Entry& entry : listing.entries) {
-        show_processing(processing, entry.name);
-        write_row(page, entry);
+    out.clear();
+    append_table_start(out);
+    page.file.put(out);
+    ClassicRows rows{job.code_page, base, {}};
+    MissingFiles missing;
+    Text processing, lower;
+    for (const Entry& entry : sources.listing.entries) {
+        show_processing(screen, processing, entry.name);
+        const std::string* link = stored_name(sources.stored, entry.name);
+        if (link == nullptr) {
+            lower.assign(entry.name);
+            to_lower_ascii(lower);
+            link = &lower;
+            if (sources.stored.listed && ++missing.count <= kMissingNamed) {
+                missing.first += " " + Text(entry.name);
+            }
+        }
+        out.clear();
+        append_row(out, rows, entry, *link);
+        page.file.put(out);
         screen.write_line("done.");
     }
-    check_unchanged(listing);
+    check_unchanged(run, sources.listing);
     screen.write_open("Loading footer file...");
-    write_page_tail(page);
+    read_foot(run, page);
+    out.clear();
+    append_classic_tail(out, page.foot);
+    page.file.put(out);
     screen.write_line("done.");
-    warn_missing_files(page);
-    commit_page(page.writer);
+    warn_missing_files(screen, missing, sources.stored);
+    page.file.commit();
 }
 
-PublishedArea write_board(const AreaJob& job, const Listing& listing, Page& page,
-                          const DosName& name, const std::vector<DosName>& inputs) {
-    Console& screen = console();
-    const int code_page = job.code_page == 0 ? 437 : job.code_page;
+PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& sources,
+                          const DosName& name, const Text& base,
+                          const std::vector<DosName>& inputs) {
+    Console& screen = run.console;
+    const Listing& listing = sources.listing;
     std::vector<BoardRow> rows;
     rows.reserve(listing.entries.size());
     for (const Entry& entry : listing.entries)
-        rows.push_back(board_row(page.stored, page.base, entry));
+        rows.push_back(board_row(sources.stored, base, entry));
     BoardSummary summary =
-        summarize(rows, listing.has_state ? listing.state.modified_s : std::int64_t{-1});
+        summarize(rows, listing.has_state ? listing.state.modified_s : std::int64_t{-1},
+                  host::clock_seconds());
     summary.title =
         job.area.name.empty() ? "File area " + std::to_string(job.area.number) : job.area.name;
     summary.number = job.area.number;
     summary.index_link = job.index_link;
     summary.new_link = job.new_link;
     summary.all_link = job.all_link;
-    summary.code_page = code_page;
-    const TextWriter out = write_board_head(name, summary, inputs);
+    summary.code_page = job.code_page == 0 ? 437 : job.code_page;
+    OpenedPage page =
+        open_beside_templates(run, name, kHeadTemplate, kFootTemplate, inputs, "the page");
+    Text out;
+    append_area_head(out, summary, page.head);
+    page.file.put(out);
     screen.write_line("done.");
     Text processing;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        show_processing(processing, listing.entries[i].name);
-        write_board_row(out, rows[i], summary);
+        show_processing(screen, processing, listing.entries[i].name);
+        out.clear();
+        append_area_row(out, rows[i], summary);
+        page.file.put(out);
         screen.write_line("done.");
     }
-    check_unchanged(listing);
+    check_unchanged(run, listing);
     screen.write_open("Loading footer file...");
-    write_board_tail(out, summary);
+    read_foot(run, page);
+    out.clear();
+    append_area_tail(out, summary, page.foot);
+    page.file.put(out);
     screen.write_line("done.");
-    commit_page(out);
+    page.file.commit();
     PublishedArea published;
     published.newest = summary.newest;
     if (job.keep_files) {
@@ -135,34 +190,28 @@ Text hidden_from_visitors(const Area& area, int level) {
     return Text();
 }
 
-PublishedArea publish_area(const AreaJob& job) {
-    Console& screen = console();
-    Page page;
-    page.code_page = job.code_page;
-    page.base = job.base;
-
+PublishedArea publish_area(RunState& run, const AreaJob& job) {
+    Console& screen = run.console;
     const Text path = listing_file(job.area);
     screen.write_open(text_concat(text_concat("Reading ", path), "..."));
     if (path.empty()) raise_error(kBadFileNameOrNumber, no_listing(job.area, job.area_number));
-    Listing listing;
-    bool stored_read = false;
-    read_listing(job, path, listing, page.stored, stored_read);
-    screen.write_line("done.");
-    if (!stored_read) page.stored = read_stored_names(job.area.download_dir);
-    if (job.base_from_download_dir && !page.stored.host_path.empty()) {
-        append_percent_encoded(page.base, last_part(page.stored.host_path));
-        text_append(page.base, '/');
+    AreaSources sources;
+    read_sources(run, job, path, sources);
+    Text base = job.base;
+    if (job.base_from_download_dir && !sources.stored.host_path.empty()) {
+        append_percent_encoded(base, last_part(sources.stored.host_path));
+        text_append(base, '/');
     }
 
     screen.write_open("Loading header file...");
     const DosName name = job.made_leaf.empty()
                              ? canonical_name(clean_text(job.destination), NameOrigin::page)
                              : made_name(job.directory, job.made_leaf);
-    const std::vector<DosName> inputs = {config_file(), canonical_name(path)};
-    if (job.board) return write_board(job, listing, page, name, inputs);
-    write_classic(job, listing, page, name, inputs);
+    const std::vector<DosName> inputs = {config_file(), sources.listing.name};
+    if (job.board) return write_board(run, job, sources, name, base, inputs);
+    write_classic(run, job, sources, name, base, inputs);
     PublishedArea published;
-    published.files = static_cast<long>(listing.entries.size());
+    published.files = static_cast<long>(sources.listing.entries.size());
     return published;
 }
 

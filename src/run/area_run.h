@@ -4,9 +4,10 @@
 #pragma once
 
 #include "area/area_record.h"
+#include "dos/text.h"
+#include "io/run_state.h"
 #include "listing/listing.h"
 #include "page/list_pages.h"
-#include "text/text.h"
 
 namespace travex {
 
@@ -37,7 +38,7 @@ struct PublishedArea {
     std::vector<ListedFile> files_kept;  // with `keep_files`, each row; `area` left 0
 };
 
-PublishedArea publish_area(const AreaJob& job);
+PublishedArea publish_area(RunState& run, const AreaJob& job);
 
 // Why a visitor without an account may not list the area, as the console says it; empty when
 // they may: its access level above `level`, an access flag it requires, or a minimum age.

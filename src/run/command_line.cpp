@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/process.h"
-#include "text/run_stop.h"
+#include "dos/run_stop.h"
 
 namespace travex {
 
@@ -80,6 +79,27 @@ double prefixed_value(std::string_view s, std::size_t i) {
     return value;
 }
 
+// The power of ten after an "E" or "D", from `i` on, clamped; `i` moves past it.
+long exponent_value(std::string_view s, std::size_t& i) {
+    auto skip_blanks = [&] {
+        while (i < s.size() && is_blank(s[i])) ++i;
+    };
+    skip_blanks();
+    bool negative_power = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative_power = s[i] == '-';
+        ++i;
+    }
+    long power = 0;
+    for (;;) {
+        skip_blanks();
+        if (i >= s.size() || !is_digit(s[i])) break;
+        power = std::min(power * 10 + (s[i] - '0'), kExponentClamp);
+        ++i;
+    }
+    return negative_power ? -power : power;
+}
+
 double decimal_value(std::string_view s, std::size_t i) {
     auto skip_blanks = [&] {
         while (i < s.size() && is_blank(s[i])) ++i;
@@ -113,25 +133,8 @@ double decimal_value(std::string_view s, std::size_t i) {
         }
         ++i;
     }
-    bool exponent = false;
-    long power = 0;
-    if (i < s.size() && (upper(s[i]) == 'E' || upper(s[i]) == 'D')) {
-        exponent = true;
-        ++i;
-        skip_blanks();
-        bool negative_power = false;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-            negative_power = s[i] == '-';
-            ++i;
-        }
-        for (;;) {
-            skip_blanks();
-            if (i >= s.size() || !is_digit(s[i])) break;
-            power = std::min(power * 10 + (s[i] - '0'), kExponentClamp);
-            ++i;
-        }
-        if (negative_power) power = -power;
-    }
+    const bool exponent = i < s.size() && (upper(s[i]) == 'E' || upper(s[i]) == 'D');
+    const long power = exponent ? exponent_value(s, ++i) : 0;
     skip_blanks();
     const char mark = i < s.size() ? s[i] : '\0';
     double value = 0;
@@ -241,9 +244,9 @@ void parse_tail(const Text& tail, RunOptions& options) {
     }
 }
 
-void parse_command_line(RunOptions& options) {
-    parse_tail(typed_tail_from(host::arguments()), options);
-    for (const std::string& argument : host::arguments()) {
+void parse_command_line(const std::vector<std::string>& arguments, RunOptions& options) {
+    parse_tail(typed_tail_from(arguments), options);
+    for (const std::string& argument : arguments) {
         if (argument == "--quiet") options.quiet = true;
     }
 }

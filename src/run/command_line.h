@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/text.h"
+#include "dos/text.h"
 
 namespace travex {
 
@@ -32,7 +32,8 @@ struct RunOptions {
 // command tail as typed (no case is changed).
 Text typed_tail_from(const std::vector<std::string>& arguments);
 
-void parse_command_line(RunOptions& options);
+// Fills the options from the arguments after the program name.
+void parse_command_line(const std::vector<std::string>& arguments, RunOptions& options);
 // Fills the options from the tail as typed: option letters in either case, the values of -D and
 // -B in the case they were typed in, since Linux names and URL paths are case-sensitive.
 void parse_tail(const Text& tail, RunOptions& options);

@@ -4,9 +4,8 @@
 
 #include "host/process.h"
 #include "host/signals.h"
+#include "host/status.h"
 #include "host/terminal.h"
-#include "text/channels.h"
-#include "text/console.h"
 
 namespace travex {
 
@@ -16,71 +15,74 @@ constexpr int kFatalStatus = 1;
 constexpr int kUsageStatus = 2;
 constexpr int kPartialStatus = 3;
 
-void wait_for_key_when_attended() {
-    const Console& c = console();
-    if (!c.out_is_console || !c.in_is_console) return;
+void wait_for_key_when_attended(const Console& console) {
+    if (!console.out_is_console || !console.in_is_console) return;
     host::write_stdout("\r\nHit any key to return to system");
     host::pause_briefly();
     host::wait_for_key();
     host::write_stdout("\r\n");
 }
 
-// The console line of the row that found its listing changed ends with the message; a break
-// that comes in while it is written ends the run as a break.
-void report_fatal() {
-    try {
-        console().report("Fatal error!");
-        console().flush();
-    } catch (const RunStop& stop) {
-        finish_run(stop);
+// A console that could not be written is no failure of the run, but the operator learns of it.
+void say_console_error(Console& console) {
+    console.flush();
+    if (console.stdout_error != 0) {
+        console.warn_failure("standard output: " +
+                             host::reason(host::from_errno(console.stdout_error, 0)));
     }
 }
 
 }  // namespace
 
-void report_stop(const RunStop& stop) {
-    console().flush();
+void report_stop(Console& console, const RunStop& stop) {
+    console.flush();
     if (stop.kind == EndKind::fatal) {
-        report_fatal();
-        warn_failure("the listing changed while the page was written; run again");
+        // "Fatal error!" is a report line of its own, shown also in a quiet run.
+        console.render("Fatal error!", true, console.pending);
+        console.flush();
+        console.warn_failure("the listing changed while the page was written; run again");
     } else if (stop.kind == EndKind::error) {
-        host::write_stdout(error_report(stop.error, stop.address));
-        console().column = 0;
-        warn_failure(stop.diagnostic.empty() ? Text(error_text(stop.error)) : stop.diagnostic);
+        console.send_now(error_report(stop.error, stop.address));
+        console.warn_failure(stop.diagnostic.empty() ? Text(error_text(stop.error))
+                                                     : stop.diagnostic);
     }
 }
 
-int finish_run(RunStop stop) {
+int finish_run(RunState& run, RunStop stop) {
+    Console& console = run.console;
     // What the console holds goes out before any report of the end.
-    console().flush();
+    console.flush();
+    // A break that came in by the time the listing was found changed ends the run as a break.
+    if (const int pending = host::pending_signal(); stop.kind == EndKind::fatal && pending != 0) {
+        stop = RunStop{EndKind::signal, 0, 0, pending, {}};
+    }
+    int status = 0;
     switch (stop.kind) {
         case EndKind::normal:
+            break;
         case EndKind::partial:
+            status = kPartialStatus;
+            break;
         case EndKind::usage:
-            try {
-                close_all(true);
-            } catch (const RunStop& failed) {
-                return finish_run(failed);
-            }
-            if (stop.kind == EndKind::partial) return kPartialStatus;
-            return stop.kind == EndKind::normal ? 0 : kUsageStatus;
+            status = kUsageStatus;
+            break;
         case EndKind::fatal:
-            report_stop(stop);
-            close_all(false);
-            return kFatalStatus;
+            report_stop(console, stop);
+            status = kFatalStatus;
+            break;
         case EndKind::error:
-            report_stop(stop);
-            close_all(false);
-            wait_for_key_when_attended();
-            return stop.error;
+            report_stop(console, stop);
+            wait_for_key_when_attended(console);
+            status = stop.error;
+            break;
         case EndKind::signal:
-            host::write_stdout("*Break*\r\n");
-            console().column = 0;
-            close_all(false);
-            if (stop.signal == SIGINT) wait_for_key_when_attended();
+            console.send_now("*Break*\r\n");
+            if (stop.signal == SIGINT) wait_for_key_when_attended(console);
             host::exit_by_signal(stop.signal);
     }
-    return 0;
+    run.walk.forget();
+    say_console_error(console);
+    return status;
 }
 
 }  // namespace travex

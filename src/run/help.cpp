@@ -1,5 +1,10 @@
 #include "run/help.h"
 
+#include <cerrno>
+
+#include "host/status.h"
+#include "host/terminal.h"
+
 namespace travex {
 
 namespace {
@@ -61,6 +66,14 @@ Text info_text(InfoRequest request) {
             break;
     }
     return Text();
+}
+
+int answer_info(InfoRequest request, bool stdout_closed) {
+    const int error = stdout_closed ? EBADF : host::write_stdout(info_text(request));
+    if (error == 0) return 0;
+    host::write_stderr("travex: standard output: " + host::reason(host::from_errno(error, 0)) +
+                       "\n");
+    return 1;
 }
 
 }  // namespace travex

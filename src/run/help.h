@@ -1,11 +1,12 @@
 // What every Linux command answers: --help and --version, on standard output with LF line ends
-// and status 0, before anything else is read or written.
+// and status 0, before anything else is read or written; status 1, with the reason on standard
+// error, when standard output cannot take them.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "text/text.h"
+#include "dos/text.h"
 
 namespace travex {
 
@@ -14,5 +15,7 @@ enum class InfoRequest { none, help, version };
 // The first argument that is exactly "--help" or "--version", wherever it stands.
 InfoRequest info_request(const std::vector<std::string>& arguments);
 Text info_text(InfoRequest request);
+// Writes the answer; the exit status. `stdout_closed`: the program was started without one.
+int answer_info(InfoRequest request, bool stdout_closed);
 
 }  // namespace travex

@@ -1,11 +1,10 @@
 #include "run/run.h"
 
 #include "area/area_record.h"
+#include "dos/run_stop.h"
 #include "run/area_run.h"
 #include "run/board_run.h"
 #include "run/command_line.h"
-#include "text/console.h"
-#include "text/run_stop.h"
 
 namespace travex {
 
@@ -35,13 +34,13 @@ int whole_number(const Text& typed, int most) {
 
 // The value of an option that takes a whole number from 0 to `most`: `fallback` when it was not
 // given; -1, with a line saying what it takes, when it is no such number.
-int number_option(bool given, const Text& typed, const char* option, int most, int fallback,
-                  const char* what) {
+int number_option(Console& screen, bool given, const Text& typed, const char* option, int most,
+                  int fallback, const char* what) {
     if (!given) return fallback;
     const int number = whole_number(typed, most);
     if (number < 0) {
-        warn_failure(Text(option) + " " + clean_text(typed) + ": " + what +
-                     " a whole number from 0 to " + std::to_string(most));
+        screen.warn_failure(Text(option) + " " + clean_text(typed) + ": " + what +
+                            " a whole number from 0 to " + std::to_string(most));
     }
     return number;
 }
@@ -54,14 +53,14 @@ void show_usage(Console& screen) {
 
 }  // namespace
 
-EndKind run() {
-    Console& screen = console();
+EndKind run(RunState& state, const std::vector<std::string>& arguments) {
+    Console& screen = state.console;
     RunOptions options;
-    parse_command_line(options);
+    parse_command_line(arguments, options);
     screen.quiet = options.quiet;
-    const int level = number_option(options.level_given, options.level, "-S", 65535, 0,
+    const int level = number_option(screen, options.level_given, options.level, "-S", 65535, 0,
                                     "the visitor's security level is");
-    const int days = number_option(options.days_given, options.days, "-N", 36500, 30,
+    const int days = number_option(screen, options.days_given, options.days, "-N", 36500, 30,
                                    "the days of new files are");
     if (level < 0 || days < 0) {
         show_usage(screen);
@@ -69,11 +68,12 @@ EndKind run() {
     }
     if (options.index_given) {
         if (options.area_given || options.destination_given) {
-            warn_failure("-I publishes every area beside the index; it cannot go with -A or -D");
+            screen.warn_failure(
+                "-I publishes every area beside the index; it cannot go with -A or -D");
             show_usage(screen);
             return EndKind::usage;
         }
-        return publish_board(options, chosen_code_page(options), level, days);
+        return publish_board(state, options, chosen_code_page(options), level, days);
     }
     if (options.destination.empty()) options.destination = "DEFAULT.HTM";
     if (options.area_number == 0) {
@@ -87,7 +87,7 @@ EndKind run() {
     job.destination = options.destination;
 
     screen.write_open(text_concat(text_concat("Reading ", kConfigFileName), "..."));
-    job.area = read_area(options.area_number);
+    job.area = read_area(state, options.area_number);
     screen.write_line("done.");
     job.board = options.board_page;
     if (job.board) {
@@ -96,7 +96,7 @@ EndKind run() {
                                                " is not for visitors without an account: " + why);
         }
     }
-    publish_area(job);
+    publish_area(state, job);
     return EndKind::normal;
 }
 

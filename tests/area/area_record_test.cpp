@@ -6,9 +6,6 @@
 
 #include "support/fixture.h"
 #include "support/stops.h"
-#include "text/channels.h"
-#include "text/line_reader.h"
-#include "text/records.h"
 
 namespace travex {
 namespace {
@@ -88,11 +85,9 @@ TEST(EnvironmentValue, MatchesTheExactName) {
 
 class AreaFile : public ::testing::Test {
   protected:
-    void TearDown() override {
-        unsetenv("PROBOARD");
-        close_all(false);
-    }
+    void TearDown() override { unsetenv("PROBOARD"); }
     ScratchDir dir;
+    RunState run;
 };
 
 TEST_F(AreaFile, ReadsTheRecordOfTheAreaAndZerosPastTheEnd) {
@@ -101,9 +96,9 @@ TEST_F(AreaFile, ReadsTheRecordOfTheAreaAndZerosPastTheEnd) {
         record_with({{0, "TWO"}, {80, "C:\\TWO.BBS"}, {160, "C:\\TWO"}}).substr(0, 134);
     dir.write("pb/filecfg.pro", bytes);
     setenv("PROBOARD", (dir.path() + "/pb").c_str(), 1);
-    const Area one = read_area(1);
-    const Area two = read_area(2);
-    const Area three = read_area(3);
+    const Area one = read_area(run, 1);
+    const Area two = read_area(run, 2);
+    const Area three = read_area(run, 3);
     EXPECT_EQ(one.name, "ONE");
     EXPECT_EQ(one.download_dir, "C:\\ONE");
     EXPECT_EQ(one.areas_in_file, 1);
@@ -113,8 +108,8 @@ TEST_F(AreaFile, ReadsTheRecordOfTheAreaAndZerosPastTheEnd) {
     EXPECT_EQ(three.number, 3);
     EXPECT_EQ(three.name, "");
     setenv("PROBOARD", (dir.path() + "/pb\\").c_str(), 1);
-    EXPECT_EQ(read_area(1.4f).name, "ONE") << "a final backslash changes nothing";
-    const std::vector<Area> all = read_areas();
+    EXPECT_EQ(read_area(run, 1.4f).name, "ONE") << "a final backslash changes nothing";
+    const std::vector<Area> all = read_areas(run);
     ASSERT_EQ(all.size(), 1u) << "a part record is no area of its own";
     EXPECT_EQ(all[0].name, "ONE");
 }
@@ -122,32 +117,27 @@ TEST_F(AreaFile, ReadsTheRecordOfTheAreaAndZerosPastTheEnd) {
 TEST_F(AreaFile, FailsInTheOrderOfItsSteps) {
     dir.write("PB/FILECFG.PRO", std::string(266, 'x'));
     setenv("PROBOARD", (dir.path() + "/PB").c_str(), 1);
-    EXPECT_EQ(error_of([&] { read_area(0.3f); }), kBadRecordNumber);
-    close_all(false);
-    EXPECT_EQ(error_of([&] { read_area(-1); }), kBadRecordNumber);
-    close_all(false);
-    EXPECT_EQ(error_of([&] { read_area(16146495); }), kBadRecordNumber);
-    close_all(false);
-    EXPECT_EQ(error_of([&] { read_area(16146494); }), 0);
-    close_all(false);
+    EXPECT_EQ(error_of([&] { read_area(run, 0.3f); }), kBadRecordNumber);
+    EXPECT_EQ(error_of([&] { read_area(run, -1); }), kBadRecordNumber);
+    EXPECT_EQ(error_of([&] { read_area(run, 16146495); }), kBadRecordNumber);
+    EXPECT_EQ(error_of([&] { read_area(run, 16146494); }), 0);
     setenv("PROBOARD", (dir.path() + "/NOPE").c_str(), 1);
-    EXPECT_EQ(error_of([&] { read_area(-1); }), kPathNotFound)
+    EXPECT_EQ(error_of([&] { read_area(run, -1); }), kPathNotFound)
         << "the open is reported before the record number";
     setenv("PROBOARD", (dir.path() + "/PB/BAD*").c_str(), 1);
-    EXPECT_EQ(error_of([&] { read_area(1); }), kBadFileName);
+    EXPECT_EQ(error_of([&] { read_area(run, 1); }), kBadFileName);
     setenv("PROBOARD", dir.path().c_str(), 1);
-    EXPECT_EQ(error_of([&] { read_area(1); }), kFileNotFound);
+    EXPECT_EQ(error_of([&] { read_area(run, 1); }), kFileNotFound);
     EXPECT_FALSE(dir.exists("FILECFG.PRO"));
 }
 
-TEST_F(AreaFile, ReadRecordChecksItsChannel) {
+TEST_F(AreaFile, ReadRecordChecksItsLengthAndNumber) {
     dir.write("FILECFG.PRO", std::string(266, 'x'));
     char area[300];
-    open_reader(2, "FILECFG.PRO", false);
-    EXPECT_EQ(error_of([&] { read_record(2, 1, area, 266); }), kBadFileMode);
-    open_records(1, "FILECFG.PRO", 266);
-    EXPECT_EQ(error_of([&] { read_record(1, 1, area, 267); }), kBadRecordLength);
-    EXPECT_EQ(error_of([&] { read_record(1, 0, area, 266); }), kBadRecordNumber);
+    RecordFile file = open_records(run, canonical_name("FILECFG.PRO"), 266);
+    EXPECT_EQ(error_of([&] { read_record(file, 1, area, 267); }), kBadRecordLength);
+    EXPECT_EQ(error_of([&] { read_record(file, 0, area, 266); }), kBadRecordNumber);
+    EXPECT_EQ(error_of([&] { read_record(file, 1, area, 266); }), 0);
 }
 
 }  // namespace

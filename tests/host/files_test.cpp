@@ -1,7 +1,6 @@
 #include "host/directories.h"
 #include "host/entry_lookup.h"
 #include "host/page_file.h"
-#include "host/short_names.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -54,19 +53,6 @@ TEST(FindEntry, WildcardsMatchTheDosFormsAndSkipHiddenNames) {
     EXPECT_EQ(found_among({"trvxhead.htm"}, "TRVX????.HTM", true), "trvxhead.htm");
     EXPECT_EQ(found_among({"trvxhead.html"}, "TRVXHEAD.*", true), "trvxhead.html");
     EXPECT_EQ(found_among({"readme"}, "*.*", true), "readme");
-}
-
-TEST(DosForm, CutsNamesTo8Plus3) {
-    EXPECT_EQ(dos_form("index.html"), "INDEX.HTM");
-    EXPECT_EQ(dos_form("abcdefghijk"), "ABCDEFGH.IJK");
-    EXPECT_EQ(dos_form("abcdefghi.j"), "");
-    EXPECT_EQ(dos_form("a.b.c"), "");
-    EXPECT_EQ(dos_form(".x"), "");
-    EXPECT_EQ(dos_form("my+file"), "");
-    EXPECT_EQ(dos_form("*.htm"), "");
-    EXPECT_EQ(dos_form("*.htm", true), "*.HTM");
-    EXPECT_TRUE(wildcard_match("*.*", "README"));
-    EXPECT_FALSE(wildcard_match("A?.HTM", "ABC.HTM"));
 }
 
 // Both kinds of temporary page: the unnamed one, and the named one that file systems without

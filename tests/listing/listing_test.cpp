@@ -14,8 +14,6 @@
 
 #include "support/fixture.h"
 #include "support/stops.h"
-#include "text/channels.h"
-#include "text/line_reader.h"
 
 namespace travex {
 namespace {
@@ -86,17 +84,12 @@ TEST(ContinuationText, PlusLinesLoseTheirMarkerBarLinesStayWhole) {
 
 class Listing : public ::testing::Test {
   protected:
-    void TearDown() override {
-        set_read_limit(65536);
-        close_all(false);
-    }
-
     // The names of a listing and the description lines of each of its entries.
     std::vector<std::pair<std::string, std::vector<std::string>>> rows_of(
         const std::string& bytes) {
         dir.write("LIST.BBS", bytes);
         travex::Listing listing;
-        scan_listing("LIST.BBS", kMonthDayYear, listing);
+        scan_listing(run, "LIST.BBS", kMonthDayYear, listing);
         std::vector<std::pair<std::string, std::vector<std::string>>> rows;
         for (const Entry& entry : listing.entries) {
             rows.emplace_back(entry.name, texts_of(entry.lines));
@@ -105,6 +98,7 @@ class Listing : public ::testing::Test {
     }
 
     ScratchDir dir;
+    RunState run;
 };
 
 using Rows = std::vector<std::pair<std::string, std::vector<std::string>>>;
@@ -166,7 +160,7 @@ TEST_F(Listing, EveryRowGetsItsOwnEntryAndContinuations) {
     };
     // Reads too short to hold a line give the same rows.
     for (const std::size_t read_limit : {65536, 5}) {
-        set_read_limit(read_limit);
+        run.read_limit = read_limit;
         for (const Case& c : cases) {
             EXPECT_EQ(rows_of(c.listing), c.rows) << c.what << ", reads of " << read_limit;
         }
@@ -298,10 +292,9 @@ TEST_F(Listing, AListingChangedSinceItWasReadIsAFatalEnd) {
         fs::remove_all(dir.path() + "/OLD");
         dir.write("LISTS/LIST.BBS", before);
         travex::Listing listing;
-        scan_listing("LISTS\\LIST.BBS", kMonthDayYear, listing);
+        scan_listing(run, "LISTS\\LIST.BBS", kMonthDayYear, listing);
         c.change();
-        EXPECT_EQ(testing::stop_of([&] { check_unchanged(listing); }).kind, c.end) << c.what;
-        close_all(false);
+        EXPECT_EQ(testing::stop_of([&] { check_unchanged(run, listing); }).kind, c.end) << c.what;
     }
 }
 
@@ -316,13 +309,13 @@ TEST_F(Listing, AFifoListingIsReadOnceAndTakenAsRead) {
         _exit(0);
     }
     travex::Listing listing;
-    scan_listing("LIST.BBS", kMonthDayYear, listing);
+    scan_listing(run, "LIST.BBS", kMonthDayYear, listing);
     waitpid(feeder, nullptr, 0);
     ASSERT_EQ(listing.entries.size(), 3u);
     EXPECT_EQ(listing.entries[0].name, "A.ZIP");
     EXPECT_EQ(texts_of(listing.entries[0].lines), (std::vector<std::string>{"one", " more"}));
     EXPECT_EQ(listing.entries[2].lines[0].text(), "3");
-    EXPECT_EQ(testing::stop_of([&] { check_unchanged(listing); }).kind, EndKind::normal);
+    EXPECT_EQ(testing::stop_of([&] { check_unchanged(run, listing); }).kind, EndKind::normal);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "dos/dos_name.h"
 #include "host/page_file.h"
 #include "host/signals.h"
 #include "support/fixture.h"
-#include "text/dos_name.h"
 
 namespace travex {
 namespace {
@@ -87,8 +87,9 @@ TEST(Leftovers, ASignalAtTheCommitKeepsTheOldPage) {
     if (child == 0) {
         host::install_signal_handlers();
         const DosName name = canonical_name("PAGE.HTM");
+        host::Walk walk;
         host::HostFile file;
-        if (!host::open_page(name.host, file).ok()) _exit(2);
+        if (!host::open_page(walk, name.host, file).ok()) _exit(2);
         if (!host::write_file(file, "new\r\n", 5).ok()) _exit(3);
         raise(SIGTERM);  // recorded, not yet acted on
         const host::HostStatus status = host::close_file(file, true);

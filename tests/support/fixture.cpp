@@ -1,7 +1,5 @@
 #include "support/fixture.h"
 
-#include "host/directories.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -42,11 +40,11 @@ ScratchDir::ScratchDir() {
     std::string pattern = (fs::temp_directory_path() / "tvXXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
     path_ = pattern;
-    if (!host::change_directory(path_)) throw std::runtime_error("chdir");
+    if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir");
 }
 
 ScratchDir::~ScratchDir() {
-    if (!previous_cwd_.empty() && !host::change_directory(previous_cwd_)) return;
+    if (!previous_cwd_.empty() && chdir(previous_cwd_.c_str()) != 0) return;
     std::error_code ignored;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(path_, ignored);

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "text/run_stop.h"
+#include "dos/run_stop.h"
 
 namespace travex::testing {
 

@@ -1,0 +1,114 @@
+#include "io/page_file.h"
+
+#include <utility>
+
+#include "dos/run_stop.h"
+#include "host/page_file.h"
+#include "host/signals.h"
+#include "io/breaks.h"
+#include "io/file_errors.h"
+#include "io/names.h"
+
+namespace travex {
+
+namespace {
+
+// The standard stream a device name stands for; false when the name is a file. A device that
+// cannot be had, or the keyboard, which only gives input, stops the run.
+bool open_device(const DosName& dos, host::HostFile& file) {
+    if (dos.device == DeviceKind::none) return false;
+    if (dos.device == DeviceKind::unavailable) raise_error(kDeviceUnavailable);
+    if (dos.device == DeviceKind::keyboard) raise_error(kBadFileMode);
+    file = host::standard_output();
+    return true;
+}
+
+}  // namespace
+
+PageFile::PageFile(RunState& run, DosName name, host::HostFile file)
+    : run_(&run), name_(std::move(name)), file_(std::move(file)) {
+    on_console_ = name_.device != DeviceKind::none;
+    gathered_.reserve(kBlockSize + kBlockSize / 2);
+}
+
+PageFile::PageFile(PageFile&& other) noexcept
+    : run_(std::exchange(other.run_, nullptr)),
+      name_(std::move(other.name_)),
+      file_(std::move(other.file_)),
+      gathered_(std::move(other.gathered_)),
+      on_console_(other.on_console_) {}
+
+PageFile& PageFile::operator=(PageFile&& other) noexcept {
+    if (this != &other) {
+        roll_back();
+        run_ = std::exchange(other.run_, nullptr);
+        name_ = std::move(other.name_);
+        file_ = std::move(other.file_);
+        gathered_ = std::move(other.gathered_);
+        on_console_ = other.on_console_;
+    }
+    return *this;
+}
+
+void PageFile::write_out() {
+    if (gathered_.empty()) return;
+    check_break();
+    // What the console shows first comes first, and a page that may keep the run waiting (a
+    // FIFO, a device) finds the console up to date.
+    if (on_console_) run_->console.flush();
+    if (!file_.kind.seekable) run_->console.show();
+    const host::HostStatus status = host::write_file(file_, gathered_.data(), gathered_.size());
+    gathered_.clear();  // on a failure the bytes of this write-out are lost
+    if (!status.ok()) raise_transfer_error(*run_, status, name_, file_.kind.device);
+}
+
+void PageFile::put(std::string_view bytes) {
+    check_break();
+    if (run_ == nullptr) raise_error(kBadFileMode);
+    gathered_.append(bytes);
+    if (gathered_.size() >= kBlockSize || file_.kind.device) write_out();
+}
+
+void PageFile::commit() {
+    if (run_ == nullptr) raise_error(kBadFileMode);
+    write_out();
+    run_ = nullptr;
+    const bool device = file_.kind.device;
+    const host::HostStatus status = host::close_file(file_, true);
+    if (status.ok()) return;
+    if (status.error == host::kInterrupted) check_break();
+    if (device) raise_error(kDeviceIoError);
+    raise_error(status.error == host::kDosDiskFull ? kDiskFull : kPathFileAccessError);
+}
+
+void PageFile::roll_back() noexcept {
+    if (run_ == nullptr) return;
+    RunState& run = *std::exchange(run_, nullptr);
+    if (!file_.page.pending() && !gathered_.empty() && host::pending_signal() == 0) {
+        if (on_console_) run.console.flush();
+        (void)host::write_file(file_, gathered_.data(), gathered_.size());
+    }
+    gathered_.clear();
+    host::close_file(file_, false);
+}
+
+PageFile open_page(RunState& run, const DosName& dos) {
+    check_break();
+    run.console.show();
+    host::HostFile file;
+    if (!open_device(dos, file)) {
+        const host::HostStatus status = host::open_page(run.walk, dos.host, file);
+        if (!status.ok()) raise_open_error(run, status, OpenKind::writing, dos);
+    }
+    return PageFile(run, dos, std::move(file));
+}
+
+bool remove_page(RunState& run, const DosName& name) {
+    check_break();
+    if (!page_target(run, name).exists) return false;
+    const host::HostStatus status = host::remove_page(run.walk, name.host);
+    if (!status.ok()) raise_open_error(run, status, OpenKind::writing, name);
+    return true;
+}
+
+}  // namespace travex

@@ -1,0 +1,51 @@
+// The area's download directory as the web server sees it: its entries read once, so that every
+// link can name its file as the directory stores it, in whatever case that is, and each row of
+// the board page gets its file's size and time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "dos/text.h"
+#include "host/directories.h"
+#include "io/run_state.h"
+#include "listing/listing.h"
+#include "page/board_page.h"
+
+namespace travex {
+
+struct StoredNames {
+    bool listed = false;  // the directory was found and read
+    Text dos_name;        // the directory as the record names it
+    std::string host_path;
+    host::Fd dir;                      // the directory, open while the area is written
+    std::vector<std::string> entries;  // as the directory holds them
+    // An open-addressing table over `entries` for the exact lookup of every row: index + 1, or 0
+    // for a free slot. Flat, so that a large directory costs no allocation per entry.
+    std::vector<std::uint32_t> slots;
+    // Made at the first name not found exactly: most boards store their files as they list them.
+    bool indexed = false;
+    std::unordered_map<std::string, std::string> by_case;  // upper case -> lowest such entry
+    std::unordered_map<std::string, std::string> by_form;  // 8+3 form -> lowest such entry
+};
+
+// Reads the entries of the download directory `dos_dir`. Empty: no directory, and nothing to say;
+// one that cannot be found or read gets a warning on standard error and links stay lower case.
+StoredNames read_stored_names(RunState& run, const Text& dos_dir, bool warn_unreadable = true);
+
+// The size and last change of a file the directory holds, by its stored name.
+bool stored_facts(const StoredNames& names, const std::string& stored, host::FileFacts& facts);
+
+// The name as the directory stores it, found by the reading order (exact, ASCII case, 8+3
+// form); null when it is not there.
+const std::string* stored_name(StoredNames& names, std::string_view name);
+
+// The board's row of `entry`: linked under `base` by its stored spelling, marked missing when the
+// download directory was read and does not hold it, and with the file's own date and size where
+// the listing gives none.
+BoardRow board_row(StoredNames& stored, const Text& base, const Entry& entry);
+
+}  // namespace travex
