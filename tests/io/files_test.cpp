@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "host/page_file.h"
 #include "io/reader.h"
 #include "io/records.h"
 #include "support/fixture.h"
@@ -146,6 +147,19 @@ TEST_F(Files, APageIsCommittedOnceAndRolledBackUnlessCommitted) {
         EXPECT_EQ(dir.read("PAGE.HTM"), "old");
         EXPECT_EQ(dir.list(), (std::vector<std::string>{"PAGE.HTM"})) << "no temporary file left";
     }
+
+    // A temporary file with a name, as file systems without O_TMPFILE have it, goes too.
+    {
+        const host::Fd here(open(".", O_RDONLY | O_DIRECTORY));
+        host::HostFile file;
+        ASSERT_TRUE(
+            host::open_temporary(here.get(), host::TemporaryKind::named, "PAGE.HTM", file).ok());
+        PageFile named(run, canonical_name("PAGE.HTM"), std::move(file));
+        named.put("new");
+        EXPECT_EQ(dir.list().size(), 2u) << "the temporary file beside the page";
+    }
+    EXPECT_EQ(dir.read("PAGE.HTM"), "old");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"PAGE.HTM"})) << "no temporary file left";
 
     PageFile moved = page("PAGE.HTM");
     moved.put("moved\r\n");

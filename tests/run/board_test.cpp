@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -315,6 +316,53 @@ TEST(WholeBoard, ManyAreasInTheirOwnDirectoriesNeedNoMoreDescriptorsThanOne) {
     EXPECT_NE(dir.read("site/area1100.htm").find(">F1100.ZIP</a>"), std::string::npos);
     EXPECT_NE(dir.read("site/index.html").find(index_cells(kAreas, "Area 1100", 1)),
               std::string::npos);
+}
+
+// The directories an area's names walked are let go when the area is done: paused on the head
+// template of area 2, the run holds none of area 1's.
+TEST(WholeBoard, AnAreaHoldsNoDirectoryOfTheAreaBefore) {
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", record("One", "C:\\ONE\\FILES.BBS", "C:\\ONE") +
+                                    record("Two", "C:\\TWO\\FILES.BBS", "C:\\TWO"));
+    for (const char* area : {"ONE", "TWO"}) {
+        dir.write(std::string(area) + "/FILES.BBS", "A.ZIP a file\r\n");
+        dir.write(std::string(area) + "/A.ZIP", "");
+    }
+    dir.write("site/.keep", "");
+    ASSERT_EQ(mkfifo((dir.path() + "/TRVXHEAD.HTM").c_str(), 0600), 0);
+    const std::string console = dir.path() + "/.console";
+    const int pid = testing::start_travex(dir.path(), {"-I", "site/index.html", "-N", "0"},
+                                          testing::board_env(dir.path()), console);
+    const auto held = [pid] {
+        std::vector<std::string> paths;
+        std::error_code ignored;
+        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+        for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
+            paths.push_back(std::filesystem::read_symlink(entry, ignored));
+        }
+        return paths;
+    };
+    const std::string head_path = dir.path() + "/TRVXHEAD.HTM";
+    std::vector<std::string> held_in_area_two;
+    for (int page = 1; page <= 3; ++page) {  // the two areas, then all.htm
+        const int head = open(head_path.c_str(), O_WRONLY);
+        ASSERT_GE(head, 0);
+        if (page == 2) held_in_area_two = held();
+        (void)!write(head, "<html>\r\n", 8);
+        close(head);
+        // The next page's template is another open: wait until the run has let this one go.
+        for (int wait = 0; wait < 500; ++wait) {
+            const std::vector<std::string> now = held();
+            if (std::find(now.begin(), now.end(), head_path) == now.end()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    const RunResult result = testing::wait_travex(pid, console, 20);
+    EXPECT_EQ(result.status, 0) << result.console << result.errors;
+    EXPECT_FALSE(held_in_area_two.empty());
+    for (const std::string& held : held_in_area_two) {
+        EXPECT_EQ(held.find(dir.path() + "/ONE"), std::string::npos) << held;
+    }
 }
 
 // Every file the board's run reads and every page it writes, by the name the run is given.

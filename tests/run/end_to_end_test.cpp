@@ -30,10 +30,11 @@ class Bbs : public ::testing::Test {
         dir.write("lists/files.bbs", kListing);
     }
 
-    RunResult run(const std::vector<std::string>& args, const testing::Environment& more = {}) {
+    RunResult run(const std::vector<std::string>& args, const testing::Environment& more = {},
+                  const testing::Launch& how = {}) {
         testing::Environment env = testing::board_env(dir.path());
         for (const auto& [name, value] : more) env[name] = value;
-        return run_travex(dir.path(), args, env);
+        return run_travex(dir.path(), args, env, how);
     }
 
     ScratchDir dir;
@@ -84,6 +85,41 @@ TEST_F(Bbs, APageOnTheConsoleDeviceGoesToStandardOutput) {
                   row("/dl/bar.arj", "BAR.ARJ", {"Bars", "  | indented bar line"}) +
                   "done.\r\nLoading footer file..." + crlf({kCredit, "<hr></body></html>"}) +
                   "done.\r\n");
+}
+
+// Standard output is checked, as every Linux command's is: --help and --version that cannot be
+// written fail; a run whose console cannot be written publishes all the same and says so; a page
+// on the console device that cannot be written names the device.
+TEST_F(Bbs, AStandardOutputThatCannotBeWrittenIsSaidOnStandardError) {
+    const std::string full = "travex: standard output: No space left on device\n";
+    const testing::Launch to_full{.stdout_path = "/dev/full"};
+    const testing::Launch closed{.stdout_closed = true};
+    struct Case {
+        std::vector<std::string> args;
+        testing::Launch how;
+        int status;
+        std::string errors;
+    } cases[] = {
+        {{"--help"}, to_full, 1, full},
+        {{"--version"}, to_full, 1, full},
+        {{"--version"}, closed, 1, "travex: standard output: Bad file descriptor\n"},
+        {{"-A", "1", "-D", "files.htm", "-B", "/dl"}, to_full, 0, full},
+        {{"-A", "1", "-D", "CONS:", "-B", "/dl/"},
+         to_full,
+         57,
+         "travex: CONS: (standard output): No space left on device\n" + full},
+        {{"-A", "1", "-D", "scrn:", "-B", "/dl/"},
+         to_full,
+         57,
+         "travex: SCRN: (standard output): No space left on device\n" + full},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = run(c.args, {}, c.how);
+        EXPECT_EQ(result.status, c.status) << c.args[0];
+        EXPECT_EQ(result.errors, c.errors) << c.args[0];
+    }
+    EXPECT_EQ(dir.read("files.htm"), kPage) << "the run published all the same";
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"PB", "files.htm", "lists"}));
 }
 
 TEST_F(Bbs, UsageStopShowsThreeLinesAndTouchesNothing) {

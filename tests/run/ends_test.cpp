@@ -110,6 +110,33 @@ TEST(StalledPage, ASignalEndsTheRunInTheMiddleOfItsRows) {
     }
 }
 
+// A page written in place, on a FIFO, is given what the run wrote of it before the run failed:
+// here the foot template cannot be read, after every row was written.
+TEST(FifoPage, AFailedRunGivesItTheBytesWrittenSoFar) {
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", filecfg({{"C:\\LIST.BBS", ""}}));
+    dir.write("LIST.BBS", crlf({"A.ZIP one", "B.ZIP two"}));
+    ASSERT_EQ(symlink("/dev/zero", (dir.path() + "/TRVXFOOT.HTM").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir.path() + "/PAGE.HTM").c_str(), 0600), 0);
+    const std::string console = dir.path() + "/.console";
+    const int pid = testing::start_travex(dir.path(), {"-A", "1", "-D", "PAGE.HTM"},
+                                          testing::board_env(dir.path()), console);
+    const int page = open((dir.path() + "/PAGE.HTM").c_str(), O_RDONLY);
+    ASSERT_GE(page, 0);
+    std::string received;
+    char block[4096];
+    for (ssize_t n; (n = read(page, block, sizeof block)) > 0;) {
+        received.append(block, static_cast<std::size_t>(n));
+    }
+    close(page);
+    const testing::RunResult result = testing::wait_travex(pid, console, 20);
+    EXPECT_EQ(result.status, 5) << result.console;
+    EXPECT_EQ(received.rfind("<html>\r\n", 0), 0u) << received;
+    const std::string last_row = "<td><pre>two\r\n</pre></td></tr>\r\n";
+    ASSERT_GE(received.size(), last_row.size()) << received;
+    EXPECT_EQ(received.substr(received.size() - last_row.size()), last_row) << received;
+}
+
 TEST(StalledConsole, ASignalEndsTheRunWithinASecond) {
     // Standard output is a pipe that nobody reads, as a paused pager or a stuck log is: the run
     // fills it and waits. A signal must end it all the same.

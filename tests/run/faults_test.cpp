@@ -285,6 +285,63 @@ TEST(Faults, EachEndsWithItsReportAndStatusAndLosesNothing) {
     }
 }
 
+// A page that is one of the files the run reads, by any spelling the lookup finds, a link or a
+// hard link: the run stops with 55 as the page is to be opened, and every file stays as it was.
+TEST(Faults, APageThatTheRunReadsIsFileAlreadyOpen) {
+    struct Case {
+        const char* page;
+        const char* replaces;  // the file the run reads, as the name rules give it
+        bool board = false;
+    } cases[] = {
+        {"PB/FILECFG.PRO", "C:\\PB\\FILECFG.PRO"},
+        {"pb/filecfg.pro", "C:\\PB\\FILECFG.PRO"},
+        {"C:\\PB\\FILECFG.PRO", "C:\\PB\\FILECFG.PRO"},
+        {"CFG.LNK", "C:\\PB\\FILECFG.PRO"},
+        {"CFG.TWO", "C:\\PB\\FILECFG.PRO"},
+        {"C:\\LISTS\\FILES.BBS", "C:\\LISTS\\FILES.BBS"},
+        {"c:lists\\files.bbs", "C:\\LISTS\\FILES.BBS"},
+        {"lists/files.bbs", "C:\\LISTS\\FILES.BBS"},
+        {"LISTS/FILES.BBS", "C:\\LISTS\\FILES.BBS", true},
+        {"TRVXHEAD.HTM", ".\\TRVXHEAD.HTM"},
+        {"trvxhead.htm", ".\\TRVXHEAD.HTM", true},
+        {"TRVXFOOT.HTM", ".\\TRVXFOOT.HTM"},
+    };
+    for (const Case& c : cases) {
+        Tree tree;
+        tree.dir.write("trvxhead.htm", "<h1>head</h1>\r\n");
+        tree.dir.write("TRVXFOOT.HTM", "</html>\r\n");
+        ASSERT_EQ(symlink("PB/FILECFG.PRO", (tree.dir.path() + "/CFG.LNK").c_str()), 0);
+        ASSERT_EQ(link((tree.dir.path() + "/PB/FILECFG.PRO").c_str(),
+                       (tree.dir.path() + "/CFG.TWO").c_str()),
+                  0);
+        tree.args[3] = c.page;
+        if (c.board) tree.args.push_back("-L");
+        const std::vector<std::string> before = tree.dir.list();
+        const std::string config = tree.dir.read("PB/FILECFG.PRO");
+        const std::string listing = tree.dir.read("LISTS/FILES.BBS");
+        const testing::RunResult result = run(tree);
+        const std::regex console(
+            "Reading FILECFG.PRO...done.\r\nReading C:\\\\LISTS\\\\FILES.BBS...done.\r\n"
+            "Loading header file...\r\nFile already open in module TRAVEX   at address "
+            "[0-9A-F]{4}:[0-9A-F]{4}\r\n");
+        EXPECT_TRUE(std::regex_match(result.console, console)) << c.page << ":\n" << result.console;
+        EXPECT_EQ(result.status, 55) << c.page;
+        EXPECT_EQ(result.errors.rfind("travex: the page ", 0), 0u) << result.errors;
+        EXPECT_NE(result.errors.find(std::string(" would replace ") + c.replaces +
+                                     ", which the run reads\n"),
+                  std::string::npos)
+            << c.page << ": " << result.errors;
+        EXPECT_EQ(tree.dir.read("PB/FILECFG.PRO"), config) << c.page;
+        EXPECT_EQ(tree.dir.read("LISTS/FILES.BBS"), listing) << c.page;
+        EXPECT_EQ(tree.dir.read("trvxhead.htm"), "<h1>head</h1>\r\n") << c.page;
+        EXPECT_EQ(tree.dir.read("TRVXFOOT.HTM"), "</html>\r\n") << c.page;
+        EXPECT_EQ(tree.dir.list(), before) << c.page;
+        EXPECT_EQ(tree.dir.list("LISTS"), (std::vector<std::string>{"FILES.BBS", "LONG.BBS"}))
+            << c.page;
+        EXPECT_EQ(tree.dir.list("PB"), std::vector<std::string>{"FILECFG.PRO"}) << c.page;
+    }
+}
+
 // Too few descriptors, at each open in turn: the limit is raised one by one from where the program
 // can just be loaded to where the run succeeds, and every run that fails on the way fails at an
 // open with that open's run error, says "Too many open files" and loses nothing.

@@ -142,6 +142,11 @@ int start_travex(const std::string& dir, const std::vector<std::string>& args,
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
         }
         if (how.uid != 0 && (setgid(how.uid) != 0 || setuid(how.uid) != 0)) _exit(126);
+        if (!how.stdout_path.empty()) {
+            const int other = open(how.stdout_path.c_str(), O_WRONLY);
+            if (other < 0 || dup2(other, 1) < 0) _exit(126);
+        }
+        if (how.stdout_closed) close(1);
         if (how.closed_streams) {
             close(0);
             close(1);

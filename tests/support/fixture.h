@@ -58,6 +58,8 @@ struct Launch {
     unsigned long file_size = 0;   // the largest file it may write, when not 0
     unsigned long open_files = 0;  // the most descriptors it may hold, when not 0
     bool closed_streams = false;   // started with standard input, output and error closed
+    std::string stdout_path = "";  // standard output goes to this file instead, when not empty
+    bool stdout_closed = false;    // started with standard output closed
 };
 
 // Runs the built program in `dir` with `args`; the environment holds only PATH and `env`.
