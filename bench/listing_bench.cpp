@@ -7,11 +7,12 @@
 #include <fstream>
 #include <string>
 
-#include "host/directories.h"
+#include <unistd.h>
+
+#include "io/run_state.h"
 #include "listing/listing.h"
 #include "page/page.h"
-#include "text/channels.h"
-#include "text/page_writer.h"
+#include "run/stored_names.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct ListingDir {
     explicit ListingDir(long entries) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tvbXXXXXX").string();
         path = mkdtemp(pattern.data());
-        host::change_directory(path);
+        if (chdir(path.c_str()) != 0) std::abort();
         std::ofstream out("LIST.BBS", std::ios::binary);
         for (long i = 0; i < entries; ++i) {
             out << "F" << i << ".ZIP    12345 01-02-95 [ 3] File number " << i
@@ -31,7 +32,7 @@ struct ListingDir {
         }
     }
     ~ListingDir() {
-        host::change_directory("/");
+        if (chdir("/") != 0) std::abort();
         std::filesystem::remove_all(path);
     }
     std::string path;
@@ -39,34 +40,40 @@ struct ListingDir {
 
 void BM_Scan(benchmark::State& state) {
     ListingDir dir(state.range(0));
+    RunState run;
     for (auto _ : state) {
         Listing listing;
-        scan_listing("LIST.BBS", kMonthDayYear, listing);
+        scan_listing(run, "LIST.BBS", kMonthDayYear, listing);
         benchmark::DoNotOptimize(listing.entries.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The rows, with (range 1) or without a download directory that stores every file in lower case,
-// so that each link is found by the case step of the lookup.
+// The rows rendered, with (range 1) or without a download directory that stores every file in
+// lower case, so that each link is found by the case step of the lookup.
 void BM_Rows(benchmark::State& state) {
     ListingDir dir(state.range(0));
+    RunState run;
     Listing listing;
-    scan_listing("LIST.BBS", kMonthDayYear, listing);
-    Page page;
+    scan_listing(run, "LIST.BBS", kMonthDayYear, listing);
+    StoredNames stored;
     if (state.range(1) != 0) {
         std::filesystem::create_directory("FILES");
         for (const Entry& entry : listing.entries) {
             std::ofstream("FILES/" + lower_ascii(entry.name));
         }
-        page.stored = read_stored_names("FILES");
+        stored = read_stored_names(run, "FILES");
     }
-    page.base = "/files/";
-    page.writer = open_page(kPageChannel, "PAGE.HTM");
+    ClassicRows rows{0, "/files/", {}};
+    Text out;
     for (auto _ : state) {
-        for (const Entry& entry : listing.entries) write_row(page, entry);
+        for (const Entry& entry : listing.entries) {
+            const std::string* link = stored_name(stored, entry.name);
+            out.clear();
+            append_row(out, rows, entry, link != nullptr ? *link : std::string(entry.name));
+            benchmark::DoNotOptimize(out.data());
+        }
     }
-    close_all(false);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -1,9 +1,18 @@
 #include "io/names.h"
 
+#include "dos/run_stop.h"
 #include "host/page_file.h"
 #include "host/reading.h"
 
 namespace travex {
+
+bool open_device(const DosName& name, DeviceKind wrong_way, host::HostFile& file) {
+    if (name.device == DeviceKind::none) return false;
+    if (name.device == DeviceKind::unavailable) raise_error(kDeviceUnavailable);
+    if (name.device == wrong_way) raise_error(kBadFileMode);
+    file = wrong_way == DeviceKind::keyboard ? host::standard_output() : host::standard_input();
+    return true;
+}
 
 Text host_path(RunState& run, const DosName& name) {
     switch (name.device) {
@@ -18,10 +27,6 @@ Text host_path(RunState& run, const DosName& name) {
             break;
     }
     return "no such device";
-}
-
-Text host_path(RunState& run, const Text& name) {
-    return host_path(run, canonical_name(name));
 }
 
 Text described(RunState& run, const DosName& name) {

@@ -10,9 +10,13 @@
 
 namespace travex {
 
+// The standard stream a device name stands for; false when the name is a file. A device that
+// cannot be had, or one that only goes the other way (`wrong_way`, the keyboard for a page, the
+// screen for a reader), stops the run.
+bool open_device(const DosName& name, DeviceKind wrong_way, host::HostFile& file);
+
 // The Linux path a name leads to, as far as it exists; for a device, what it stands for.
 Text host_path(RunState& run, const DosName& name);
-Text host_path(RunState& run, const Text& name);
 // "C:\PB\FILECFG.PRO (/srv/dosemu/drive_c/PB/FILECFG.PRO)": the name and where it leads.
 Text described(RunState& run, const DosName& name);
 

@@ -11,20 +11,6 @@
 
 namespace travex {
 
-namespace {
-
-// The standard stream a device name stands for; false when the name is a file. A device that
-// cannot be had, or the keyboard, which only gives input, stops the run.
-bool open_device(const DosName& dos, host::HostFile& file) {
-    if (dos.device == DeviceKind::none) return false;
-    if (dos.device == DeviceKind::unavailable) raise_error(kDeviceUnavailable);
-    if (dos.device == DeviceKind::keyboard) raise_error(kBadFileMode);
-    file = host::standard_output();
-    return true;
-}
-
-}  // namespace
-
 PageFile::PageFile(RunState& run, DosName name, host::HostFile file)
     : run_(&run), name_(std::move(name)), file_(std::move(file)) {
     on_console_ = name_.device != DeviceKind::none;
@@ -96,7 +82,7 @@ PageFile open_page(RunState& run, const DosName& dos) {
     check_break();
     run.console.show();
     host::HostFile file;
-    if (!open_device(dos, file)) {
+    if (!open_device(dos, DeviceKind::keyboard, file)) {
         const host::HostStatus status = host::open_page(run.walk, dos.host, file);
         if (!status.ok()) raise_open_error(run, status, OpenKind::writing, dos);
     }

@@ -46,16 +46,6 @@ bool peek(TextReader& r, char& byte) {
                                           std::to_string(kTextLimit) + " bytes");
 }
 
-// The standard stream a device name stands for; false when the name is a file. A device that
-// cannot be had, or the screen, which only takes output, stops the run.
-bool open_device(const DosName& dos, host::HostFile& file) {
-    if (dos.device == DeviceKind::none) return false;
-    if (dos.device == DeviceKind::unavailable) raise_error(kDeviceUnavailable);
-    if (dos.device == DeviceKind::screen) raise_error(kBadFileMode);
-    file = host::standard_input();
-    return true;
-}
-
 TextReader reader_of(RunState& run, DosName name, host::HostFile file) {
     TextReader r;
     r.run = &run;
@@ -135,7 +125,7 @@ host::HostStatus open_reader_if_present(RunState& run, const DosName& dos, bool 
     check_break();
     run.console.show();
     host::HostFile file;
-    if (!open_device(dos, file)) {
+    if (!open_device(dos, DeviceKind::screen, file)) {
         const host::HostStatus status = host::open_existing(run.walk, dos.host, deny_writes, file);
         const bool absent =
             status.error == host::kDosFileNotFound || status.error == host::kDosPathNotFound;

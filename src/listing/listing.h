@@ -118,8 +118,7 @@ struct Listing {
     Listing(const Listing&) = delete;
     Listing& operator=(const Listing&) = delete;
 
-    Text path;
-    DosName name;
+    DosName name;  // as the name rules give it
     // The listing was not there, nor perhaps its directory: the host's answer to its open.
     bool absent = false;
     host::HostStatus absence;

@@ -115,7 +115,6 @@ LineClass classify_line(std::string_view line) {
 
 void scan_listing(RunState& run, const Text& path, int date_format, Listing& listing,
                   bool absent_allowed) {
-    listing.path = path;
     listing.name = canonical_name(path);
     std::optional<TextReader> opened;
     listing.absence = open_reader_if_present(run, listing.name, true, opened);

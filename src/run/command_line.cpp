@@ -22,6 +22,9 @@ bool is_blank(char c) {
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
+void skip_blanks(std::string_view s, std::size_t& i) {
+    while (i < s.size() && is_blank(s[i])) ++i;
+}
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
@@ -81,10 +84,7 @@ double prefixed_value(std::string_view s, std::size_t i) {
 
 // The power of ten after an "E" or "D", from `i` on, clamped; `i` moves past it.
 long exponent_value(std::string_view s, std::size_t& i) {
-    auto skip_blanks = [&] {
-        while (i < s.size() && is_blank(s[i])) ++i;
-    };
-    skip_blanks();
+    skip_blanks(s, i);
     bool negative_power = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
         negative_power = s[i] == '-';
@@ -92,7 +92,7 @@ long exponent_value(std::string_view s, std::size_t& i) {
     }
     long power = 0;
     for (;;) {
-        skip_blanks();
+        skip_blanks(s, i);
         if (i >= s.size() || !is_digit(s[i])) break;
         power = std::min(power * 10 + (s[i] - '0'), kExponentClamp);
         ++i;
@@ -101,10 +101,7 @@ long exponent_value(std::string_view s, std::size_t& i) {
 }
 
 double decimal_value(std::string_view s, std::size_t i) {
-    auto skip_blanks = [&] {
-        while (i < s.size() && is_blank(s[i])) ++i;
-    };
-    skip_blanks();
+    skip_blanks(s, i);
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
         negative = s[i] == '-';
@@ -114,7 +111,7 @@ double decimal_value(std::string_view s, std::size_t i) {
     long scale = 0;      // the power of ten of the last digit kept
     bool dot = false;
     for (;;) {
-        skip_blanks();
+        skip_blanks(s, i);
         if (i >= s.size()) break;
         const char c = s[i];
         if (is_digit(c)) {
@@ -135,7 +132,7 @@ double decimal_value(std::string_view s, std::size_t i) {
     }
     const bool exponent = i < s.size() && (upper(s[i]) == 'E' || upper(s[i]) == 'D');
     const long power = exponent ? exponent_value(s, ++i) : 0;
-    skip_blanks();
+    skip_blanks(s, i);
     const char mark = i < s.size() ? s[i] : '\0';
     double value = 0;
     if (!digits.empty()) {

@@ -41,6 +41,19 @@ class Files : public ::testing::Test {
 
 using Lines = std::vector<std::string>;
 
+// The largest file this process may write, `bytes` while it stands; exceeding it is a full disk.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
+    struct rlimit old {};
+};
+
 TEST_F(Files, ReaderSplitsLinesByTheCrLfNulAndCtrlZRules) {
     const std::string block_edge = std::string(4095, 'x') + "\r\ny";
     struct Case {
@@ -174,17 +187,12 @@ TEST_F(Files, APageIsCommittedOnceAndRolledBackUnlessCommitted) {
 
 TEST_F(Files, AFailedCommitLeavesTheOldPage) {
     dir.write("PAGE.HTM", "old");
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1000;
-    setrlimit(RLIMIT_FSIZE, &small);
     PageFile big = page("PAGE.HTM");
     big.put(std::string(5000, 'x'));  // gathered, not yet written
-    const int error = error_of([&] { big.commit(); });
-    setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_EQ(error, kDiskFull);
+    {
+        const FileSizeLimit limit(1000);
+        EXPECT_EQ(error_of([&] { big.commit(); }), kDiskFull);
+    }
     big.roll_back();
     EXPECT_EQ(dir.read("PAGE.HTM"), "old");
     EXPECT_EQ(dir.list(), std::vector<std::string>{"PAGE.HTM"});
@@ -316,19 +324,15 @@ TEST_F(Files, AWriterHoldingTheListingRefusesTheSharedOpen) {
 }
 
 TEST_F(Files, AFullDiskIsDiskFullAndAFullDeviceADeviceError) {
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 100000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const int error = error_of([&] {
-        PageFile big = page("BIG.HTM");
-        for (int i = 0; i < 1000; ++i) big.put(std::string(200, 'x') + "\r\n");
-        big.commit();
-    });
-    setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_EQ(error, kDiskFull);
+    {
+        const FileSizeLimit limit(100000);
+        EXPECT_EQ(error_of([&] {
+                      PageFile big = page("BIG.HTM");
+                      for (int i = 0; i < 1000; ++i) big.put(std::string(200, 'x') + "\r\n");
+                      big.commit();
+                  }),
+                  kDiskFull);
+    }
     EXPECT_EQ(dir.list(), std::vector<std::string>{});
 
     PageFile full = page("/dev/full");
