@@ -92,7 +92,10 @@ Area read_area(RunState& run, float area_number) {
     char record[kRecordLength];
     read_record(file, number, record, kRecordLength);
     Area area = decode_area(std::string_view(record, kRecordLength), number);
-    area.areas_in_file = static_cast<std::int64_t>(file.size() / kRecordLength);
+    const std::uint64_t size = file.size();
+    area.areas_in_file = static_cast<std::int64_t>(size / kRecordLength);
+    const std::uint64_t start = static_cast<std::uint64_t>(number - 1) * kRecordLength;
+    area.cut = size > start && size < start + kRecordLength;
     return area;
 }
 

@@ -29,6 +29,7 @@ struct Area {
     std::uint8_t minimum_age = 0;
     std::uint8_t date_format = 0;    // 0 MM/DD/YY, 1 YY/MM/DD, 2 DD/MM/YY
     std::int64_t areas_in_file = 0;  // how many records FILECFG.PRO held when this one was read
+    bool cut = false;  // the file ends inside the record: the fields past its end read as zeros
 };
 
 // The value of an environment variable, matched by exact case; empty when unset.

@@ -91,6 +91,13 @@ EndKind run(RunState& state, const std::vector<std::string>& arguments) {
     screen.write_line("done.");
     job.board = options.board_page;
     if (job.board) {
+        // A record cut short reads its access fields as zeros: ProBoard takes it for no area.
+        if (job.area.cut) {
+            raise_error(kPermissionDenied,
+                        "area " + std::to_string(job.area.number) + " of " + config_file_name() +
+                            " is cut short: the file ends inside its record, so who may see "
+                            "the area is not known");
+        }
         if (const Text why = hidden_from_visitors(job.area, level); !why.empty()) {
             raise_error(kPermissionDenied, "area " + std::to_string(job.area.number) +
                                                " is not for visitors without an account: " + why);

@@ -118,6 +118,31 @@ TEST(BoardPage, OnlyWhatAVisitorMaySeeIsPublished) {
     }
 }
 
+// A record the file does not hold whole is no area for visitors: its access fields would read as
+// zeros. The classic page, which knows no visitor, reads it as it is.
+TEST(BoardPage, ARecordCutShortIsNoAreaForVisitors) {
+    ScratchDir dir;
+    const std::string whole =
+        filecfg({{"Public", "C:\\L\\1.BBS", ""}, {"Members", "C:\\L\\2.BBS", "", 100, 1, 18}});
+    dir.write("PB/FILECFG.PRO", whole.substr(0, 506));  // record 2 ends before its access level
+    dir.write("L/1.BBS", "F1.ZIP one\r\n");
+    dir.write("L/2.BBS", "SECRET.ZIP members only\r\n");
+    dir.write("P.HTM", "old");
+    const RunResult cut = run(dir, {"-A", "2", "-L", "-D", "P.HTM"});
+    EXPECT_EQ(cut.status, 70);
+    EXPECT_EQ(cut.errors,
+              "travex: area 2 of C:\\PB\\FILECFG.PRO is cut short: the file ends inside its "
+              "record, so who may see the area is not known\n");
+    EXPECT_EQ(dir.read("P.HTM"), "old");
+    EXPECT_EQ(run(dir, {"-A", "2", "-D", "P.HTM"}).status, 0);
+    EXPECT_NE(dir.read("P.HTM").find("SECRET.ZIP"), std::string::npos);
+    dir.write("site/.keep", "");
+    EXPECT_EQ(run(dir, {"-I", "site/index.html"}).status, 0);
+    EXPECT_EQ(dir.read("site/all.htm").find("SECRET.ZIP"), std::string::npos)
+        << "the board passes the cut record over";
+    EXPECT_FALSE(dir.exists("site/area2.htm"));
+}
+
 TEST(BoardPage, ALevelIsAWholeNumberFrom0To65535) {
     ScratchDir dir;
     dir.write("PB/FILECFG.PRO", filecfg({{"Public", "C:\\L\\1.BBS", ""}}));
