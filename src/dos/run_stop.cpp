@@ -72,4 +72,8 @@ void raise_fatal() {
     throw RunStop{EndKind::fatal, 0, 0, 0, {}};
 }
 
+void raise_busy(Text diagnostic) {
+    throw RunStop{EndKind::busy, 0, 0, 0, std::move(diagnostic)};
+}
+
 }  // namespace travex

@@ -37,11 +37,13 @@ enum class EndKind {
     fatal,    // the listing changed under the run
     error,    // a run error
     signal,   // a break, SIGTERM or SIGHUP
+    busy,     // another run publishes into the same directory
+    failed,   // no area of the board could be published: nothing was put in place
 };
 
 struct RunStop {
     EndKind kind = EndKind::normal;
-    int error = 0;              // the run error's number, for EndKind::error
+    int error = 0;              // the run error's number, for EndKind::error; the status, failed
     std::uint32_t address = 0;  // where it was raised, for EndKind::error
     int signal = 0;             // the signal number, for EndKind::signal
     Text diagnostic;            // what failed and why, for the operator; may be empty
@@ -70,5 +72,7 @@ Text error_report(int number, std::uint32_t address);
 [[noreturn]] void raise_error(int number, Text diagnostic, Site where = here());
 // The listing no longer holds the line the scan found for a name.
 [[noreturn]] void raise_fatal();
+// Another run holds the directory the pages go into; `diagnostic` says which.
+[[noreturn]] void raise_busy(Text diagnostic);
 
 }  // namespace travex

@@ -17,6 +17,8 @@ namespace travex::host {
 
 namespace {
 
+constexpr std::size_t kDirectoriesKept = 64;
+
 const std::optional<std::string>& current_directory(Walk& walk) {
     if (!walk.cwd) {
         char path[PATH_MAX];
@@ -56,6 +58,9 @@ HostStatus start_path(Walk& walk, const HostName& name, std::string& path) {
 }
 
 HostStatus start_directory(Walk& walk, const HostName& name, Dir& dir) {
+    // A walk starts from nothing of the one before: a run that looks up many names in many
+    // directories holds a bounded number of them.
+    if (walk.open.size() >= kDirectoriesKept) walk.forget();
     std::string path;
     if (HostStatus status = start_path(walk, name, path); !status.ok()) return status;
     HostStatus status = directory_at(walk, path, dir);

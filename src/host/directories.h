@@ -17,8 +17,8 @@
 namespace travex::host {
 
 // The directories a run's lookups opened, kept so that the next name in them is found without
-// opening them again, and the current directory, read once. The run forgets them at its end, and
-// the board's run at the end of every area.
+// opening them again, and the current directory, read once. The run forgets them at its end, the
+// board's run at the end of every area, and a walk that finds many kept starts afresh.
 struct Walk {
     std::map<std::string, Fd> open;
     std::optional<std::string> cwd;

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "host/page_file.h"
+#include "host/page_commit.h"
 #include "host/signals.h"
 
 namespace travex::host {

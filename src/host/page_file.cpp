@@ -25,14 +25,16 @@ struct Destination {
     std::optional<struct stat> replaced;
 };
 
-// Unique among the names one process makes: the clock moves on between two of them, and a name
-// that exists already is tried again.
+}  // namespace
+
 std::string unique_name() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const long long nanoseconds = static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
     return ".travex-" + std::to_string(getpid()) + "-" + std::to_string(nanoseconds) + ".tmp";
 }
+
+namespace {
 
 HostStatus creation_error(int err) {
     if (err == ENOSPC || err == EDQUOT) return status_of(kDosAccessDenied, kDosCannotMake, err);
@@ -48,21 +50,6 @@ HostFile pending_file(Fd fd, int dir_fd, const std::string& final_name) {
     file.page.dir.reset(fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
     file.page.final_name = final_name;
     return file;
-}
-
-// Gives an unnamed file a unique name in its directory: through /proc, which needs no privilege,
-// else by AT_EMPTY_PATH, which needs some.
-bool link_unnamed(const HostFile& file, std::string& name) {
-    const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = unique_name();
-        const int dir = file.page.dir.get();
-        if (linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-        if (errno == EEXIST) continue;
-        if (linkat(file.fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return true;
-        if (errno != EEXIST) return false;
-    }
-    return false;
 }
 
 HostStatus open_in_place(const Resolved& at, const struct stat& st, HostFile& file) {
@@ -148,32 +135,6 @@ HostStatus plan_destination(Walk& walk, const Resolved& at, Destination& to, Hos
     return replacing(walk, at, st, to);
 }
 
-// Whether the page as written is byte for byte the regular file it would replace.
-bool same_as_replaced(const HostFile& file) {
-    const PendingPage& page = file.page;
-    struct stat written {
-    }, old{};
-    if (fstat(file.fd, &written) != 0 ||
-        fstatat(page.dir.get(), page.final_name.c_str(), &old, 0) != 0 || !S_ISREG(old.st_mode) ||
-        written.st_size != old.st_size) {
-        return false;
-    }
-    Fd replaced(openat(page.dir.get(), page.final_name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!replaced.valid()) return false;
-    constexpr std::size_t kChunk = 65536;
-    std::vector<char> ours(kChunk), theirs(kChunk);
-    for (off_t at = 0; at < written.st_size;) {
-        const ssize_t a = pread(file.fd, ours.data(), kChunk, at);
-        const ssize_t b = pread(replaced.get(), theirs.data(), kChunk, at);
-        if (a <= 0 || a != b ||
-            std::memcmp(ours.data(), theirs.data(), static_cast<std::size_t>(a)) != 0) {
-            return false;
-        }
-        at += a;
-    }
-    return true;
-}
-
 // Where the page goes in its directory: the entry it replaces, or the name it is created under.
 HostStatus find_page(Walk& walk, const HostName& name, Resolved& at) {
     if (HostStatus status = walk_to_parent(walk, name, at.dir); !status.ok()) return status;
@@ -251,41 +212,6 @@ HostStatus open_page(Walk& walk, const HostName& name, HostFile& file) {
         file.kind.identity = identity_of(st);
     }
     return {};
-}
-
-HostStatus finish_page(HostFile& file, bool keep) {
-    HostStatus status;
-    PendingPage& page = file.page;
-    // A page that came out as it was stays as it was, inode and times included, so that web
-    // caches and mirrors see no change.
-    if (keep && same_as_replaced(file)) {
-        file.owned.reset();
-        if (!page.temp_name.empty()) unlinkat(page.dir.get(), page.temp_name.c_str(), 0);
-        page = PendingPage{};
-        return pending_signal() != 0 ? status_of(kInterrupted) : status;
-    }
-    if (keep && fsync(file.fd) != 0) {
-        status = from_errno(errno, kDosWriteFault);
-        keep = false;
-    }
-    if (keep && page.unnamed && !link_unnamed(file, page.temp_name)) {
-        status = from_errno(errno, kDosWriteFault);
-        keep = false;
-    }
-    file.owned.reset();
-    // The last moment a break can still keep the old page.
-    if (keep && pending_signal() != 0) {
-        status = status_of(kInterrupted);
-        keep = false;
-    }
-    if (keep && renameat(page.dir.get(), page.temp_name.c_str(), page.dir.get(),
-                         page.final_name.c_str()) != 0) {
-        status = from_errno(errno, kDosWriteFault);
-        keep = false;
-    }
-    if (!keep && !page.temp_name.empty()) unlinkat(page.dir.get(), page.temp_name.c_str(), 0);
-    page = PendingPage{};
-    return status;
 }
 
 }  // namespace travex::host

@@ -16,6 +16,10 @@ namespace travex::host {
 
 enum class TemporaryKind { unnamed, named };
 
+// A name for a temporary file, ".travex-PID-N.tmp": unique among the names one process makes, as
+// the clock moves on between two of them; a name that exists already is tried again.
+std::string unique_name();
+
 // Opens the page for writing. A replaced page keeps its mode and, where the host allows, its owner
 // and group; a dangling symbolic link stays a link and its target is created.
 HostStatus open_page(Walk& walk, const HostName& name, HostFile& file);
@@ -29,9 +33,4 @@ HostStatus remove_page(Walk& walk, const HostName& name);
 // Opens a temporary file of that kind in `dir_fd`, to become `final_name` there at the commit.
 HostStatus open_temporary(int dir_fd, TemporaryKind kind, const std::string& final_name,
                           HostFile& file);
-// Ends a pending page: it replaces its destination when `keep`, else it is dropped. A page whose
-// bytes are those of the file it would replace is dropped too, and that file left untouched. A
-// signal the run ends by that is pending at the commit keeps the old page too (kInterrupted).
-HostStatus finish_page(HostFile& file, bool keep);
-
 }  // namespace travex::host

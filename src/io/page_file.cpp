@@ -67,6 +67,21 @@ void PageFile::commit() {
     raise_error(status.error == host::kDosDiskFull ? kDiskFull : kPathFileAccessError);
 }
 
+host::PreparedPage PageFile::prepare(host::Fd& dir) {
+    if (run_ == nullptr) raise_error(kBadFileMode);
+    write_out();
+    RunState& run = *std::exchange(run_, nullptr);
+    host::PreparedPage prepared;
+    if (!file_.page.pending()) {
+        host::close_file(file_, true);
+        return prepared;
+    }
+    const host::HostStatus status = host::prepare_page(file_, dir, prepared);
+    file_ = host::HostFile{};
+    if (!status.ok()) raise_transfer_error(run, status, name_, false);
+    return prepared;
+}
+
 void PageFile::roll_back() noexcept {
     if (run_ == nullptr) return;
     RunState& run = *std::exchange(run_, nullptr);

@@ -3,7 +3,9 @@
 //   open         `open_page` has made the page's temporary file in the destination's directory
 //                (or opened the FIFO or character device it is written in place); `put` gathers
 //                bytes and sends them in blocks. The destination is untouched.
-//   written      `commit` has sent the last bytes and synced them.
+//   written      `commit` has sent the last bytes and synced them; or `prepare` has sent them
+//                and left the page under a temporary name in its directory, for a publication
+//                to put in place with the other pages of the board.
 //   committed    `commit` has renamed the temporary file over the destination, keeping its owner
 //                and mode; or, when the bytes are those of the page already there, dropped it and
 //                left that page untouched. Only this makes a page visible.
@@ -18,7 +20,9 @@
 #include <string_view>
 
 #include "dos/dos_name.h"
+#include "host/fd.h"
 #include "host/host_file.h"
+#include "host/page_commit.h"
 #include "io/run_state.h"
 
 namespace travex {
@@ -41,6 +45,12 @@ class PageFile {
     void commit();
     // Drops the page; nothing happens to one that is not open.
     void roll_back() noexcept;
+    // Sends what is gathered and ends the page's writing: `dir` takes over its directory. A page
+    // written in place is done with; one whose bytes are those of the file it replaces needs no
+    // rename.
+    host::PreparedPage prepare(host::Fd& dir);
+    // The directory the page goes into, while it is open; -1 for a page written in place.
+    int directory() const { return file_.page.dir.get(); }
 
   private:
     void write_out();

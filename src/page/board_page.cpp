@@ -102,7 +102,13 @@ void append_index(Text& out, const BoardIndex& index, const Template& head, cons
         append_attribute(out, target);
         out += "\">";
         append_utf8_text(out, area.name, index.code_page);
-        out += "</a></td><td class=\"n\">" + std::to_string(area.files) + "</td>";
+        out += "</a>";
+        if (!area.stale.empty()) {
+            out += " <small class=\"missing\">";
+            append_utf8_text(out, area.stale, index.code_page);
+            out += "</small>";
+        }
+        out += "</td><td class=\"n\">" + std::to_string(area.files) + "</td>";
         append_size_cell(out, area.bytes);
         append_date_cell(out, area.newest);
         put_line(out, "</tr>");

@@ -47,6 +47,9 @@ struct IndexArea {
     std::int64_t bytes = 0;
     Date newest;               // year 0: none
     std::int64_t updated = 0;  // the newest change of its listing and files
+    // Why the area's page is the one an earlier run left, saying since when; empty for a page
+    // this run wrote.
+    Text stale;
 };
 
 // The board's index: its areas, when it changed last, and its links to the new and all files'

@@ -37,7 +37,22 @@ struct ListPage {
     Text title;
     Text heading;  // the table's head row
     Text before;   // between the head and the table: links between pages
+    Text missing;  // the areas whose files are not in the list
 };
+
+// What a list says of the areas whose files it leaves out: those whose page is an earlier run's.
+Text missing_areas(const ListSources& sources) {
+    Text names;
+    for (const IndexArea& area : sources.areas) {
+        if (area.stale.empty()) continue;
+        names += names.empty() ? "" : ", ";
+        names += std::to_string(area.number) + " ";
+        append_utf8_text(names, area.name, sources.code_page);
+    }
+    if (names.empty()) return names;
+    return "<p class=\"missing\">Not in this list: the files of area " + names +
+           ", which could not be read this time.</p>";
+}
 
 void append_list_head(Text& out, const ListPage& list, BoardSummary& summary,
                       const Template& head) {
@@ -45,6 +60,7 @@ void append_list_head(Text& out, const ListPage& list, BoardSummary& summary,
     const Text counts = files_text(summary.files) + ", " + size_text(summary.bytes);
     append_board_head(out, summary, counts, head);
     if (!list.before.empty()) put_line(out, list.before);
+    if (!list.missing.empty()) put_line(out, list.missing);
     put_line(out, "<table class=\"files\">");
     put_line(out, list.heading);
     put_line(out, "<tbody>");
@@ -109,7 +125,8 @@ void append_new_files(Text& out, const ListSources& sources, const Date& today, 
     const ListPage list{"New files of the last " + std::to_string(days) + " days",
                         "<thead><tr><th>Date</th><th>File</th><th class=\"n\">Size</th><th "
                         "class=\"n\">Area</th><th>Description</th></tr></thead>",
-                        {}};
+                        {},
+                        missing_areas(sources)};
     append_list_head(out, list, summary, sources.head);
     const std::vector<Text> area_cell = area_cells(sources.areas);
     for (const ListedFile* file : fresh) {
@@ -152,7 +169,8 @@ void append_all_files(Text& out, const ListSources& sources, std::size_t page) {
              "class=\"n\">Size</th>") +
             (counters ? "<th class=\"n\">Downloads</th>" : "") +
             "<th>Description</th></tr></thead>",
-        page_links(pages, page)};
+        page_links(pages, page),
+        missing_areas(sources)};
     append_list_head(out, list, summary, sources.head);
     const std::vector<Text> area_cell = area_cells(sources.areas);
     for (std::size_t i = first; i < end; ++i) {

@@ -6,7 +6,9 @@
 #include "page/board_page.h"
 #include "page/html.h"
 #include "page/page.h"
+#include "io/names.h"
 #include "run/page_sources.h"
+#include "run/site.h"
 #include "run/stored_names.h"
 
 namespace travex {
@@ -56,9 +58,10 @@ void read_sources(RunState& run, const AreaJob& job, const Text& path, AreaSourc
         sources.stored = read_stored_names(run, job.area.download_dir);
         return;
     }
-    // A new area has neither its listing nor, often, its directory yet: nothing to warn of.
+    // A new area has neither its listing nor, often, its directory yet: nothing to warn of. An
+    // area whose last page listed files and whose files are gone as well has lost its drive.
     sources.stored = read_stored_names(run, job.area.download_dir, false);
-    if (sources.stored.listed && !sources.stored.entries.empty()) {
+    if ((sources.stored.listed && !sources.stored.entries.empty()) || job.had_files) {
         raise_absent(run, sources.listing);
     }
     run.console.write_line("done.");
@@ -79,11 +82,29 @@ void warn_missing_files(Console& screen, const MissingFiles& missing, const Stor
     screen.warn(message);
 }
 
+// The page opened beside its templates; a single area's run holds its directory from then on.
+OpenedPage open_area_page(RunState& run, const AreaJob& job, const DosName& name,
+                          const std::vector<DosName>& inputs, host::Fd& held) {
+    OpenedPage page =
+        open_beside_templates(run, name, kHeadTemplate, kFootTemplate, inputs, "the page");
+    if (job.hold_directory && page.file.directory() >= 0) {
+        const Text path = host_path(run, name);
+        hold_directory(page.file.directory(), path.substr(0, path.find_last_of('/') + 1), held);
+    }
+    return page;
+}
+
+// The page done: committed, or with -I handed to the board's one commit.
+void finish_page(const AreaJob& job, OpenedPage& page) {
+    if (job.publication != nullptr) return job.publication->add(page.file, Rank::area);
+    page.file.commit();
+}
+
 void write_classic(RunState& run, const AreaJob& job, AreaSources& sources, const DosName& name,
                    const Text& base, const std::vector<DosName>& inputs) {
     Console& screen = run.console;
-    OpenedPage page =
-        open_beside_templates(run, name, kHeadTemplate, kFootTemplate, inputs, "the page");
+    host::Fd held;
+    OpenedPage page = open_area_page(run, job, name, inputs, held);
     Text out;
     append_classic_head(out, page.head, job.area_number);
     page.file.put(out);
@@ -118,7 +139,7 @@ void write_classic(RunState& run, const AreaJob& job, AreaSources& sources, cons
     page.file.put(out);
     screen.write_line("done.");
     warn_missing_files(screen, missing, sources.stored);
-    page.file.commit();
+    finish_page(job, page);
 }
 
 PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& sources,
@@ -140,8 +161,8 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     summary.new_link = job.new_link;
     summary.all_link = job.all_link;
     summary.code_page = job.code_page == 0 ? 437 : job.code_page;
-    OpenedPage page =
-        open_beside_templates(run, name, kHeadTemplate, kFootTemplate, inputs, "the page");
+    host::Fd held;
+    OpenedPage page = open_area_page(run, job, name, inputs, held);
     Text out;
     append_area_head(out, summary, page.head);
     page.file.put(out);
@@ -161,7 +182,7 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     append_area_tail(out, summary, page.foot);
     page.file.put(out);
     screen.write_line("done.");
-    page.file.commit();
+    finish_page(job, page);
     PublishedArea published;
     published.newest = summary.newest;
     if (job.keep_files) {

@@ -5,6 +5,7 @@
 
 #include "area/area_record.h"
 #include "dos/text.h"
+#include "io/publication.h"
 #include "io/run_state.h"
 #include "listing/listing.h"
 #include "page/list_pages.h"
@@ -27,6 +28,12 @@ struct AreaJob {
     Text new_link;       // the board page's links to the new and all files; empty for none
     Text all_link;
     bool keep_files = false;  // keep the rows for the pages of every area's files
+    // With -I: the page waits for the board's one commit, and an area whose last page listed
+    // files fails when its listing and files are gone, rather than becoming empty.
+    Publication* publication = nullptr;
+    bool had_files = false;
+    // A single area's run holds the page's directory while it writes the page.
+    bool hold_directory = false;
 };
 
 // What the index tells of a published area.

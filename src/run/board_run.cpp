@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "area/area_record.h"
-#include "host/process.h"
+#include "host/directories.h"
 #include "io/names.h"
-#include "page/board_page.h"
-#include "page/list_pages.h"
 #include "run/area_run.h"
+#include "run/board.h"
 #include "run/ends.h"
 #include "run/page_set.h"
 #include "run/page_sources.h"
+#include "run/site.h"
 
 namespace travex {
 
@@ -66,33 +66,36 @@ std::vector<DosName> inputs_of(const std::vector<Area>& areas) {
     return inputs;
 }
 
-// An area a visitor may not see: no page and no row, and a page an earlier run left for it goes.
-void skip_area(RunState& run, const Area& area, const Text& why, const Text& shown,
-               const DosName& page) {
-    Console& screen = run.console;
-    screen.write_line("Skipping area " + std::to_string(area.number) + ": " + why + ".");
-    if (!page_target(run, page).exists) return;
-    screen.write_open("Removing " + shown + "...");
-    remove_page(run, page);
-    screen.write_line("done.");
+// An area a visitor may not see: no page and no row, and a page left for it goes once the new
+// board is in place, whether a run of travex wrote it or not.
+void skip_area(RunState& run, const Area& area, const Text& why, Board& board,
+               Publication& publication) {
+    run.console.write_line("Skipping area " + std::to_string(area.number) + ": " + why + ".");
+    publication.remove(made_name(board.directory, page_of(area)), board.directory + page_of(area));
 }
 
-// What the board's run gathers as it goes, for the index and the pages of every area's files.
-struct Board {
-    Text directory;  // of the index, as typed, with its "/"
-    Text index_link;
-    Text new_link;  // empty with -N 0
-    Text base;
-    int code_page = 0;
-    std::vector<IndexArea> published;
-    std::vector<ListedFile> files;  // of every published area
-    std::int64_t updated = -1;      // the newest change of them all
-    long failed = 0;
-};
+// Why an area's page is the one an earlier run left.
+Text stale_reason(const RunStop& stop, const ManifestArea& last) {
+    const Text why = stop.kind == EndKind::fatal ? Text("its listing changed while it was read")
+                                                 : Text(error_text(stop.error));
+    return "not updated since " + updated_text(last.updated) + ": " + why;
+}
+
+// An area that failed keeps its page and its row as the last run published them.
+void keep_last_page(Board& board, const Area& area, const RunStop& stop) {
+    const ManifestArea* last = board.before.area(area.number);
+    if (last == nullptr || !board.before.has_page(last->page)) return;
+    board.published.push_back(IndexArea{area.number, area.name, last->page, last->files,
+                                        last->bytes, last->newest, last->updated,
+                                        stale_reason(stop, *last)});
+    board.updated = std::max(board.updated, last->updated);
+    board.now.pages.push_back(last->page);
+    board.now.areas.push_back(*last);
+}
 
 // Publishes one area a visitor may see; an area that fails keeps its old page and the run goes on.
 // Either way the directories the area's names walked are let go.
-void publish_board_area(RunState& run, Board& board, const Area& area) {
+void publish_board_area(RunState& run, Board& board, const Area& area, Publication& publication) {
     const std::string page = page_of(area);
     AreaJob job;
     job.area = area;
@@ -108,6 +111,9 @@ void publish_board_area(RunState& run, Board& board, const Area& area) {
     job.new_link = board.new_link;
     job.all_link = kAllFilesPage;
     job.keep_files = true;
+    job.publication = &publication;
+    const ManifestArea* last = board.before.area(area.number);
+    job.had_files = last != nullptr && last->files > 0;
     const bool had_page = page_target(run, made_name(board.directory, page)).exists;
     try {
         PublishedArea done = publish_area(run, job);
@@ -116,8 +122,12 @@ void publish_board_area(RunState& run, Board& board, const Area& area) {
             board.files.push_back(std::move(file));
         }
         board.published.push_back(IndexArea{area.number, area.name, page, done.files, done.bytes,
-                                            done.newest, done.updated});
+                                            done.newest, done.updated, {}});
         board.updated = std::max(board.updated, done.updated);
+        board.now.pages.push_back(page);
+        board.now.areas.push_back(ManifestArea{area.number, page, done.files, done.bytes,
+                                               done.newest, done.updated});
+        ++board.written;
     } catch (const RunStop& stop) {
         // A break or signal ends the whole run; a failed area keeps its old page.
         if (stop.kind != EndKind::error && stop.kind != EndKind::fatal) throw;
@@ -125,75 +135,49 @@ void publish_board_area(RunState& run, Board& board, const Area& area) {
         run.console.warn_failure(
             "area " + std::to_string(area.number) + " (" + area.name + ") was not published; " +
             (had_page ? "its old page " + job.destination + " is kept" : "no page written"));
-        ++board.failed;
+        if (board.failed++ == 0) board.first_failure = stop;
+        if (had_page) keep_last_page(board, area, stop);
     }
     run.walk.forget();
 }
 
-// A page of the board opened beside its templates, both read: ready to be rendered whole.
-OpenedPage open_whole(RunState& run, const DosName& name, const char* head, const char* foot,
-                      std::string_view what) {
-    OpenedPage page = open_beside_templates(run, name, head, foot, {config_file()}, what);
-    read_foot(run, page);
-    return page;
-}
-
-void commit_whole(OpenedPage& page, Text& bytes) {
-    page.file.put(bytes);
-    page.file.commit();
-    bytes.clear();
-}
-
-// The all-files pages, and the removal of those a larger board had beyond them.
-void write_all_files(RunState& run, const Board& board) {
-    const std::size_t pages = all_files_pages(board.files.size());
-    Text out;
-    for (std::size_t number = 1; number <= pages; ++number) {
-        OpenedPage page = open_whole(run, made_name(board.directory, all_files_page(number)),
-                                     kHeadTemplate, kFootTemplate, "the page");
-        const ListSources sources{board.published, board.files, board.code_page, board.index_link,
-                                  board.new_link,  page.head,   page.foot};
-        append_all_files(out, sources, number);
-        commit_whole(page, out);
-    }
-    for (std::size_t number = pages + 1;
-         remove_page(run, made_name(board.directory, all_files_page(number))); ++number) {
+// A drive that an area to be published names and that has no Linux directory would fail every
+// such area alike: it ends the run before any page is written.
+void refuse_unmapped_drives(const std::vector<Area>& areas, int level) {
+    for (const Area& area : areas) {
+        if (listing_file(area).empty() || !hidden_from_visitors(area, level).empty()) continue;
+        for (const Text& name : {listing_file(area), area.download_dir}) {
+            DosName dos;
+            if (!valid_name(name, NameOrigin::record, dos) || dos.host.drive == 0 ||
+                !host::drive_mapping(dos.host.drive).empty()) {
+                continue;
+            }
+            const char drive = dos.host.drive;
+            raise_error(kDeviceUnavailable, Text("drive ") + drive + ": of area " +
+                                                std::to_string(area.number) +
+                                                " is not mapped; set TRAVEX_DRIVE_" + drive +
+                                                " to its Linux directory");
+        }
     }
 }
 
-// The index, then the new files of the last `days` days and all files.
-void write_board_pages(RunState& run, const Board& board, const Text& index, int days) {
-    Console& screen = run.console;
-    const std::int64_t now = host::clock_seconds();
-    Text out;
-    screen.write_open("Writing index...");
-    {
-        OpenedPage page = open_whole(run, canonical_name(index, NameOrigin::page),
-                                     kIndexHeadTemplate, kIndexFootTemplate, "the index");
-        const BoardIndex value{board.published, board.updated >= 0 ? board.updated : now,
-                               board.code_page, board.new_link, kAllFilesPage};
-        append_index(out, value, page.head, page.foot);
-        commit_whole(page, out);
+// The pages the last run published that this one does not: they go once the new board is in
+// place. Only the names travex gives its pages count (the manifest's reading sees to that).
+void remove_unpublished(const Board& board, Publication& publication) {
+    for (const std::string& leaf : board.before.pages) {
+        if (!board.now.has_page(leaf)) publication.remove(made_name(board.directory, leaf), {});
     }
-    screen.write_line("done.");
-    const DosName new_files = made_name(board.directory, kNewFilesPage);
-    if (days > 0) {
-        screen.write_open("Writing new files...");
-        OpenedPage page = open_whole(run, new_files, kHeadTemplate, kFootTemplate, "the page");
-        const ListSources sources{board.published, board.files, board.code_page, board.index_link,
-                                  Text(),          page.head,   page.foot};
-        append_new_files(out, sources, date_of_time(now), days);
-        commit_whole(page, out);
-        screen.write_line("done.");
-    } else {
-        remove_page(run, new_files);
-    }
-    screen.write_open("Writing all files...");
-    write_all_files(run, board);
-    screen.write_line("done.");
+}
+
+// The leaf the index is written under: the existing page its name finds, else as typed.
+Text written_leaf(RunState& run, const DosName& index, const Text& typed) {
+    const PageTarget target = page_target(run, index);
+    const std::string& path = target.exists ? target.path : typed;
+    return path.substr(path.find_last_of("/\\") + 1);
 }
 
 }  // namespace
+
 EndKind publish_board(RunState& run, const RunOptions& options, int code_page, int level,
                       int days) {
     Console& screen = run.console;
@@ -206,23 +190,41 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
 
     Board board;
     board.directory = index_directory(options.index_page);
+    const DosName index_name = canonical_name(index, NameOrigin::page);
     refuse_overlaps(run, planned_pages(options.index_page, board.directory, areas),
                     inputs_of(areas));
-    run.walk.forget();  // the directories the check walked
-    board.index_link = index.substr(index.find_last_of("/\\") + 1);
+    refuse_unmapped_drives(areas, level);
+    run.walk.forget();  // the directories the checks walked
+    const BoardDirectory site = open_site(run, index_name, board.directory);
+    board.before = site.manifest;
+    board.index_link = written_leaf(run, index_name, index);
     board.new_link = days > 0 ? Text(kNewFilesPage) : Text();
     board.base = clean_text(options.base_url);
     board.code_page = code_page;
+    Publication publication(run);
     for (const Area& area : areas) {
         if (listing_file(area).empty()) continue;  // neither listing nor download directory
         if (const Text why = hidden_from_visitors(area, level); !why.empty()) {
-            skip_area(run, area, why, board.directory + page_of(area),
-                      made_name(board.directory, page_of(area)));
+            skip_area(run, area, why, board, publication);
             continue;
         }
-        publish_board_area(run, board, area);
+        publish_board_area(run, board, area, publication);
     }
-    write_board_pages(run, board, index, days);
+    if (board.written == 0 && board.failed > 0) {
+        const RunStop& first = board.first_failure;
+        throw RunStop{EndKind::failed, first.kind == EndKind::fatal ? 1 : first.error, 0, 0, {}};
+    }
+    write_board_pages(run, board, index_name, days, publication);
+    remove_unpublished(board, publication);
+    // The manifest names what may be on the site at any moment of the commit: the pages of both
+    // runs while it is under way, this run's once it is done.
+    Manifest both = board.now;
+    for (const std::string& leaf : board.before.pages) {
+        if (!both.has_page(leaf)) both.pages.push_back(leaf);
+    }
+    write_manifest(site, both);
+    publication.publish();
+    write_manifest(site, board.now);
     return board.failed == 0 ? EndKind::normal : EndKind::partial;
 }
 

@@ -14,6 +14,7 @@ namespace {
 constexpr int kFatalStatus = 1;
 constexpr int kUsageStatus = 2;
 constexpr int kPartialStatus = 3;
+constexpr int kBusyStatus = 4;
 
 void wait_for_key_when_attended(const Console& console) {
     if (!console.out_is_console || !console.in_is_console) return;
@@ -69,6 +70,14 @@ int finish_run(RunState& run, RunStop stop) {
         case EndKind::fatal:
             report_stop(console, stop);
             status = kFatalStatus;
+            break;
+        case EndKind::busy:
+            console.warn_failure(stop.diagnostic);
+            status = kBusyStatus;
+            break;
+        case EndKind::failed:
+            console.warn_failure("no area could be published; the board is left as it was");
+            status = stop.error;
             break;
         case EndKind::error:
             report_stop(console, stop);

@@ -38,10 +38,13 @@ constexpr const char* kHelp =
     "Environment:\n"
     "  PROBOARD          ProBoard's system directory, which holds FILECFG.PRO\n"
     "  TRAVEX_DRIVE_<X>  the Linux directory that stands for DOS drive <X>:\n"
+    "  TRAVEX_LOCK_WAIT  how many seconds to wait for another run publishing into the same\n"
+    "                    directory (60 unless set)\n"
     "\n"
     "Exit status: 0 the page was written; 1 the listing changed while it was written;\n"
-    "2 no area given; 3 the index was written but some areas failed; 5 to 76 a run\n"
-    "error, its number; 128+N ended by signal N.\n"
+    "2 no area given; 3 the index was written but some areas failed; 4 another run was\n"
+    "publishing into the same directory; 5 to 76 a run error, its number; 128+N ended\n"
+    "by signal N.\n"
     "\n"
     "See travex(1) for the details.\n";
 

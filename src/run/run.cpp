@@ -85,6 +85,7 @@ EndKind run(RunState& state, const std::vector<std::string>& arguments) {
     job.base = clean_text(options.base_url);
     job.area_number = options.area_number;
     job.destination = options.destination;
+    job.hold_directory = true;
 
     screen.write_open(text_concat(text_concat("Reading ", kConfigFileName), "..."));
     job.area = read_area(state, options.area_number);

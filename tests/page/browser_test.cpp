@@ -193,7 +193,7 @@ TEST_F(Browser, TheBoardPageShowsTheFilesAsTheBoardDoesAndFitsTheWindow) {
     ScratchDir dir;
     std::string config(266, '\0');
     config.replace(0, 5, "Tools");
-    config.replace(80, 11, "C:\\T.BBS");
+    config.replace(80, 8, "C:\\T.BBS");
     config.replace(160, 8, "C:\\FILES");
     dir.write("FILECFG.PRO", config);
     dir.write("T.BBS", crlf({"A.ZIP 2048 01-02-93 [3] First", "GONE.ZIP 1024 02-03-94 Gone",
@@ -252,7 +252,7 @@ std::string attribute(const std::string& dom, const std::string& name) {
 TEST_F(Browser, HeadersSortByValueAndTheBoxFiltersWithoutAnyRequest) {
     ScratchDir dir;
     std::string config(266, '\0');
-    config.replace(80, 9, "C:\\T.BBS");
+    config.replace(80, 8, "C:\\T.BBS");
     config.replace(160, 8, "C:\\FILES");
     dir.write("FILECFG.PRO", config);
     dir.write("T.BBS", crlf({"A.ZIP 1500000 03-01-95 Alpha tool", "B.ZIP 900 01-01-95 Beta tool",
@@ -311,7 +311,7 @@ TEST_F(Browser, HeadersSortByValueAndTheBoxFiltersWithoutAnyRequest) {
 TEST_F(Browser, SortingTwentyThousandRowsTakesLittleTime) {
     ScratchDir dir;
     std::string config(266, '\0');
-    config.replace(80, 9, "C:\\T.BBS");
+    config.replace(80, 8, "C:\\T.BBS");
     dir.write("FILECFG.PRO", config);
     std::string listing;
     for (int i = 0; i < 20000; ++i) {

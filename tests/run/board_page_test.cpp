@@ -68,14 +68,18 @@ TEST(BoardPage, OnlyWhatAVisitorMaySeeIsPublished) {
     const RunResult result = run(dir, {"-I", "site/index.html"});
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_NE(result.console.find("Skipping area 2: access level 100 (-S 100 publishes it).\r\n"
-                                  "Removing site/area2.htm...done.\r\n"
                                   "Skipping area 3: it requires access flags.\r\n"
                                   "Skipping area 4: minimum age 18.\r\n"
                                   "Writing index...done.\r\n"),
               std::string::npos)
         << result.console;
-    EXPECT_EQ(dir.list("site"), (std::vector<std::string>{"AREA3.HTM", "all.htm", "area1.htm",
-                                                          "index.html", "new.htm"}));
+    EXPECT_TRUE(
+        result.console.ends_with("Writing all files...done.\r\n"
+                                 "Removing site/area2.htm...done.\r\n"))
+        << "a hidden area's page goes once the new index is in place\n"
+        << result.console;
+    EXPECT_EQ(dir.list("site"), (std::vector<std::string>{".travex", "AREA3.HTM", "all.htm",
+                                                          "area1.htm", "index.html", "new.htm"}));
     const std::string index = dir.read("site/index.html");
     EXPECT_NE(index.find("area1.htm"), std::string::npos);
     EXPECT_EQ(index.find("Members"), std::string::npos);

@@ -179,7 +179,7 @@ TEST(WholeBoard, PublishesEveryAreaBesideTheIndexAndPassesOverThoseThatFail) {
                             "<td class=\"n\" data-bytes=\"0\">0 B</td><td></td></tr>"}) +
                   kIndexTail);
     EXPECT_EQ(board.dir.list("site"),
-              (std::vector<std::string>{"all.htm", "area1.htm", "area3.htm", "area4.htm",
+              (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area3.htm", "area4.htm",
                                         "area5.htm", "index.html", "new.htm"}));
 
     const std::string console = result.console;
@@ -262,7 +262,9 @@ TEST(WholeBoard, GoesWithNeitherAnAreaNorAPage) {
     EXPECT_EQ(board.dir.list(), before) << "no page is written without an index to go beside";
 }
 
-TEST(WholeBoard, ABreakDuringTheThirdAreaKeepsItsPageAndTheIndex) {
+// The board is one commit: a break while the third area waits for its listing, the first two
+// written out, leaves every page as it was and nothing beside them.
+TEST(WholeBoard, ABreakBeforeTheCommitLeavesTheBoardAsItWas) {
     Board board;
     board.dir.write("PB/FILECFG.PRO", record("One", "C:\\LISTS\\ARC.BBS", "") +
                                           record("Two", "C:\\LISTS\\TXT.BBS", "") +
@@ -274,21 +276,22 @@ TEST(WholeBoard, ABreakDuringTheThirdAreaKeepsItsPageAndTheIndex) {
     const std::string console = board.dir.path() + "/.console";
     const int pid = testing::start_travex(board.dir.path(), {"-I", "site/index.html"},
                                           testing::board_env(board.dir.path()), console);
-    // The third area waits for its listing once the second page is in place.
-    for (int i = 0; i < 500 && board.dir.read("site/area2.htm") == kOld; ++i) {
+    // The third area waits for its listing once the first two pages wait for the commit.
+    for (int i = 0; i < 500 && board.dir.list("site").size() < 9; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    ASSERT_EQ(board.dir.list("site").size(), 9u) << "two pages written out, beside the old ones";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(pid, SIGINT);
     const RunResult result = testing::wait_travex(pid, console);
     EXPECT_EQ(result.signal, SIGINT);
-    EXPECT_NE(board.dir.read("site/area1.htm"), kOld);
-    EXPECT_NE(board.dir.read("site/area2.htm"), kOld);
-    EXPECT_EQ(board.dir.read("site/area3.htm"), kOld);
-    EXPECT_EQ(board.dir.read("site/index.html"), kOld);
+    for (const char* page :
+         {"site/area1.htm", "site/area2.htm", "site/area3.htm", "site/index.html"}) {
+        EXPECT_EQ(board.dir.read(page), kOld) << page;
+    }
     EXPECT_EQ(board.dir.list("site"),
-              (std::vector<std::string>{"area1.htm", "area2.htm", "area3.htm", "area4.htm",
-                                        "area5.htm", "index.html"}));
+              (std::vector<std::string>{".travex", "area1.htm", "area2.htm", "area3.htm",
+                                        "area4.htm", "area5.htm", "index.html"}));
 }
 
 // Each area's directories are let go when the area is done: a board of more areas than the run
@@ -311,8 +314,9 @@ TEST(WholeBoard, ManyAreasInTheirOwnDirectoriesNeedNoMoreDescriptorsThanOne) {
                                                  testing::board_env(dir.path()), how);
     EXPECT_EQ(result.status, 0) << result.errors.substr(0, 500);
     EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(dir.list("site").size(), static_cast<std::size_t>(kAreas) + 4)
-        << "the areas' pages, .keep, the index, the new files' and the all files' pages";
+    EXPECT_EQ(dir.list("site").size(), static_cast<std::size_t>(kAreas) + 5)
+        << "the areas' pages, .keep, the index, the new files' and the all files' pages, and "
+           "the board's state";
     EXPECT_NE(dir.read("site/area1100.htm").find(">F1100.ZIP</a>"), std::string::npos);
     EXPECT_NE(dir.read("site/index.html").find(index_cells(kAreas, "Area 1100", 1)),
               std::string::npos);
@@ -500,9 +504,9 @@ TEST(WholeBoard, PagesThatComeOutTheSameAreLeftUntouched) {
     EXPECT_EQ(stamp("site/area1.htm"), first["site/area1.htm"]);
     EXPECT_EQ(stamp("CLASSIC.HTM"), first["CLASSIC.HTM"]);
     EXPECT_EQ(board.dir.list("site"),
-              (std::vector<std::string>{"all.htm", "area1.htm", "area3.htm", "area4.htm",
+              (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area3.htm", "area4.htm",
                                         "area5.htm", "index.html", "new.htm"}))
-        << "nothing left beside the pages";
+        << "nothing left beside the pages and the board's state";
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+#include "host/site.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "host/page_file.h"
+#include "host/signals.h"
+
+namespace travex::host {
+
+namespace {
+
+// ".travex-" digits "-" digits ".tmp", as `unique_name` makes them.
+bool is_temporary_name(std::string_view name) {
+    constexpr std::string_view kHead = ".travex-", kTail = ".tmp";
+    if (name.size() <= kHead.size() + kTail.size() || !name.starts_with(kHead) ||
+        !name.ends_with(kTail)) {
+        return false;
+    }
+    name = name.substr(kHead.size(), name.size() - kHead.size() - kTail.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (i != dash && (name[i] < '0' || name[i] > '9')) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+HostStatus open_parent(Walk& walk, const HostName& name, Fd& dir) {
+    Dir parent;
+    if (HostStatus status = walk_to_parent(walk, name, parent); !status.ok()) return status;
+    dir.reset(openat(parent.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) return from_errno(errno, kDosPathNotFound);
+    return {};
+}
+
+HostStatus lock_directory(int dir, int seconds) {
+    const timespec step{0, 100'000'000};
+    for (long waited = 0;; waited += 100) {
+        if (flock(dir, LOCK_EX | LOCK_NB) == 0) return {};
+        if (errno != EWOULDBLOCK && errno != EINTR) return from_errno(errno, kDosAccessDenied);
+        if (pending_signal() != 0) return status_of(kInterrupted);
+        if (waited >= seconds * 1000L) return status_of(kDosAccessDenied, kDosLockViolation);
+        nanosleep(&step, nullptr);
+    }
+}
+
+int sweep_temporaries(int dir) {
+    const int list_fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list_fd < 0) return 0;
+    DIR* listing = fdopendir(list_fd);
+    if (listing == nullptr) {
+        close(list_fd);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = readdir(listing)) {
+        struct stat st {};
+        if (!is_temporary_name(entry->d_name) ||
+            fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != geteuid()) {
+            continue;
+        }
+        if (unlinkat(dir, entry->d_name, 0) == 0) ++removed;
+    }
+    closedir(listing);
+    return removed;
+}
+
+HostStatus remove_entry(int dir, const std::string& leaf) {
+    if (unlinkat(dir, leaf.c_str(), 0) != 0 && errno != ENOENT) {
+        return from_errno(errno, kDosAccessDenied);
+    }
+    return {};
+}
+
+HostStatus open_state_directory(int dir, bool create, Fd& state) {
+    if (create && mkdirat(dir, kStateDirectory, 0700) != 0 && errno != EEXIST) {
+        return from_errno(errno, kDosAccessDenied);
+    }
+    state.reset(
+        openat(dir, kStateDirectory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!state.valid()) return from_errno(errno, kDosPathNotFound);
+    return {};
+}
+
+bool read_state_file(int state, const char* name, std::string& bytes) {
+    const Fd file(openat(state, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    struct stat st {};
+    if (!file.valid() || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    bytes.clear();
+    char block[65536];
+    for (ssize_t n; (n = read(file.get(), block, sizeof block)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        bytes.append(block, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+HostStatus write_state_file(int state, const char* name, std::string_view bytes) {
+    const std::string temp = unique_name();
+    Fd file(openat(state, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   0600));
+    if (!file.valid()) return from_errno(errno, kDosAccessDenied);
+    for (std::string_view rest = bytes; !rest.empty();) {
+        const ssize_t n = write(file.get(), rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int err = n < 0 ? errno : ENOSPC;
+            unlinkat(state, temp.c_str(), 0);
+            return from_errno(err, kDosWriteFault);
+        }
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (fsync(file.get()) != 0 || renameat(state, temp.c_str(), state, name) != 0) {
+        const int err = errno;
+        unlinkat(state, temp.c_str(), 0);
+        return from_errno(err, kDosWriteFault);
+    }
+    return {};
+}
+
+}  // namespace travex::host

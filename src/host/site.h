@@ -1,0 +1,39 @@
+// The directory a run publishes into, as one run at a time holds it: the lock on the directory
+// itself, the sweep of the temporary files a killed run left there, the entries it removes, and
+// the run's state directory beside the pages, ".travex", whose files are opened without
+// following links.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dos/dos_name.h"
+#include "host/directories.h"
+#include "host/fd.h"
+#include "host/status.h"
+
+namespace travex::host {
+
+inline constexpr const char* kStateDirectory = ".travex";
+
+// The directory a page of `name` goes into, opened for the run to hold.
+HostStatus open_parent(Walk& walk, const HostName& name, Fd& dir);
+// Takes the lock on the directory `dir` that every run publishing there takes, waiting up to
+// `seconds` for another run to let it go: kDosLockViolation when it did not; kInterrupted when a
+// signal the run ends by came in first. Held until `dir` is closed.
+HostStatus lock_directory(int dir, int seconds);
+// Removes the temporary files, ".travex-<digits>-<digits>.tmp", that are regular files of this
+// user: what a killed run left. The number removed.
+int sweep_temporaries(int dir);
+// Removes the entry `leaf` of `dir`; one that is not there is no failure.
+HostStatus remove_entry(int dir, const std::string& leaf);
+
+// The state directory in `dir`, made when `create` and it is not there; false when it is not
+// there, or is no directory of its own (a link is not followed).
+HostStatus open_state_directory(int dir, bool create, Fd& state);
+// The bytes of the state file `name`; false when there is none.
+bool read_state_file(int state, const char* name, std::string& bytes);
+// Replaces the state file `name` by `bytes`, synced, in one rename.
+HostStatus write_state_file(int state, const char* name, std::string_view bytes);
+
+}  // namespace travex::host

@@ -1,0 +1,68 @@
+#include "io/publication.h"
+
+#include <sys/stat.h>
+
+#include "dos/run_stop.h"
+#include "io/breaks.h"
+#include "io/file_errors.h"
+#include "io/names.h"
+
+namespace travex {
+
+namespace {
+
+bool same_directory(int a, int b) {
+    struct stat x {}, y{};
+    return fstat(a, &x) == 0 && fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+}  // namespace
+
+Publication::~Publication() {
+    for (const auto& [rank, page] : pages_) host::drop_prepared(page);
+}
+
+void Publication::add(PageFile& page, Rank rank) {
+    host::Fd dir;
+    host::PreparedPage prepared = page.prepare(dir);
+    if (prepared.temp_name.empty()) return;  // nothing to put in place
+    for (const host::Fd& held : dirs_) {
+        if (same_directory(held.get(), dir.get())) prepared.dir = held.get();
+    }
+    if (prepared.dir == dir.get()) dirs_.push_back(std::move(dir));
+    pages_.emplace_back(rank, std::move(prepared));
+}
+
+void Publication::remove(const DosName& name, const Text& shown) {
+    removals_.emplace_back(name, shown);
+}
+
+void Publication::publish() {
+    check_break();
+    for (const host::Fd& dir : dirs_) {
+        if (const host::HostStatus status = host::sync_file_system(dir.get()); !status.ok()) {
+            raise_error(kPathFileAccessError, "the pages cannot be synced: " + host::reason(status));
+        }
+    }
+    for (const Rank rank : {Rank::leaf, Rank::area, Rank::list, Rank::index}) {
+        for (auto& [of, page] : pages_) {
+            if (of != rank || page.temp_name.empty()) continue;
+            check_break();
+            if (const host::HostStatus status = host::put_in_place(page); !status.ok()) {
+                raise_error(status.error == host::kDosDiskFull ? kDiskFull : kPathFileAccessError,
+                            page.final_name + ": " + host::reason(status));
+            }
+            page.temp_name.clear();
+        }
+    }
+    Console& screen = run_->console;
+    for (const auto& [name, shown] : removals_) {
+        if (!page_target(*run_, name).exists) continue;
+        if (!shown.empty()) screen.write_open("Removing " + shown + "...");
+        remove_page(*run_, name);
+        if (!shown.empty()) screen.write_line("done.");
+    }
+    for (const host::Fd& dir : dirs_) host::sync_directory(dir.get());
+}
+
+}  // namespace travex

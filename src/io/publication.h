@@ -1,0 +1,45 @@
+// The board's pages as one commit: each page written out and waiting under a temporary name
+// until the run has them all, then synced once and put in place in order, the leaf files first,
+// then the area pages, the lists, the index last, and only then the files no page links any more
+// removed. So a run ended at any moment leaves, page by page, the old board or the new, and no
+// page put in place links one that is not there. A publication that goes without `publish`
+// drops every waiting page, and the board stays as it was.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "dos/dos_name.h"
+#include "host/fd.h"
+#include "host/page_commit.h"
+#include "io/page_file.h"
+#include "io/run_state.h"
+
+namespace travex {
+
+enum class Rank { leaf, area, list, index };
+
+class Publication {
+  public:
+    explicit Publication(RunState& run) : run_(&run) {}
+    Publication(const Publication&) = delete;
+    Publication& operator=(const Publication&) = delete;
+    ~Publication();
+
+    // Takes the page written out, to be put in place with the pages of its rank.
+    void add(PageFile& page, Rank rank);
+    // A page to remove once every page is in place; its console line names it as `shown`, and
+    // one with nothing shown goes without a line.
+    void remove(const DosName& name, const Text& shown);
+    // Syncs the pages, puts them in place in rank order and removes what is to go. A signal that
+    // comes in stops it between two renames.
+    void publish();
+
+  private:
+    RunState* run_;
+    std::vector<host::Fd> dirs_;  // the pages' directories, each once
+    std::vector<std::pair<Rank, host::PreparedPage>> pages_;
+    std::vector<std::pair<DosName, Text>> removals_;
+};
+
+}  // namespace travex

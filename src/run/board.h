@@ -1,0 +1,39 @@
+// What the board's run gathers as it goes, for the index and the pages of every area's files,
+// and the board-wide pages made of it: the index, the new files and all files, each written out
+// for the board's one commit.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "dos/run_stop.h"
+#include "io/publication.h"
+#include "io/run_state.h"
+#include "page/board_page.h"
+#include "page/list_pages.h"
+#include "run/manifest.h"
+
+namespace travex {
+
+struct Board {
+    Text directory;   // of the index, as typed, with its "/"
+    Text index_link;  // the index's leaf as it is written
+    Text new_link;    // empty with -N 0
+    Text base;
+    int code_page = 0;
+    std::vector<IndexArea> published;  // every row of the index, a failed area's kept one too
+    std::vector<ListedFile> files;     // of every area published now
+    std::int64_t updated = -1;         // the newest change of them all
+    long written = 0;                  // areas published now
+    long failed = 0;
+    RunStop first_failure;
+    Manifest before;  // what the last run published
+    Manifest now;     // what this one publishes
+};
+
+// The index, then the new files of the last `days` days and all files, each handed to
+// `publication`; each file written is entered in `board.now`.
+void write_board_pages(RunState& run, Board& board, const DosName& index, int days,
+                       Publication& publication);
+
+}  // namespace travex

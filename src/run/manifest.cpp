@@ -1,0 +1,121 @@
+#include "run/manifest.h"
+
+#include <charconv>
+
+#include "page/board_frame.h"
+
+namespace travex {
+
+namespace {
+
+constexpr std::string_view kFirstLine = "travex manifest 1";
+
+bool digits_only(std::string_view text) {
+    if (text.empty() || text.size() > 9 || text.front() == '0') return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+// "prefix<digits>.htm", with the digits optional when `bare` is allowed.
+bool numbered(std::string_view leaf, std::string_view prefix, bool bare) {
+    if (!leaf.starts_with(prefix) || !leaf.ends_with(".htm")) return false;
+    const std::string_view number = leaf.substr(prefix.size(), leaf.size() - prefix.size() - 4);
+    return (bare && number.empty()) || digits_only(number);
+}
+
+template <typename Number>
+bool number_of(std::string_view word, Number& out) {
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), out);
+    return error == std::errc() && end == word.data() + word.size();
+}
+
+std::vector<std::string_view> words_of(std::string_view line) {
+    std::vector<std::string_view> words;
+    while (!line.empty()) {
+        const std::size_t space = line.find(' ');
+        words.push_back(line.substr(0, space));
+        if (space == std::string_view::npos) break;
+        line.remove_prefix(space + 1);
+    }
+    return words;
+}
+
+bool read_date(std::string_view word, Date& date) {
+    if (word == "-") return true;
+    int year = 0, month = 0, day = 0;
+    if (word.size() != 10 || !number_of(word.substr(0, 4), year) ||
+        !number_of(word.substr(5, 2), month) || !number_of(word.substr(8, 2), day)) {
+        return false;
+    }
+    date = Date{static_cast<std::int16_t>(year), static_cast<std::int8_t>(month),
+                static_cast<std::int8_t>(day)};
+    return true;
+}
+
+std::string date_word(const Date& date) {
+    if (date.year == 0) return "-";
+    return date_text(date);
+}
+
+bool read_area(const std::vector<std::string_view>& w, ManifestArea& area) {
+    return w.size() == 7 && number_of(w[1], area.number) && numbered(w[2], "area", false) &&
+           number_of(w[3], area.files) && number_of(w[4], area.bytes) &&
+           read_date(w[5], area.newest) && number_of(w[6], area.updated) &&
+           (area.page = std::string(w[2]), true);
+}
+
+}  // namespace
+
+const ManifestArea* Manifest::area(long number) const {
+    for (const ManifestArea& a : areas) {
+        if (a.number == number) return &a;
+    }
+    return nullptr;
+}
+
+bool Manifest::has_page(std::string_view leaf) const {
+    for (const std::string& page : pages) {
+        if (page == leaf) return true;
+    }
+    return false;
+}
+
+bool is_made_name(std::string_view leaf) {
+    return numbered(leaf, "area", false) || leaf == "new.htm" || is_all_files_name(leaf);
+}
+
+bool is_all_files_name(std::string_view leaf) {
+    return numbered(leaf, "all", true);
+}
+
+Text manifest_text(const Manifest& manifest) {
+    Text text(kFirstLine);
+    text += '\n';
+    for (const std::string& page : manifest.pages) text += "page " + page + "\n";
+    for (const ManifestArea& a : manifest.areas) {
+        text += "area " + std::to_string(a.number) + " " + a.page + " " + std::to_string(a.files) +
+                " " + std::to_string(a.bytes) + " " + date_word(a.newest) + " " +
+                std::to_string(a.updated) + "\n";
+    }
+    return text;
+}
+
+Manifest parse_manifest(std::string_view text) {
+    Manifest manifest;
+    if (!text.starts_with(kFirstLine)) return manifest;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::vector<std::string_view> w = words_of(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (w.size() == 2 && w[0] == "page" && is_made_name(w[1])) {
+            manifest.pages.emplace_back(w[1]);
+        } else if (ManifestArea area; !w.empty() && w[0] == "area" && read_area(w, area)) {
+            manifest.areas.push_back(std::move(area));
+        }
+    }
+    return manifest;
+}
+
+}  // namespace travex

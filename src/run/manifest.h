@@ -1,0 +1,45 @@
+// What the board's last run published, kept in the state directory beside the index: every
+// file it put in place, by its leaf name, and each area's row of the index, so that an area that
+// fails keeps its row and its page. It holds no host path, and a name in it counts only when it
+// is one travex gives its own pages, so that an edited manifest can remove nothing else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/text.h"
+#include "listing/listing.h"
+
+namespace travex {
+
+inline constexpr const char* kManifestFile = "manifest";
+
+struct ManifestArea {
+    long number = 0;
+    std::string page;
+    long files = 0;
+    std::int64_t bytes = 0;
+    Date newest;
+    std::int64_t updated = 0;
+};
+
+struct Manifest {
+    std::vector<std::string> pages;  // every file the run put in place, in the index's directory
+    std::vector<ManifestArea> areas;
+    const ManifestArea* area(long number) const;
+    bool has_page(std::string_view leaf) const;
+};
+
+// Whether `leaf` is a name travex gives a page of its own: area<n>.htm, new.htm, all.htm or
+// all<n>.htm.
+bool is_made_name(std::string_view leaf);
+// Whether `leaf` is one of the names of the pages of all files, all.htm or all<n>.htm.
+bool is_all_files_name(std::string_view leaf);
+
+Text manifest_text(const Manifest& manifest);
+// The manifest of `text`; a line it does not know, or a name travex does not give, is passed over.
+Manifest parse_manifest(std::string_view text);
+
+}  // namespace travex

@@ -1,0 +1,66 @@
+#include "run/site.h"
+
+#include <fcntl.h>
+
+#include "area/area_record.h"
+#include "dos/run_stop.h"
+#include "host/site.h"
+#include "io/breaks.h"
+#include "io/file_errors.h"
+
+namespace travex {
+
+int lock_wait_seconds() {
+    const Text typed = clean_text(environment_value("TRAVEX_LOCK_WAIT"));
+    if (typed.empty() || typed.size() > 5 || typed.find_first_not_of("0123456789") != Text::npos) {
+        return 60;
+    }
+    return std::stoi(typed);
+}
+
+void hold_directory(int dir, const Text& shown, host::Fd& held) {
+    held.reset(fcntl(dir, F_DUPFD_CLOEXEC, 0));
+    const int seconds = lock_wait_seconds();
+    const host::HostStatus status = host::lock_directory(held.get(), seconds);
+    if (status.error == host::kInterrupted) check_break();
+    if (!status.ok()) {
+        raise_busy("another run of travex is publishing into " + shown + "; waited " +
+                   std::to_string(seconds) + " s for it (TRAVEX_LOCK_WAIT), try again later");
+    }
+}
+
+BoardDirectory open_site(RunState& run, const DosName& index, const Text& shown) {
+    BoardDirectory site;
+    host::Fd dir;
+    if (const host::HostStatus status = host::open_parent(run.walk, index.host, dir);
+        !status.ok()) {
+        raise_open_error(run, status, OpenKind::writing, index);
+    }
+    hold_directory(dir.get(), shown, site.dir);
+    host::sweep_temporaries(site.dir.get());
+    if (const host::HostStatus status =
+            host::open_state_directory(site.dir.get(), true, site.state);
+        !status.ok()) {
+        raise_error(kPathFileAccessError, shown + host::kStateDirectory +
+                                              ": the board's state directory: " +
+                                              host::reason(status));
+    }
+    host::sweep_temporaries(site.state.get());
+    std::string bytes;
+    if (host::read_state_file(site.state.get(), kManifestFile, bytes)) {
+        site.manifest = parse_manifest(bytes);
+    }
+    return site;
+}
+
+void write_manifest(const BoardDirectory& site, const Manifest& manifest) {
+    const host::HostStatus status =
+        host::write_state_file(site.state.get(), kManifestFile, manifest_text(manifest));
+    if (!status.ok()) {
+        raise_error(status.error == host::kDosDiskFull ? kDiskFull : kPathFileAccessError,
+                    Text(host::kStateDirectory) + "/" + kManifestFile + ": " +
+                        host::reason(status));
+    }
+}
+
+}  // namespace travex

@@ -1,0 +1,32 @@
+// The directory a run publishes into, held for the run's whole length: one run at a time writes
+// pages there, and a run that waited too long for another ends as busy. The board's run also
+// finds there what a killed run left and what the last run published.
+#pragma once
+
+#include "dos/dos_name.h"
+#include "host/fd.h"
+#include "io/run_state.h"
+#include "run/manifest.h"
+
+namespace travex {
+
+// How long a run waits for another publishing into the same directory: TRAVEX_LOCK_WAIT
+// seconds, 60 unless set.
+int lock_wait_seconds();
+
+// Locks the directory `dir` (a descriptor the caller keeps open): held until `held` is closed.
+// `shown` names the directory for the operator.
+void hold_directory(int dir, const Text& shown, host::Fd& held);
+
+// The board's directory, the index's, held, with what a killed run left there swept away and the
+// manifest of the last run read.
+struct BoardDirectory {
+    host::Fd dir;
+    host::Fd state;  // the state directory, ".travex"
+    Manifest manifest;
+};
+BoardDirectory open_site(RunState& run, const DosName& index, const Text& shown);
+// Writes the manifest into the state directory.
+void write_manifest(const BoardDirectory& site, const Manifest& manifest);
+
+}  // namespace travex
