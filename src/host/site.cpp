@@ -86,8 +86,7 @@ HostStatus open_state_directory(int dir, bool create, Fd& state) {
     if (create && mkdirat(dir, kStateDirectory, 0700) != 0 && errno != EEXIST) {
         return from_errno(errno, kDosAccessDenied);
     }
-    state.reset(
-        openat(dir, kStateDirectory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    state.reset(openat(dir, kStateDirectory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!state.valid()) return from_errno(errno, kDosPathNotFound);
     return {};
 }
@@ -108,8 +107,8 @@ bool read_state_file(int state, const char* name, std::string& bytes) {
 
 HostStatus write_state_file(int state, const char* name, std::string_view bytes) {
     const std::string temp = unique_name();
-    Fd file(openat(state, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   0600));
+    Fd file(
+        openat(state, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.valid()) return from_errno(errno, kDosAccessDenied);
     for (std::string_view rest = bytes; !rest.empty();) {
         const ssize_t n = write(file.get(), rest.data(), rest.size());

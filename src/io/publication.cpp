@@ -12,7 +12,8 @@ namespace travex {
 namespace {
 
 bool same_directory(int a, int b) {
-    struct stat x {}, y{};
+    struct stat x {
+    }, y{};
     return fstat(a, &x) == 0 && fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
@@ -41,7 +42,8 @@ void Publication::publish() {
     check_break();
     for (const host::Fd& dir : dirs_) {
         if (const host::HostStatus status = host::sync_file_system(dir.get()); !status.ok()) {
-            raise_error(kPathFileAccessError, "the pages cannot be synced: " + host::reason(status));
+            raise_error(kPathFileAccessError,
+                        "the pages cannot be synced: " + host::reason(status));
         }
     }
     for (const Rank rank : {Rank::leaf, Rank::area, Rank::list, Rank::index}) {

@@ -169,8 +169,7 @@ void append_all_files(Text& out, const ListSources& sources, std::size_t page) {
              "class=\"n\">Size</th>") +
             (counters ? "<th class=\"n\">Downloads</th>" : "") +
             "<th>Description</th></tr></thead>",
-        page_links(pages, page),
-        missing_areas(sources)};
+        page_links(pages, page), missing_areas(sources)};
     append_list_head(out, list, summary, sources.head);
     const std::vector<Text> area_cell = area_cells(sources.areas);
     for (std::size_t i = first; i < end; ++i) {

@@ -2,11 +2,11 @@
 
 #include "dos/run_stop.h"
 #include "host/process.h"
+#include "io/names.h"
 #include "listing/listing.h"
 #include "page/board_page.h"
 #include "page/html.h"
 #include "page/page.h"
-#include "io/names.h"
 #include "run/page_sources.h"
 #include "run/site.h"
 #include "run/stored_names.h"

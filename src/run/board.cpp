@@ -29,8 +29,8 @@ void write_all_files(RunState& run, Board& board, Publication& publication) {
         const std::string leaf = all_files_page(number);
         OpenedPage page = open_whole(run, made_name(board.directory, leaf), kHeadTemplate,
                                      kFootTemplate, "the page");
-        const ListSources sources{board.published, board.files, board.code_page,
-                                  board.index_link,  board.new_link, page.head, page.foot};
+        const ListSources sources{board.published, board.files, board.code_page, board.index_link,
+                                  board.new_link,  page.head,   page.foot};
         append_all_files(out, sources, number);
         hand_over(page, out, publication, Rank::list);
         board.now.pages.push_back(leaf);

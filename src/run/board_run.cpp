@@ -121,12 +121,12 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
             file.area = board.published.size();
             board.files.push_back(std::move(file));
         }
-        board.published.push_back(IndexArea{area.number, area.name, page, done.files, done.bytes,
-                                            done.newest, done.updated, {}});
+        board.published.push_back(IndexArea{
+            area.number, area.name, page, done.files, done.bytes, done.newest, done.updated, {}});
         board.updated = std::max(board.updated, done.updated);
         board.now.pages.push_back(page);
-        board.now.areas.push_back(ManifestArea{area.number, page, done.files, done.bytes,
-                                               done.newest, done.updated});
+        board.now.areas.push_back(
+            ManifestArea{area.number, page, done.files, done.bytes, done.newest, done.updated});
         ++board.written;
     } catch (const RunStop& stop) {
         // A break or signal ends the whole run; a failed area keeps its old page.
@@ -191,8 +191,11 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     Board board;
     board.directory = index_directory(options.index_page);
     const DosName index_name = canonical_name(index, NameOrigin::page);
-    refuse_overlaps(run, planned_pages(options.index_page, board.directory, areas),
-                    inputs_of(areas));
+    const std::vector<PlannedPage> pages =
+        planned_pages(options.index_page, board.directory, areas);
+    const std::vector<DosName> inputs = inputs_of(areas);
+    refuse_overlaps(run, pages, inputs);
+    refuse_reserved_names(run, pages.front(), inputs);
     refuse_unmapped_drives(areas, level);
     run.walk.forget();  // the directories the checks walked
     const BoardDirectory site = open_site(run, index_name, board.directory);

@@ -14,8 +14,16 @@ struct PlannedPage {
     DosName name;
 };
 
-// The run error 55, saying which two files are one, when a page is an input or another page.
+// The run error 55, saying which two files are one, when a page is an input or another page: by
+// identity when both exist, else when their names are one in the same directory, alike but for
+// case or with one 8+3 form.
 void refuse_overlaps(RunState& run, const std::vector<PlannedPage>& pages,
                      const std::vector<DosName>& inputs);
+
+// The run error 55 when the index, or a file the run reads beside it, has a name the board keeps
+// for the pages it may write there (every all<n>.htm, whether this run writes it or not) or is
+// its state directory.
+void refuse_reserved_names(RunState& run, const PlannedPage& index,
+                           const std::vector<DosName>& inputs);
 
 }  // namespace travex

@@ -41,9 +41,9 @@ BoardDirectory open_site(RunState& run, const DosName& index, const Text& shown)
     if (const host::HostStatus status =
             host::open_state_directory(site.dir.get(), true, site.state);
         !status.ok()) {
-        raise_error(kPathFileAccessError, shown + host::kStateDirectory +
-                                              ": the board's state directory: " +
-                                              host::reason(status));
+        raise_error(kPathFileAccessError,
+                    shown + host::kStateDirectory +
+                        ": the board's state directory: " + host::reason(status));
     }
     host::sweep_temporaries(site.state.get());
     std::string bytes;
@@ -57,9 +57,9 @@ void write_manifest(const BoardDirectory& site, const Manifest& manifest) {
     const host::HostStatus status =
         host::write_state_file(site.state.get(), kManifestFile, manifest_text(manifest));
     if (!status.ok()) {
-        raise_error(status.error == host::kDosDiskFull ? kDiskFull : kPathFileAccessError,
-                    Text(host::kStateDirectory) + "/" + kManifestFile + ": " +
-                        host::reason(status));
+        raise_error(
+            status.error == host::kDosDiskFull ? kDiskFull : kPathFileAccessError,
+            Text(host::kStateDirectory) + "/" + kManifestFile + ": " + host::reason(status));
     }
 }
 

@@ -337,29 +337,17 @@ TEST(WholeBoard, AnAreaHoldsNoDirectoryOfTheAreaBefore) {
     const std::string console = dir.path() + "/.console";
     const int pid = testing::start_travex(dir.path(), {"-I", "site/index.html", "-N", "0"},
                                           testing::board_env(dir.path()), console);
-    const auto held = [pid] {
-        std::vector<std::string> paths;
-        std::error_code ignored;
-        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-        for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
-            paths.push_back(std::filesystem::read_symlink(entry, ignored));
-        }
-        return paths;
-    };
     const std::string head_path = dir.path() + "/TRVXHEAD.HTM";
     std::vector<std::string> held_in_area_two;
     for (int page = 1; page <= 3; ++page) {  // the two areas, then all.htm
         const int head = open(head_path.c_str(), O_WRONLY);
         ASSERT_GE(head, 0);
-        if (page == 2) held_in_area_two = held();
+        ASSERT_TRUE(testing::wait_for_open(pid, "/TRVXHEAD.HTM"));  // this page's, not the last
+        if (page == 2) held_in_area_two = testing::files_held(pid);
         (void)!write(head, "<html>\r\n", 8);
         close(head);
-        // The next page's template is another open: wait until the run has let this one go.
-        for (int wait = 0; wait < 500; ++wait) {
-            const std::vector<std::string> now = held();
-            if (std::find(now.begin(), now.end(), head_path) == now.end()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        // The next page's template is another open: the run lets this one go first.
+        ASSERT_TRUE(testing::wait_for_close(pid, "/TRVXHEAD.HTM"));
     }
     const RunResult result = testing::wait_travex(pid, console, 20);
     EXPECT_EQ(result.status, 0) << result.console << result.errors;

@@ -217,17 +217,38 @@ RunResult run_travex(const std::string& dir, const std::vector<std::string>& arg
     return wait_travex(start_travex(dir, args, env, console_path, how), console_path);
 }
 
+std::vector<std::string> files_held(int pid) {
+    std::vector<std::string> paths;
+    std::error_code ignored;
+    for (const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+        paths.push_back(fs::read_symlink(entry.path(), ignored).string());
+    }
+    return paths;
+}
+
+namespace {
+
+bool holds(int pid, const std::string& tail) {
+    for (const std::string& target : files_held(pid)) {
+        if (target.ends_with(tail)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool wait_for_open(int pid, const std::string& tail) {
-    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
     for (int i = 0; i < 500; ++i) {
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(fds, ignored)) {
-            const std::string target = fs::read_symlink(entry.path(), ignored).string();
-            if (target.size() >= tail.size() &&
-                target.compare(target.size() - tail.size(), tail.size(), tail) == 0) {
-                return true;
-            }
-        }
+        if (holds(pid, tail)) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+bool wait_for_close(int pid, const std::string& tail) {
+    for (int i = 0; i < 500; ++i) {
+        if (!holds(pid, tail)) return true;
         usleep(10000);
     }
     return false;

@@ -83,5 +83,9 @@ void release_lock(int holder);
 // Waits up to five seconds for the process to hold open a file whose path ends in `tail`; a run
 // whose console is no terminal shows its progress only at its end, so tests watch its files.
 bool wait_for_open(int pid, const std::string& tail);
+// Waits up to five seconds for the process to hold no file whose path ends in `tail`.
+bool wait_for_close(int pid, const std::string& tail);
+// The paths of the files the process holds open.
+std::vector<std::string> files_held(int pid);
 
 }  // namespace travex::testing

@@ -1,0 +1,295 @@
+// The board published as one transaction: one run at a time, a record of what was published and
+// only that removed, every name checked before the first write, one commit in a safe order, and
+// no board emptied by one failure that all its areas share.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <thread>
+
+#include "support/fixture.h"
+
+namespace travex {
+namespace {
+
+using testing::crlf;
+using testing::RunResult;
+using testing::ScratchDir;
+
+std::string record(const std::string& name, const std::string& listing,
+                   const std::string& files = "") {
+    std::string bytes(266, '\0');
+    bytes.replace(0, name.size(), name);
+    bytes.replace(80, listing.size(), listing);
+    bytes.replace(160, files.size(), files);
+    return bytes;
+}
+
+// A board of three areas, each listing files of its own download directory, and a site.
+struct Site {
+    Site() {
+        dir.write("PB/FILECFG.PRO", record("One", "C:\\L\\1.BBS", "C:\\F\\1") +
+                                        record("Two", "C:\\L\\2.BBS", "C:\\F\\2") +
+                                        record("Three", "C:\\L\\3.BBS", "C:\\F\\3"));
+        for (const char* n : {"1", "2", "3"}) {
+            dir.write(std::string("L/") + n + ".BBS",
+                      "A" + std::string(n) + ".ZIP file " + n + "\r\n");
+            dir.write(std::string("F/") + n + "/A" + n + ".ZIP", "x");
+        }
+        dir.write("site/.keep", "");
+    }
+    RunResult run(std::vector<std::string> args = {"-I", "site/index.html"},
+                  const testing::Environment& more = {}, const testing::Launch& how = {}) const {
+        testing::Environment env = testing::board_env(dir.path());
+        env["SOURCE_DATE_EPOCH"] = "1700000000";
+        for (const auto& [name, value] : more) env[name] = value;
+        return testing::run_travex(dir.path(), args, env, how);
+    }
+    // Every file of the site and what it holds.
+    std::map<std::string, std::string> snapshot() const {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : dir.list("site")) {
+            if (name != ".travex") files[name] = dir.read("site/" + name);
+        }
+        return files;
+    }
+    ScratchDir dir;
+};
+
+// Every link from a page of the site to another page of it leads to a file that is there.
+void expect_links_resolve(const Site& site) {
+    const std::regex link("href=\"([a-z0-9]+\\.htm[l]?)\"");
+    for (const auto& [name, bytes] : site.snapshot()) {
+        for (std::sregex_iterator it(bytes.begin(), bytes.end(), link), end; it != end; ++it) {
+            EXPECT_TRUE(site.dir.exists("site/" + (*it)[1].str()))
+                << name << " links " << (*it)[1] << ", which is not there";
+        }
+    }
+}
+
+TEST(Transaction, AFailureEveryAreaSharesLeavesTheBoardAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<void(Site&, testing::Environment&, testing::Launch&)> setup;
+        int status;
+    } cases[] = {
+        {"the drive of the areas without its variable",
+         [](Site& s, testing::Environment& env, testing::Launch&) {
+             env["PROBOARD"] = s.dir.path() + "/PB";
+             env["TRAVEX_DRIVE_C"] = "";
+         },
+         68},
+        {"a full disk",
+         [](Site&, testing::Environment&, testing::Launch& how) { how.file_size = 100; }, 61},
+        {"a share that failed to mount: its mount point empty",
+         [](Site& s, testing::Environment& env, testing::Launch&) {
+             s.dir.write("EMPTY/.keep", "");
+             env["PROBOARD"] = s.dir.path() + "/PB";
+             env["TRAVEX_DRIVE_C"] = s.dir.path() + "/EMPTY";
+         },
+         76},
+    };
+    for (const Case& c : cases) {
+        Site site;
+        ASSERT_EQ(site.run().status, 0);
+        const auto before = site.snapshot();
+        testing::Environment env;
+        testing::Launch how;
+        c.setup(site, env, how);
+        const RunResult result = site.run({"-I", "site/index.html"}, env, how);
+        EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.console << result.errors;
+        EXPECT_EQ(site.snapshot(), before) << c.what;
+    }
+}
+
+TEST(Transaction, AnUnmappedDriveIsFoundBeforeAnyPage) {
+    Site site;
+    site.dir.write("PB/FILECFG.PRO",
+                   record("One", "C:\\L\\1.BBS", "C:\\F\\1") + record("Two", "Q:\\L\\2.BBS"));
+    const RunResult result = site.run();
+    EXPECT_EQ(result.status, 68);
+    EXPECT_EQ(result.errors,
+              "travex: drive Q: of area 2 is not mapped; set TRAVEX_DRIVE_Q to its Linux "
+              "directory\n");
+    EXPECT_EQ(site.dir.list("site"), std::vector<std::string>{".keep"});
+}
+
+TEST(Transaction, NamesTheBoardKeepsAndNamesThatAreOneFileAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string listing;  // the first area's listing, when not empty
+    } cases[] = {
+        {"an index named like an all-files page", {"-I", "site/all2.htm"}, ""},
+        {"an index named like the state directory", {"-I", "site/.travex"}, ""},
+        {"a listing named like an all-files page", {"-I", "site/index.html"}, "C:\\SITE\\ALL3.HTM"},
+        {"an index that a first run would write as an area page",
+         {"-I", "site/AREA1.HTM", "-N", "0"},
+         ""},
+        {"an index whose 8+3 form is the new files' page", {"-I", "site/new.html"}, ""},
+    };
+    for (const Case& c : cases) {
+        Site site;
+        if (!c.listing.empty()) {
+            site.dir.write("PB/FILECFG.PRO", record("One", c.listing, "C:\\F\\1"));
+            site.dir.write("site/all3.htm", "A1.ZIP the listing\r\n");
+        }
+        const auto before = site.snapshot();
+        const RunResult result = site.run(c.args);
+        EXPECT_EQ(result.status, 55) << c.what << "\n" << result.errors;
+        EXPECT_EQ(site.snapshot(), before) << c.what;
+    }
+}
+
+TEST(Transaction, TheIndexIsLinkedByTheNameItIsWrittenUnder) {
+    Site site;
+    site.dir.write("site/INDEX.HTM", "an earlier index\r\n");
+    ASSERT_EQ(site.run({"-I", "site/index.html"}).status, 0);
+    EXPECT_FALSE(site.dir.exists("site/index.html"));
+    EXPECT_NE(site.dir.read("site/INDEX.HTM").find("area1.htm"), std::string::npos);
+    EXPECT_NE(site.dir.read("site/area1.htm").find("href=\"INDEX.HTM\""), std::string::npos);
+    expect_links_resolve(site);
+}
+
+// What one run published and the next does not goes: the pages of all files beyond the new
+// count, whatever their numbers, and the page of an area taken out of FILECFG.PRO; never a file
+// no run wrote, whatever the manifest is made to say.
+TEST(Transaction, OnlyWhatAnEarlierRunPublishedIsRemoved) {
+    Site site;
+    std::string many;
+    for (int i = 0; i < 35000; ++i) many += "F" + std::to_string(i) + ".ZIP one of many\r\n";
+    site.dir.write("L/1.BBS", many);
+    ASSERT_EQ(site.run().status, 0);
+    ASSERT_TRUE(site.dir.exists("site/all7.htm"));
+    std::filesystem::remove(site.dir.path() + "/site/all3.htm");
+    site.dir.write("L/1.BBS", "A1.ZIP file 1\r\n");
+    site.dir.write("PB/FILECFG.PRO", record("One", "C:\\L\\1.BBS", "C:\\F\\1") +
+                                         record("Two", "C:\\L\\2.BBS", "C:\\F\\2"));
+    site.dir.write("site/notes.txt", "the sysop's own\r\n");
+    site.dir.write("outside.txt", "not the site's\r\n");
+    const std::string manifest = site.dir.read("site/.travex/manifest");
+    site.dir.write("site/.travex/manifest",
+                   manifest + "page ../outside.txt\npage notes.txt\npage /etc/passwd\n");
+    ASSERT_EQ(site.run().status, 0);
+    EXPECT_EQ(site.dir.list("site"),
+              (std::vector<std::string>{".keep", ".travex", "all.htm", "area1.htm", "area2.htm",
+                                        "index.html", "new.htm", "notes.txt"}));
+    EXPECT_TRUE(site.dir.exists("outside.txt"));
+    expect_links_resolve(site);
+}
+
+TEST(Transaction, AFailedAreaKeepsItsPageAndItsRow) {
+    Site site;
+    ASSERT_EQ(site.run().status, 0);
+    const std::string page = site.dir.read("site/area2.htm");
+    const int holder = testing::hold_write_lock(site.dir.path() + "/L/2.BBS");
+    site.dir.write("F/1/B1.ZIP", "new");
+    site.dir.write("L/1.BBS", "A1.ZIP file 1\r\nB1.ZIP a new file\r\n");
+    const RunResult result = site.run();
+    testing::release_lock(holder);
+    EXPECT_EQ(result.status, 3) << result.errors;
+    EXPECT_EQ(site.dir.read("site/area2.htm"), page);
+    EXPECT_TRUE(std::regex_search(
+        site.dir.read("site/index.html"),
+        std::regex("<a href=\"area2.htm\">Two</a> <small class=\"missing\">not updated since "
+                   "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2} UTC: Permission denied</small>"
+                   "</td><td class=\"n\">1</td>")))
+        << "the row of the last page, with why it is not new";
+    const std::string all = site.dir.read("site/all.htm");
+    EXPECT_NE(all.find("B1.ZIP"), std::string::npos);
+    EXPECT_EQ(all.find("A2.ZIP"), std::string::npos);
+    EXPECT_NE(all.find("Not in this list: the files of area 2 Two"), std::string::npos);
+    expect_links_resolve(site);
+    ASSERT_EQ(site.run().status, 0) << "the area comes back when it can be read";
+    EXPECT_EQ(site.dir.read("site/index.html").find("not updated since"), std::string::npos);
+}
+
+TEST(Transaction, WhatAKilledRunLeftIsSweptAway) {
+    Site site;
+    site.dir.write("site/.travex-123-456.tmp", "a killed run's");
+    site.dir.write("site/.travex-notes.tmp", "the sysop's own");
+    site.dir.write("site/.travex/.travex-7-8.tmp", "a killed run's");
+    ASSERT_EQ(site.run().status, 0);
+    EXPECT_FALSE(site.dir.exists("site/.travex-123-456.tmp"));
+    EXPECT_FALSE(site.dir.exists("site/.travex/.travex-7-8.tmp"));
+    EXPECT_TRUE(site.dir.exists("site/.travex-notes.tmp"));
+}
+
+// One run at a time per directory: a run that finds another publishing there waits for it, and
+// ends with 4 when it waited long enough.
+TEST(Transaction, OneRunAtATimePublishesIntoADirectory) {
+    Site site;
+    const int held = open((site.dir.path() + "/site").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-I", "site/index.html"},
+          std::vector<std::string>{"-A", "1", "-D", "site/one.htm"}}) {
+        const RunResult busy = site.run(args, {{"TRAVEX_LOCK_WAIT", "1"}});
+        EXPECT_EQ(busy.status, 4) << args[0];
+        EXPECT_NE(busy.errors.find("another run of travex is publishing into "), std::string::npos)
+            << busy.errors;
+        EXPECT_EQ(site.dir.list("site"), std::vector<std::string>{".keep"}) << args[0];
+    }
+    const std::string console = site.dir.path() + "/.console";
+    testing::Environment env = testing::board_env(site.dir.path());
+    const int pid = testing::start_travex(site.dir.path(), {"-I", "site/index.html"}, env, console);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(site.dir.list("site"), std::vector<std::string>{".keep"}) << "the run waits";
+    close(held);
+    const RunResult waited = testing::wait_travex(pid, console, 30);
+    EXPECT_EQ(waited.status, 0);
+    EXPECT_TRUE(site.dir.exists("site/index.html"));
+}
+
+// A run stopped once its pages are written out and before they are put in place, by a signal it
+// can see and by one it cannot: the old board stays, and what a killed run left goes with the next
+// run.
+TEST(Transaction, ARunStoppedBeforeItsCommitLeavesTheOldBoard) {
+    for (const int signal_number : {SIGTERM, SIGKILL}) {
+        Site site;
+        ASSERT_EQ(site.run().status, 0);
+        site.dir.write("L/1.BBS", "A1.ZIP file 1, changed\r\n");
+        const auto before = site.snapshot();
+        ASSERT_EQ(mkfifo((site.dir.path() + "/TRVXFOOT.HTM").c_str(), 0600), 0);
+        const std::string console = site.dir.path() + "/.console";
+        const int pid = testing::start_travex(site.dir.path(), {"-I", "site/index.html"},
+                                              testing::board_env(site.dir.path()), console);
+        // The foot template of the three areas' pages and of new.htm fed, the run waits at that
+        // of all.htm, every other page written out.
+        for (int page = 0; page < 4; ++page) {
+            const int foot = open((site.dir.path() + "/TRVXFOOT.HTM").c_str(), O_WRONLY);
+            ASSERT_GE(foot, 0);
+            ASSERT_TRUE(testing::wait_for_open(pid, "/TRVXFOOT.HTM"));
+            (void)!write(foot, "</html>\r\n", 9);
+            close(foot);
+            ASSERT_TRUE(testing::wait_for_close(pid, "/TRVXFOOT.HTM"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(pid, signal_number);
+        testing::wait_travex(pid, console, 20);
+        std::size_t left = 0;
+        for (const auto& [name, bytes] : site.snapshot()) left += name.starts_with(".travex-");
+        EXPECT_EQ(left > 0, signal_number == SIGKILL) << "only a killed run leaves temporary files";
+        for (const auto& [name, bytes] : before) {
+            EXPECT_EQ(site.dir.read("site/" + name), bytes) << name << ", " << signal_number;
+        }
+        unlink((site.dir.path() + "/TRVXFOOT.HTM").c_str());
+        ASSERT_EQ(site.run().status, 0);
+        EXPECT_EQ(site.snapshot().size(), before.size()) << "swept";
+        EXPECT_TRUE(site.dir.list("site/.travex") == std::vector<std::string>{"manifest"});
+        EXPECT_NE(site.dir.read("site/area1.htm").find("changed"), std::string::npos);
+        expect_links_resolve(site);
+    }
+}
+
+}  // namespace
+}  // namespace travex
