@@ -86,7 +86,8 @@ void warn_missing_files(Console& screen, const MissingFiles& missing, const Stor
 OpenedPage open_area_page(RunState& run, const AreaJob& job, const DosName& name,
                           const std::vector<DosName>& inputs, host::Fd& held) {
     OpenedPage page =
-        open_beside_templates(run, name, kHeadTemplate, kFootTemplate, inputs, "the page");
+        open_beside_templates(run, *job.templates, name, kHeadTemplate, kFootTemplate, inputs,
+                              "the page");
     if (job.hold_directory && page.file.directory() >= 0) {
         const Text path = host_path(run, name);
         hold_directory(page.file.directory(), path.substr(0, path.find_last_of('/') + 1), held);
@@ -106,7 +107,7 @@ void write_classic(RunState& run, const AreaJob& job, AreaSources& sources, cons
     host::Fd held;
     OpenedPage page = open_area_page(run, job, name, inputs, held);
     Text out;
-    append_classic_head(out, page.head, job.area_number);
+    append_classic_head(out, *page.head, job.area_number);
     page.file.put(out);
     screen.write_line("done.");
     out.clear();
@@ -133,9 +134,9 @@ void write_classic(RunState& run, const AreaJob& job, AreaSources& sources, cons
     }
     check_unchanged(run, sources.listing);
     screen.write_open("Loading footer file...");
-    read_foot(run, page);
+    read_foot(run, *job.templates, page);
     out.clear();
-    append_classic_tail(out, page.foot);
+    append_classic_tail(out, *page.foot);
     page.file.put(out);
     screen.write_line("done.");
     warn_missing_files(screen, missing, sources.stored);
@@ -164,7 +165,7 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     host::Fd held;
     OpenedPage page = open_area_page(run, job, name, inputs, held);
     Text out;
-    append_area_head(out, summary, page.head);
+    append_area_head(out, summary, *page.head);
     page.file.put(out);
     screen.write_line("done.");
     Text processing;
@@ -177,9 +178,9 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     }
     check_unchanged(run, listing);
     screen.write_open("Loading footer file...");
-    read_foot(run, page);
+    read_foot(run, *job.templates, page);
     out.clear();
-    append_area_tail(out, summary, page.foot);
+    append_area_tail(out, summary, *page.foot);
     page.file.put(out);
     screen.write_line("done.");
     finish_page(job, page);

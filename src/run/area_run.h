@@ -9,6 +9,7 @@
 #include "io/run_state.h"
 #include "listing/listing.h"
 #include "page/list_pages.h"
+#include "run/page_sources.h"
 
 namespace travex {
 
@@ -34,6 +35,7 @@ struct AreaJob {
     bool had_files = false;
     // A single area's run holds the page's directory while it writes the page.
     bool hold_directory = false;
+    Templates* templates = nullptr;  // as the run found them
 };
 
 // What the index tells of a published area.

@@ -9,10 +9,11 @@ namespace travex {
 namespace {
 
 // A page of the board opened beside its templates, both read: ready to be rendered whole.
-OpenedPage open_whole(RunState& run, const DosName& name, const char* head, const char* foot,
-                      std::string_view what) {
-    OpenedPage page = open_beside_templates(run, name, head, foot, {config_file()}, what);
-    read_foot(run, page);
+OpenedPage open_whole(RunState& run, Board& board, const DosName& name, const char* head,
+                      const char* foot, std::string_view what) {
+    OpenedPage page =
+        open_beside_templates(run, board.templates, name, head, foot, {config_file()}, what);
+    read_foot(run, board.templates, page);
     return page;
 }
 
@@ -27,10 +28,10 @@ void write_all_files(RunState& run, Board& board, Publication& publication) {
     Text out;
     for (std::size_t number = 1; number <= pages; ++number) {
         const std::string leaf = all_files_page(number);
-        OpenedPage page = open_whole(run, made_name(board.directory, leaf), kHeadTemplate,
+        OpenedPage page = open_whole(run, board, made_name(board.directory, leaf), kHeadTemplate,
                                      kFootTemplate, "the page");
         const ListSources sources{board.published, board.files, board.code_page, board.index_link,
-                                  board.new_link,  page.head,   page.foot};
+                                  board.new_link,  *page.head,  *page.foot};
         append_all_files(out, sources, number);
         hand_over(page, out, publication, Rank::list);
         board.now.pages.push_back(leaf);
@@ -47,19 +48,19 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
     screen.write_open("Writing index...");
     {
         OpenedPage page =
-            open_whole(run, index, kIndexHeadTemplate, kIndexFootTemplate, "the index");
+            open_whole(run, board, index, kIndexHeadTemplate, kIndexFootTemplate, "the index");
         const BoardIndex value{board.published, board.updated >= 0 ? board.updated : now,
                                board.code_page, board.new_link, kAllFilesPage};
-        append_index(out, value, page.head, page.foot);
+        append_index(out, value, *page.head, *page.foot);
         hand_over(page, out, publication, Rank::index);
     }
     screen.write_line("done.");
     if (days > 0) {
         screen.write_open("Writing new files...");
-        OpenedPage page = open_whole(run, made_name(board.directory, kNewFilesPage), kHeadTemplate,
+        OpenedPage page = open_whole(run, board, made_name(board.directory, kNewFilesPage), kHeadTemplate,
                                      kFootTemplate, "the page");
         const ListSources sources{board.published, board.files, board.code_page, board.index_link,
-                                  Text(),          page.head,   page.foot};
+                                  Text(),          *page.head,  *page.foot};
         append_new_files(out, sources, date_of_time(now), days);
         hand_over(page, out, publication, Rank::list);
         board.now.pages.emplace_back(kNewFilesPage);

@@ -12,6 +12,7 @@
 #include "page/board_page.h"
 #include "page/list_pages.h"
 #include "run/manifest.h"
+#include "run/page_sources.h"
 
 namespace travex {
 
@@ -29,6 +30,7 @@ struct Board {
     RunStop first_failure;
     Manifest before;  // what the last run published
     Manifest now;     // what this one publishes
+    Templates templates;
 };
 
 // The index, then the new files of the last `days` days and all files, each handed to

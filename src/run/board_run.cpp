@@ -52,7 +52,7 @@ std::vector<PlannedPage> planned_pages(const Text& index, const Text& directory,
 
 // Every file the run may read: FILECFG.PRO, every listing it names, published or not, and the
 // templates that are present.
-std::vector<DosName> inputs_of(const std::vector<Area>& areas) {
+std::vector<DosName> inputs_of(const std::vector<Area>& areas, Templates& templates) {
     std::vector<DosName> inputs = {config_file()};
     DosName name;
     for (const Area& area : areas) {
@@ -61,7 +61,7 @@ std::vector<DosName> inputs_of(const std::vector<Area>& areas) {
     }
     for (const char* file :
          {kHeadTemplate, kFootTemplate, kIndexHeadTemplate, kIndexFootTemplate}) {
-        if (file_exists(file)) inputs.push_back(canonical_name(file));
+        if (templates.find(file).text.present) inputs.push_back(canonical_name(file));
     }
     return inputs;
 }
@@ -112,6 +112,7 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
     job.all_link = kAllFilesPage;
     job.keep_files = true;
     job.publication = &publication;
+    job.templates = &board.templates;
     const ManifestArea* last = board.before.area(area.number);
     job.had_files = last != nullptr && last->files > 0;
     const bool had_page = page_target(run, made_name(board.directory, page)).exists;
@@ -193,7 +194,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     const DosName index_name = canonical_name(index, NameOrigin::page);
     const std::vector<PlannedPage> pages =
         planned_pages(options.index_page, board.directory, areas);
-    const std::vector<DosName> inputs = inputs_of(areas);
+    const std::vector<DosName> inputs = inputs_of(areas, board.templates);
     refuse_overlaps(run, pages, inputs);
     refuse_reserved_names(run, pages.front(), inputs);
     refuse_unmapped_drives(areas, level);

@@ -86,6 +86,8 @@ EndKind run(RunState& state, const std::vector<std::string>& arguments) {
     job.area_number = options.area_number;
     job.destination = options.destination;
     job.hold_directory = true;
+    Templates templates;
+    job.templates = &templates;
 
     screen.write_open(text_concat(text_concat("Reading ", kConfigFileName), "..."));
     job.area = read_area(state, options.area_number);

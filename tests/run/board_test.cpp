@@ -322,33 +322,26 @@ TEST(WholeBoard, ManyAreasInTheirOwnDirectoriesNeedNoMoreDescriptorsThanOne) {
               std::string::npos);
 }
 
-// The directories an area's names walked are let go when the area is done: paused on the head
-// template of area 2, the run holds none of area 1's.
+// The directories an area's names walked are let go when the area is done: paused on the listing
+// of area 2, a FIFO, the run holds none of area 1's.
 TEST(WholeBoard, AnAreaHoldsNoDirectoryOfTheAreaBefore) {
     ScratchDir dir;
     dir.write("PB/FILECFG.PRO", record("One", "C:\\ONE\\FILES.BBS", "C:\\ONE") +
                                     record("Two", "C:\\TWO\\FILES.BBS", "C:\\TWO"));
-    for (const char* area : {"ONE", "TWO"}) {
-        dir.write(std::string(area) + "/FILES.BBS", "A.ZIP a file\r\n");
-        dir.write(std::string(area) + "/A.ZIP", "");
-    }
+    dir.write("ONE/FILES.BBS", "A.ZIP a file\r\n");
+    dir.write("ONE/A.ZIP", "");
+    dir.write("TWO/A.ZIP", "");
+    ASSERT_EQ(mkfifo((dir.path() + "/TWO/FILES.BBS").c_str(), 0600), 0);
     dir.write("site/.keep", "");
-    ASSERT_EQ(mkfifo((dir.path() + "/TRVXHEAD.HTM").c_str(), 0600), 0);
     const std::string console = dir.path() + "/.console";
     const int pid = testing::start_travex(dir.path(), {"-I", "site/index.html", "-N", "0"},
                                           testing::board_env(dir.path()), console);
-    const std::string head_path = dir.path() + "/TRVXHEAD.HTM";
-    std::vector<std::string> held_in_area_two;
-    for (int page = 1; page <= 3; ++page) {  // the two areas, then all.htm
-        const int head = open(head_path.c_str(), O_WRONLY);
-        ASSERT_GE(head, 0);
-        ASSERT_TRUE(testing::wait_for_open(pid, "/TRVXHEAD.HTM"));  // this page's, not the last
-        if (page == 2) held_in_area_two = testing::files_held(pid);
-        (void)!write(head, "<html>\r\n", 8);
-        close(head);
-        // The next page's template is another open: the run lets this one go first.
-        ASSERT_TRUE(testing::wait_for_close(pid, "/TRVXHEAD.HTM"));
-    }
+    const int listing = open((dir.path() + "/TWO/FILES.BBS").c_str(), O_WRONLY);
+    ASSERT_GE(listing, 0);
+    ASSERT_TRUE(testing::wait_for_open(pid, "/TWO/FILES.BBS"));
+    const std::vector<std::string> held_in_area_two = testing::files_held(pid);
+    (void)!write(listing, "A.ZIP a file\r\n", 14);
+    close(listing);
     const RunResult result = testing::wait_travex(pid, console, 20);
     EXPECT_EQ(result.status, 0) << result.console << result.errors;
     EXPECT_FALSE(held_in_area_two.empty());

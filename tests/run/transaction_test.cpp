@@ -250,7 +250,7 @@ TEST(Transaction, OneRunAtATimePublishesIntoADirectory) {
     EXPECT_TRUE(site.dir.exists("site/index.html"));
 }
 
-// A run stopped once its pages are written out and before they are put in place, by a signal it
+// A run stopped once pages are written out and before they are put in place, by a signal it
 // can see and by one it cannot: the old board stays, and what a killed run left goes with the next
 // run.
 TEST(Transaction, ARunStoppedBeforeItsCommitLeavesTheOldBoard) {
@@ -259,30 +259,28 @@ TEST(Transaction, ARunStoppedBeforeItsCommitLeavesTheOldBoard) {
         ASSERT_EQ(site.run().status, 0);
         site.dir.write("L/1.BBS", "A1.ZIP file 1, changed\r\n");
         const auto before = site.snapshot();
-        ASSERT_EQ(mkfifo((site.dir.path() + "/TRVXFOOT.HTM").c_str(), 0600), 0);
+        const std::string third = site.dir.path() + "/L/3.BBS";
+        const std::string listing = site.dir.read("L/3.BBS");
+        unlink(third.c_str());
+        ASSERT_EQ(mkfifo(third.c_str(), 0600), 0);
         const std::string console = site.dir.path() + "/.console";
         const int pid = testing::start_travex(site.dir.path(), {"-I", "site/index.html"},
                                               testing::board_env(site.dir.path()), console);
-        // The foot template of the three areas' pages and of new.htm fed, the run waits at that
-        // of all.htm, every other page written out.
-        for (int page = 0; page < 4; ++page) {
-            const int foot = open((site.dir.path() + "/TRVXFOOT.HTM").c_str(), O_WRONLY);
-            ASSERT_GE(foot, 0);
-            ASSERT_TRUE(testing::wait_for_open(pid, "/TRVXFOOT.HTM"));
-            (void)!write(foot, "</html>\r\n", 9);
-            close(foot);
-            ASSERT_TRUE(testing::wait_for_close(pid, "/TRVXFOOT.HTM"));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The run waits for the third area's listing, the first area's new page written out.
+        const int writer = open(third.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        ASSERT_TRUE(testing::wait_for_open(pid, "/L/3.BBS"));
         kill(pid, signal_number);
         testing::wait_travex(pid, console, 20);
+        close(writer);
         std::size_t left = 0;
         for (const auto& [name, bytes] : site.snapshot()) left += name.starts_with(".travex-");
         EXPECT_EQ(left > 0, signal_number == SIGKILL) << "only a killed run leaves temporary files";
         for (const auto& [name, bytes] : before) {
             EXPECT_EQ(site.dir.read("site/" + name), bytes) << name << ", " << signal_number;
         }
-        unlink((site.dir.path() + "/TRVXFOOT.HTM").c_str());
+        unlink(third.c_str());
+        site.dir.write("L/3.BBS", listing);
         ASSERT_EQ(site.run().status, 0);
         EXPECT_EQ(site.snapshot().size(), before.size()) << "swept";
         EXPECT_TRUE(site.dir.list("site/.travex") == std::vector<std::string>{"manifest"});
