@@ -2,7 +2,8 @@
 // floor of a reopen per row, as the DOS program had it (bench/floor.cpp), the physical limit of
 // reading the listing once and writing a page of the same size (bench/limit.cpp), and a one-pass
 // Python converter (bench/one_pass.py). The best of a few runs of each, the ratios and the time per
-// row. With --board, a whole board of 200 areas of 1,000 files instead (-I), first and again.
+// row. With --board, a whole board of 200 areas of 1,000 files instead (-I), first and again,
+// beside the limit of such a run (bench/board_limit.cpp).
 // Usage: travex_whole_run [--quick] [--board] [ENTRIES...]
 #include <fcntl.h>
 #include <sched.h>
@@ -138,14 +139,18 @@ void whole_board(long areas, long files) {
     no_new.insert(no_new.end(), {"-N", "0"});
     const Timing first = run(board, dir, env);
     const Timing again = best_of(3, board, dir, env);
+    fs::create_directories(dir + "/limit");
+    const Timing limit =
+        best_of(3, {TRAVEX_BOARD_LIMIT, drive + "/FILES", dir + "/site", dir + "/limit"}, dir, env);
     fs::remove_all(dir + "/site");
     fs::create_directories(dir + "/site");
     const Timing without_new = run(no_new, dir, env);
     std::printf(
         "whole board, %ld areas of %ld files: -I %.3f s; with -N 0 %.3f s; unchanged, "
-        "again %.3f s (%.2fx the first)\n",
+        "again %.3f s (%.2fx the first); the limit (read, list, stat, write, one sync) %.3f s "
+        "(-I %.2fx of it)\n",
         areas, files, first.seconds, without_new.seconds, again.seconds,
-        again.seconds / first.seconds);
+        again.seconds / first.seconds, limit.seconds, first.seconds / limit.seconds);
     fs::remove_all(dir);
 }
 

@@ -1,0 +1,73 @@
+// The physical limit of a whole board's run: read every area's listing once, list its download
+// directory and stat each file in it, then write pages of the sizes a run of travex wrote (the
+// files of SITE) to temporary files beside them in OUT, sync once and rename them all. Nothing is
+// looked at in between. Usage: travex_board_limit FILES_DIR SITE OUT
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* listing = opendir(dir.c_str());
+    if (listing == nullptr) return names;
+    while (const dirent* entry = readdir(listing)) {
+        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    }
+    closedir(listing);
+    return names;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: travex_board_limit FILES_DIR SITE OUT\n");
+        return 2;
+    }
+    const std::string files = argv[1], site = argv[2], out = argv[3];
+    std::vector<char> block(65536, 'x');
+    for (const std::string& area : entries(files)) {
+        const std::string dir = files + "/" + area;
+        const int listing = open((dir + "/FILES.BBS").c_str(), O_RDONLY | O_CLOEXEC);
+        if (listing < 0) return 1;
+        while (read(listing, block.data(), block.size()) > 0) {
+        }
+        close(listing);
+        const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (const std::string& name : entries(dir)) {
+            struct stat st {};
+            fstatat(fd, name.c_str(), &st, 0);
+        }
+        close(fd);
+    }
+    std::vector<std::pair<std::string, std::string>> renames;
+    for (const std::string& page : entries(site)) {
+        struct stat st {};
+        if (stat((site + "/" + page).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const std::string temporary = out + "/." + page + ".tmp";
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return 1;
+        for (off_t left = st.st_size; left > 0;) {
+            const ssize_t n = write(fd, block.data(), std::min<std::size_t>(block.size(), left));
+            if (n <= 0) return 1;
+            left -= n;
+        }
+        close(fd);
+        renames.emplace_back(temporary, out + "/" + page);
+    }
+    const int dir = open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || syncfs(dir) != 0) return 1;
+    for (const auto& [from, to] : renames) {
+        if (rename(from.c_str(), to.c_str()) != 0) return 1;
+    }
+    fsync(dir);
+    close(dir);
+    return 0;
+}
