@@ -45,7 +45,9 @@ bool same_file(RunState& run, const DosName& first, const DosName& second) {
 PageTarget page_target(RunState& run, const DosName& page) {
     PageTarget target;
     if (page.device != DeviceKind::none) return target;
-    if (!host::page_path(run.walk, page.host, target.path, target.exists, target.identity).ok()) {
+    if (!host::page_path(run.walk, page.host, target.path, target.exists, target.identity,
+                         target.in_place)
+             .ok()) {
         target = PageTarget{};
     }
     return target;

@@ -49,8 +49,6 @@ class PageFile {
     // written in place is done with; one whose bytes are those of the file it replaces needs no
     // rename.
     host::PreparedPage prepare(host::Fd& dir);
-    // The directory the page goes into, while it is open; -1 for a page written in place.
-    int directory() const { return file_.page.dir.get(); }
 
   private:
     void write_out();

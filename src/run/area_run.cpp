@@ -82,17 +82,16 @@ void warn_missing_files(Console& screen, const MissingFiles& missing, const Stor
     screen.warn(message);
 }
 
-// The page opened beside its templates; a single area's run holds its directory from then on.
+// The page opened beside its templates. A single area's run holds the page's directory first,
+// unless the page is a device or FIFO, written where it stands.
 OpenedPage open_area_page(RunState& run, const AreaJob& job, const DosName& name,
                           const std::vector<DosName>& inputs, host::Fd& held) {
-    OpenedPage page =
-        open_beside_templates(run, *job.templates, name, kHeadTemplate, kFootTemplate, inputs,
-                              "the page");
-    if (job.hold_directory && page.file.directory() >= 0) {
+    if (job.hold_directory && name.device == DeviceKind::none && !page_target(run, name).in_place) {
         const Text path = host_path(run, name);
-        hold_directory(page.file.directory(), path.substr(0, path.find_last_of('/') + 1), held);
+        hold_directory(run, name, path.substr(0, path.find_last_of('/') + 1), held);
     }
-    return page;
+    return open_beside_templates(run, *job.templates, name, kHeadTemplate, kFootTemplate, inputs,
+                                 "the page");
 }
 
 // The page done: committed, or with -I handed to the board's one commit.

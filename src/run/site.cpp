@@ -1,7 +1,5 @@
 #include "run/site.h"
 
-#include <fcntl.h>
-
 #include "area/area_record.h"
 #include "dos/run_stop.h"
 #include "host/site.h"
@@ -18,25 +16,26 @@ int lock_wait_seconds() {
     return std::stoi(typed);
 }
 
-void hold_directory(int dir, const Text& shown, host::Fd& held) {
-    held.reset(fcntl(dir, F_DUPFD_CLOEXEC, 0));
+void hold_directory(RunState& run, const DosName& name, const Text& shown, host::Fd& held) {
+    if (const host::HostStatus status = host::open_parent(run.walk, name.host, held);
+        !status.ok()) {
+        raise_open_error(run, status, OpenKind::writing, name);
+    }
     const int seconds = lock_wait_seconds();
     const host::HostStatus status = host::lock_directory(held.get(), seconds);
     if (status.error == host::kInterrupted) check_break();
-    if (!status.ok()) {
+    if (status.extended == host::kDosLockViolation) {
         raise_busy("another run of travex is publishing into " + shown + "; waited " +
                    std::to_string(seconds) + " s for it (TRAVEX_LOCK_WAIT), try again later");
+    }
+    if (!status.ok()) {
+        raise_error(kPathFileAccessError, shown + ": cannot be locked: " + host::reason(status));
     }
 }
 
 BoardDirectory open_site(RunState& run, const DosName& index, const Text& shown) {
     BoardDirectory site;
-    host::Fd dir;
-    if (const host::HostStatus status = host::open_parent(run.walk, index.host, dir);
-        !status.ok()) {
-        raise_open_error(run, status, OpenKind::writing, index);
-    }
-    hold_directory(dir.get(), shown, site.dir);
+    hold_directory(run, index, shown, site.dir);
     host::sweep_temporaries(site.dir.get());
     if (const host::HostStatus status =
             host::open_state_directory(site.dir.get(), true, site.state);

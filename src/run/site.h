@@ -14,9 +14,9 @@ namespace travex {
 // seconds, 60 unless set.
 int lock_wait_seconds();
 
-// Locks the directory `dir` (a descriptor the caller keeps open): held until `held` is closed.
-// `shown` names the directory for the operator.
-void hold_directory(int dir, const Text& shown, host::Fd& held);
+// Opens and locks the directory a page of `name` goes into: held until `held` is closed. `shown`
+// names the directory for the operator.
+void hold_directory(RunState& run, const DosName& name, const Text& shown, host::Fd& held);
 
 // The board's directory, the index's, held, with what a killed run left there swept away and the
 // manifest of the last run read.
