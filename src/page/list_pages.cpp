@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::size_t kSplitAbove = 20000;
 constexpr std::size_t kRowsPerPage = 5000;
+constexpr std::size_t kTextBlock = 1 << 20;
 
 std::int64_t day_number(const Date& date) {
     std::tm day{};
@@ -80,18 +81,39 @@ Text page_links(std::size_t pages, std::size_t current) {
 
 }  // namespace
 
-ListedFile listed_file(const BoardRow& row, std::size_t area, long order) {
-    ListedFile file;
-    file.area = area;
-    file.order = order;
-    file.name = std::string(row.name);
-    file.href = row.href;
-    file.missing = row.missing;
-    file.bytes = row.bytes;
-    file.date = row.date;
-    file.counter = row.counter;
-    for (const DescriptionLine& line : row.lines) file.lines.emplace_back(board_text(line));
-    return file;
+void ListedFiles::add(const BoardRow& row, std::uint32_t area) {
+    std::size_t size = row.name.size() + row.href.size();
+    for (const DescriptionLine& line : row.lines) size += board_text(line).size() + 1;
+    if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < size) {
+        blocks.emplace_back().reserve(std::max(kTextBlock, size));
+    }
+    std::string& text = blocks.back();
+    Row kept;
+    kept.block = static_cast<std::uint32_t>(blocks.size() - 1);
+    kept.at = static_cast<std::uint32_t>(text.size());
+    kept.area = area;
+    kept.name_size = static_cast<std::uint16_t>(row.name.size());
+    kept.href_size = static_cast<std::uint32_t>(row.href.size());
+    kept.lines_size = static_cast<std::uint32_t>(size - row.name.size() - row.href.size());
+    text.append(row.name);
+    text.append(row.href);
+    for (const DescriptionLine& line : row.lines) {
+        text.append(board_text(line));
+        text.push_back('\n');
+    }
+    kept.missing = row.missing;
+    kept.counter = row.counter;
+    kept.bytes = row.bytes;
+    kept.date = row.date;
+    rows.push_back(kept);
+}
+
+void ListedFiles::truncate(std::size_t size) {
+    if (size >= rows.size()) return;
+    const Row& first = rows[size];
+    blocks.resize(first.block + 1);
+    blocks.back().resize(first.at);
+    rows.resize(size);
 }
 
 std::string all_files_page(std::size_t number) {
@@ -103,23 +125,24 @@ std::size_t all_files_pages(std::size_t files) {
 }
 
 void append_new_files(Text& out, const ListSources& sources, const Date& today, int days) {
-    const std::vector<ListedFile>& files = sources.files;
+    const ListedFiles& files = sources.files;
     const int code_page = sources.code_page;
     const std::int64_t first_day = day_number(today) - days;
-    std::vector<const ListedFile*> fresh;
-    for (const ListedFile& file : files) {
+    std::vector<const ListedFiles::Row*> fresh;
+    for (const ListedFiles::Row& file : files.rows) {
         if (file.date.year != 0 && day_number(file.date) >= first_day) fresh.push_back(&file);
     }
     // Newest first, then by area and listing order, as the areas' own pages have them.
-    std::stable_sort(fresh.begin(), fresh.end(),
-                     [](const ListedFile* a, const ListedFile* b) { return b->date < a->date; });
+    std::stable_sort(
+        fresh.begin(), fresh.end(),
+        [](const ListedFiles::Row* a, const ListedFiles::Row* b) { return b->date < a->date; });
     BoardSummary summary;
     summary.code_page = code_page;
     summary.index_link = sources.index_link;
     summary.all_link = kAllFilesPage;
     summary.updated = day_number(today) * 86400;
     summary.files = static_cast<long>(fresh.size());
-    for (const ListedFile* file : fresh) {
+    for (const ListedFiles::Row* file : fresh) {
         if (!file->missing && file->bytes > 0) summary.bytes += file->bytes;
     }
     const ListPage list{"New files of the last " + std::to_string(days) + " days",
@@ -129,24 +152,25 @@ void append_new_files(Text& out, const ListSources& sources, const Date& today, 
                         missing_areas(sources)};
     append_list_head(out, list, summary, sources.head);
     const std::vector<Text> area_cell = area_cells(sources.areas);
-    for (const ListedFile* file : fresh) {
+    for (const ListedFiles::Row* file : fresh) {
         out += "<tr>";
         append_date_cell(out, file->date);
-        append_name_cell(out, file->name, file->href, file->missing, code_page);
+        append_name_cell(out, files.name(*file), files.href(*file), file->missing, code_page);
         append_file_size_cell(out, file->bytes, file->missing);
         out += area_cell[file->area];
         out += "<td class=\"d\">";
-        if (!file->lines.empty()) append_utf8_text(out, file->lines.front(), code_page);
+        const std::string_view lines = files.lines(*file);
+        if (!lines.empty()) append_utf8_text(out, lines.substr(0, lines.find('\n')), code_page);
         put_line(out, "</td></tr>");
     }
     append_board_end(out, summary, true, true, sources.foot);
 }
 
 void append_all_files(Text& out, const ListSources& sources, std::size_t page) {
-    const std::vector<ListedFile>& files = sources.files;
+    const std::deque<ListedFiles::Row>& files = sources.files.rows;
     const int code_page = sources.code_page;
-    const bool counters = std::any_of(files.begin(), files.end(),
-                                      [](const ListedFile& file) { return file.counter >= 0; });
+    const bool counters = std::any_of(
+        files.begin(), files.end(), [](const ListedFiles::Row& file) { return file.counter >= 0; });
     const std::size_t pages = all_files_pages(files.size());
     const std::size_t per_page = pages == 1 ? files.size() : kRowsPerPage;
     const std::size_t first = (page - 1) * per_page;
@@ -173,16 +197,20 @@ void append_all_files(Text& out, const ListSources& sources, std::size_t page) {
     append_list_head(out, list, summary, sources.head);
     const std::vector<Text> area_cell = area_cells(sources.areas);
     for (std::size_t i = first; i < end; ++i) {
-        const ListedFile& file = files[i];
+        const ListedFiles::Row& file = files[i];
         out += "<tr>";
         out += area_cell[file.area];
-        append_name_cell(out, file.name, file.href, file.missing, code_page);
+        append_name_cell(out, sources.files.name(file), sources.files.href(file), file.missing,
+                         code_page);
         append_date_cell(out, file.date);
         append_file_size_cell(out, file.bytes, file.missing);
         if (counters) append_counter_cell(out, file.counter);
         out += "<td class=\"d\">";
-        for (std::size_t k = 0; k < file.lines.size(); ++k) {
-            append_cell_line(out, file.lines[k], k == 0, code_page);
+        std::string_view lines = sources.files.lines(file);
+        for (bool first_line = true; !lines.empty(); first_line = false) {
+            const std::size_t end_of_line = lines.find('\n');
+            append_cell_line(out, lines.substr(0, end_of_line), first_line, code_page);
+            lines.remove_prefix(end_of_line + 1);
         }
         put_line(out, "</td></tr>");
     }

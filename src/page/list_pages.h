@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -15,20 +16,44 @@ namespace travex {
 inline constexpr const char* kNewFilesPage = "new.htm";
 inline constexpr const char* kAllFilesPage = "all.htm";
 
-// A file of a published area, kept from its area's page for these pages.
-struct ListedFile {
-    std::size_t area = 0;  // in the areas of the index
-    long order = 0;        // in its area's listing
-    std::string name;
-    std::string href;
-    bool missing = false;
-    std::int64_t bytes = -1;
-    Date date;
-    std::int32_t counter = -1;
-    std::vector<std::string> lines;  // as the board aligns them, in the code page's bytes
-};
+// The files of every published area, kept from their areas' pages for these pages: each a
+// compact row over one text of their names, links and description lines, so that a board of a
+// million files takes about a hundred bytes a file.
+struct ListedFiles {
+    struct Row {
+        std::int64_t bytes = -1;
+        std::uint32_t block = 0;  // where its name, link and lines begin in `blocks`
+        std::uint32_t at = 0;
+        std::uint32_t area = 0;        // in the areas of the index
+        std::uint32_t lines_size = 0;  // the description lines, each ended by a line feed
+        std::uint32_t href_size = 0;
+        std::int32_t counter = -1;
+        Date date;
+        std::uint16_t name_size = 0;  // a name is a text, at most 32,767 bytes
+        bool missing = false;
+    };
+    static_assert(sizeof(Row) <= 40, "a row of a large board takes little room");
+    // Neither grows by moving what it holds, so that a large board never holds its rows twice.
+    std::deque<Row> rows;
+    std::vector<std::string> blocks;
 
-ListedFile listed_file(const BoardRow& row, std::size_t area, long order);
+    // Keeps the board's row of a file of the area `area`.
+    void add(const BoardRow& row, std::uint32_t area);
+    // Forgets every row from `size` rows on, as an area that failed leaves none.
+    void truncate(std::size_t size);
+    std::string_view name(const Row& row) const { return text_of(row).substr(0, row.name_size); }
+    std::string_view href(const Row& row) const {
+        return text_of(row).substr(row.name_size, row.href_size);
+    }
+    std::string_view lines(const Row& row) const {
+        return text_of(row).substr(row.name_size + row.href_size, row.lines_size);
+    }
+
+  private:
+    std::string_view text_of(const Row& row) const {
+        return std::string_view(blocks[row.block]).substr(row.at);
+    }
+};
 
 // The name of the all-files page `number`, from 1: all.htm, all2.htm, ...
 std::string all_files_page(std::size_t number);
@@ -39,7 +64,7 @@ std::size_t all_files_pages(std::size_t files);
 // code page of their texts, the links between the pages and the templates.
 struct ListSources {
     const std::vector<IndexArea>& areas;
-    const std::vector<ListedFile>& files;
+    const ListedFiles& files;
     int code_page = 437;
     Text index_link;
     Text new_link;  // empty with no new files' page

@@ -185,11 +185,8 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     finish_page(job, page);
     PublishedArea published;
     published.newest = summary.newest;
-    if (job.keep_files) {
-        published.files_kept.reserve(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            published.files_kept.push_back(listed_file(rows[i], 0, static_cast<long>(i)));
-        }
+    if (job.kept != nullptr) {
+        for (const BoardRow& row : rows) job.kept->add(row, job.kept_area);
     }
     published.files = summary.files;
     published.bytes = summary.bytes;

@@ -28,7 +28,8 @@ struct AreaJob {
     Text index_link;     // the board page's way back to the index; empty for none
     Text new_link;       // the board page's links to the new and all files; empty for none
     Text all_link;
-    bool keep_files = false;  // keep the rows for the pages of every area's files
+    ListedFiles* kept = nullptr;  // with -I: where the rows go for the pages of every area's files
+    std::uint32_t kept_area = 0;  // the area's place among the index's areas
     // With -I: the page waits for the board's one commit, and an area whose last page listed
     // files fails when its listing and files are gone, rather than becoming empty.
     Publication* publication = nullptr;
@@ -42,9 +43,8 @@ struct AreaJob {
 struct PublishedArea {
     long files = 0;
     std::int64_t bytes = 0;
-    Date newest;                         // the newest file's date
-    std::int64_t updated = 0;            // the newest change of the listing and its files
-    std::vector<ListedFile> files_kept;  // with `keep_files`, each row; `area` left 0
+    Date newest;               // the newest file's date
+    std::int64_t updated = 0;  // the newest change of the listing and its files
 };
 
 PublishedArea publish_area(RunState& run, const AreaJob& job);

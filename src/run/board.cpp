@@ -24,7 +24,7 @@ void hand_over(OpenedPage& page, Text& bytes, Publication& publication, Rank ran
 }
 
 void write_all_files(RunState& run, Board& board, Publication& publication) {
-    const std::size_t pages = all_files_pages(board.files.size());
+    const std::size_t pages = all_files_pages(board.files.rows.size());
     Text out;
     for (std::size_t number = 1; number <= pages; ++number) {
         const std::string leaf = all_files_page(number);
@@ -57,8 +57,8 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
     screen.write_line("done.");
     if (days > 0) {
         screen.write_open("Writing new files...");
-        OpenedPage page = open_whole(run, board, made_name(board.directory, kNewFilesPage), kHeadTemplate,
-                                     kFootTemplate, "the page");
+        OpenedPage page = open_whole(run, board, made_name(board.directory, kNewFilesPage),
+                                     kHeadTemplate, kFootTemplate, "the page");
         const ListSources sources{board.published, board.files, board.code_page, board.index_link,
                                   Text(),          *page.head,  *page.foot};
         append_new_files(out, sources, date_of_time(now), days);

@@ -23,7 +23,7 @@ struct Board {
     Text base;
     int code_page = 0;
     std::vector<IndexArea> published;  // every row of the index, a failed area's kept one too
-    std::vector<ListedFile> files;     // of every area published now
+    ListedFiles files;                 // of every area published now
     std::int64_t updated = -1;         // the newest change of them all
     long written = 0;                  // areas published now
     long failed = 0;

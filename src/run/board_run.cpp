@@ -110,18 +110,16 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
     job.index_link = board.index_link;
     job.new_link = board.new_link;
     job.all_link = kAllFilesPage;
-    job.keep_files = true;
+    job.kept = &board.files;
+    job.kept_area = static_cast<std::uint32_t>(board.published.size());
+    const std::size_t kept_before = board.files.rows.size();
     job.publication = &publication;
     job.templates = &board.templates;
     const ManifestArea* last = board.before.area(area.number);
     job.had_files = last != nullptr && last->files > 0;
     const bool had_page = page_target(run, made_name(board.directory, page)).exists;
     try {
-        PublishedArea done = publish_area(run, job);
-        for (ListedFile& file : done.files_kept) {
-            file.area = board.published.size();
-            board.files.push_back(std::move(file));
-        }
+        const PublishedArea done = publish_area(run, job);
         board.published.push_back(IndexArea{
             area.number, area.name, page, done.files, done.bytes, done.newest, done.updated, {}});
         board.updated = std::max(board.updated, done.updated);
@@ -136,6 +134,7 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
         run.console.warn_failure(
             "area " + std::to_string(area.number) + " (" + area.name + ") was not published; " +
             (had_page ? "its old page " + job.destination + " is kept" : "no page written"));
+        board.files.truncate(kept_before);
         if (board.failed++ == 0) board.first_failure = stop;
         if (had_page) keep_last_page(board, area, stop);
     }
