@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/fd.h"
 #include "host/status.h"
@@ -56,6 +57,9 @@ struct PendingPage {
     bool unnamed = false;   // an O_TMPFILE file: it has no name until the commit
     std::string temp_name;  // the named temporary file, when the file system has no O_TMPFILE
     std::string final_name;
+    // The file the page replaces, open for reading, to compare the page with as it is written;
+    // none when it could not be opened, and the page is then taken as changed.
+    Fd replaced;
     bool pending() const { return unnamed || !temp_name.empty(); }
 };
 
@@ -74,8 +78,15 @@ HostStatus read_file(HostFile& file, std::uint64_t offset, char* buffer, std::si
                      std::size_t& got);
 // Writes all of `size` bytes or fails; a host that stops taking bytes is a full disk.
 HostStatus write_file(HostFile& file, const char* data, std::size_t size);
+// Whether two descriptors are open on the same file.
+bool same_open_file(int a, int b);
+// Whether the regular file `fd` holds `bytes` at `offset`.
+bool holds_at(int fd, std::uint64_t offset, std::string_view bytes);
+// Writes the first `bytes` bytes of the regular file `from` to `to`.
+HostStatus copy_bytes(int from, HostFile& to, std::uint64_t bytes);
 // The size of a regular file; 0 for anything else.
 std::uint64_t file_size(const HostFile& file);
+std::uint64_t file_size_of(int fd);
 // Closes the file. A pending page replaces its destination when `keep`, else it is removed.
 HostStatus close_file(HostFile& file, bool keep);
 

@@ -11,15 +11,14 @@
 
 namespace travex::host {
 
-// Ends a pending page: it replaces its destination when `keep`, else it is dropped. A page whose
-// bytes are those of the file it would replace is dropped too, and that file left untouched. A
-// signal the run ends by that is pending at the commit keeps the old page too (kInterrupted).
+// Ends a pending page: it replaces its destination when `keep`, else it is dropped. A signal the
+// run ends by that is pending at the commit keeps the old page too (kInterrupted).
 HostStatus finish_page(HostFile& file, bool keep);
 
 // A page written out and waiting in its directory under a temporary name.
 struct PreparedPage {
     int dir = -1;           // the destination's directory, held by the set of prepared pages
-    std::string temp_name;  // empty when the page came out as the file it replaces, which stays
+    std::string temp_name;  // empty when the page needs no rename
     std::string final_name;
 };
 // Ends a pending page's writing without a sync or rename: `dir` takes over its directory.

@@ -209,6 +209,8 @@ HostStatus open_page(Walk& walk, const HostName& name, HostFile& file) {
         (void)!fchown(file.fd, to.replaced->st_uid, to.replaced->st_gid);
         fchmod(file.fd, to.replaced->st_mode & 07777);
         file.kind.identity = identity_of(*to.replaced);
+        file.page.replaced.reset(
+            openat(to.dir.fd, to.leaf.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
     } else if (fstat(file.fd, &st) == 0) {
         file.kind.identity = identity_of(st);
     }

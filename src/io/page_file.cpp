@@ -14,6 +14,7 @@ namespace travex {
 PageFile::PageFile(RunState& run, DosName name, host::HostFile file)
     : run_(&run), name_(std::move(name)), file_(std::move(file)) {
     on_console_ = name_.device != DeviceKind::none;
+    comparing_ = file_.page.replaced.valid();
     gathered_.reserve(kBlockSize + kBlockSize / 2);
 }
 
@@ -22,7 +23,9 @@ PageFile::PageFile(PageFile&& other) noexcept
       name_(std::move(other.name_)),
       file_(std::move(other.file_)),
       gathered_(std::move(other.gathered_)),
-      on_console_(other.on_console_) {}
+      on_console_(other.on_console_),
+      comparing_(other.comparing_),
+      compared_(other.compared_) {}
 
 PageFile& PageFile::operator=(PageFile&& other) noexcept {
     if (this != &other) {
@@ -32,13 +35,39 @@ PageFile& PageFile::operator=(PageFile&& other) noexcept {
         file_ = std::move(other.file_);
         gathered_ = std::move(other.gathered_);
         on_console_ = other.on_console_;
+        comparing_ = other.comparing_;
+        compared_ = other.compared_;
     }
     return *this;
+}
+
+bool PageFile::same_as_old() {
+    return host::holds_at(file_.page.replaced.get(), compared_, gathered_);
+}
+
+void PageFile::differ() {
+    comparing_ = false;
+    const host::HostStatus status = host::copy_bytes(file_.page.replaced.get(), file_, compared_);
+    file_.page.replaced.reset();
+    if (!status.ok()) raise_transfer_error(*run_, status, name_, false);
+}
+
+bool PageFile::came_out_unchanged() {
+    if (!comparing_) return false;
+    if (host::file_size_of(file_.page.replaced.get()) == compared_) return true;
+    differ();  // the old page was longer
+    return false;
 }
 
 void PageFile::write_out() {
     if (gathered_.empty()) return;
     check_break();
+    if (comparing_ && same_as_old()) {
+        compared_ += gathered_.size();
+        gathered_.clear();
+        return;
+    }
+    if (comparing_) differ();
     // What the console shows first comes first, and a page that may keep the run waiting (a
     // FIFO, a device) finds the console up to date.
     if (on_console_) run_->console.flush();
@@ -58,6 +87,7 @@ void PageFile::put(std::string_view bytes) {
 void PageFile::commit() {
     if (run_ == nullptr) raise_error(kBadFileMode);
     write_out();
+    if (came_out_unchanged()) return roll_back();
     run_ = nullptr;
     const bool device = file_.kind.device;
     const host::HostStatus status = host::close_file(file_, true);
@@ -70,6 +100,10 @@ void PageFile::commit() {
 host::PreparedPage PageFile::prepare(host::Fd& dir) {
     if (run_ == nullptr) raise_error(kBadFileMode);
     write_out();
+    if (came_out_unchanged()) {
+        roll_back();
+        return host::PreparedPage{};
+    }
     RunState& run = *std::exchange(run_, nullptr);
     host::PreparedPage prepared;
     if (!file_.page.pending()) {

@@ -2,13 +2,16 @@
 //
 //   open         `open_page` has made the page's temporary file in the destination's directory
 //                (or opened the FIFO or character device it is written in place); `put` gathers
-//                bytes and sends them in blocks. The destination is untouched.
+//                bytes and sends them in blocks. The destination is untouched. While the bytes
+//                are those of the page it replaces, they are only compared with it and nothing
+//                is written; at the first that differs, what came before is copied over.
 //   written      `commit` has sent the last bytes and synced them; or `prepare` has sent them
 //                and left the page under a temporary name in its directory, for a publication
 //                to put in place with the other pages of the board.
 //   committed    `commit` has renamed the temporary file over the destination, keeping its owner
-//                and mode; or, when the bytes are those of the page already there, dropped it and
-//                left that page untouched. Only this makes a page visible.
+//                and mode; or, when the bytes are those of the page already there, dropped it
+//                unwritten and left that page untouched, inode and times included. Only this
+//                makes a page visible.
 //   rolled back  the page went without `commit`, or `commit` failed: the temporary file is gone
 //                and the destination keeps its old bytes. A FIFO or device page is given the
 //                bytes gathered so far, unless the run ends by a signal.
@@ -16,6 +19,7 @@
 // A page file is moved, never copied; committed or rolled back, it holds no file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -52,12 +56,20 @@ class PageFile {
 
   private:
     void write_out();
+    // Whether the gathered bytes are the old page's at the place reached.
+    bool same_as_old();
+    // The page differs from the old one: what was only compared so far is copied into it.
+    void differ();
+    // At the end: whether the page came out as the old one, whole.
+    bool came_out_unchanged();
 
     RunState* run_ = nullptr;
     DosName name_;
     host::HostFile file_;
     std::string gathered_;
     bool on_console_ = false;  // CONS: or SCRN:, which share standard output with the console
+    bool comparing_ = false;   // every byte so far is the old page's: nothing written yet
+    std::uint64_t compared_ = 0;
 };
 
 // Opens the page `name` for writing.

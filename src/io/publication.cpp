@@ -1,23 +1,11 @@
 #include "io/publication.h"
 
-#include <sys/stat.h>
-
 #include "dos/run_stop.h"
 #include "io/breaks.h"
 #include "io/file_errors.h"
 #include "io/names.h"
 
 namespace travex {
-
-namespace {
-
-bool same_directory(int a, int b) {
-    struct stat x {
-    }, y{};
-    return fstat(a, &x) == 0 && fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
-}
-
-}  // namespace
 
 Publication::~Publication() {
     for (const auto& [rank, page] : pages_) host::drop_prepared(page);
@@ -28,7 +16,7 @@ void Publication::add(PageFile& page, Rank rank) {
     host::PreparedPage prepared = page.prepare(dir);
     if (prepared.temp_name.empty()) return;  // nothing to put in place
     for (const host::Fd& held : dirs_) {
-        if (same_directory(held.get(), dir.get())) prepared.dir = held.get();
+        if (host::same_open_file(held.get(), dir.get())) prepared.dir = held.get();
     }
     if (prepared.dir == dir.get()) dirs_.push_back(std::move(dir));
     pages_.emplace_back(rank, std::move(prepared));

@@ -1,4 +1,6 @@
 // Whole runs of the built program: console bytes, exit status and the page it leaves behind.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -119,6 +121,32 @@ TEST_F(Bbs, AStandardOutputThatCannotBeWrittenIsSaidOnStandardError) {
         EXPECT_EQ(result.errors, c.errors) << c.args[0];
     }
     EXPECT_EQ(dir.read("files.htm"), kPage) << "the run published all the same";
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"PB", "files.htm", "lists"}));
+}
+
+// A page that comes out as it was is only compared with the old one, never written: the run
+// needs no room on the disk for it, and the old page keeps its inode and times.
+TEST_F(Bbs, AnUnchangedPageIsNeverWritten) {
+    const std::vector<std::string> args = {"-A", "1", "-D", "files.htm", "-B", "/dl"};
+    ASSERT_EQ(run(args).status, 0);
+    struct stat before {};
+    ASSERT_EQ(stat((dir.path() + "/files.htm").c_str(), &before), 0);
+    const testing::Launch no_room{.file_size = 100};
+    EXPECT_EQ(run(args, {}, no_room).status, 0) << "nothing to write";
+    struct stat after {};
+    ASSERT_EQ(stat((dir.path() + "/files.htm").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(dir.read("files.htm"), kPage);
+    dir.write("files.htm", kPage + "more than the page holds");
+    ASSERT_EQ(run(args).status, 0);
+    EXPECT_EQ(dir.read("files.htm"), kPage) << "the new page is the start of the old one";
+    dir.write("lists/files.bbs", kListing + "NEW.ZIP a new file\r\n");
+    EXPECT_EQ(run(args, {}, no_room).status, 61) << "a page that changed is written";
+    EXPECT_EQ(dir.read("files.htm"), kPage);
+    dir.write("lists/files.bbs", crlf({"; Utilities", "FOO.ZIP [ 3] The foo tool"}));
+    ASSERT_EQ(run(args).status, 0) << "a page shorter than the old one, the rest the same";
+    EXPECT_EQ(dir.read("files.htm").find("Bar.Arj"), std::string::npos);
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"PB", "files.htm", "lists"}));
 }
 
