@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <thread>
@@ -287,6 +292,109 @@ TEST(Transaction, ARunStoppedBeforeItsCommitLeavesTheOldBoard) {
         EXPECT_NE(site.dir.read("site/area1.htm").find("changed"), std::string::npos);
         expect_links_resolve(site);
     }
+}
+
+// A run stopped at each step of its commit, by SIGTERM and by SIGKILL: strace holds every rename
+// back a little, so that the run can be stopped after any number of pages are in place. Every
+// page is then the old one or the new one, no page links one that is not there, and no page put
+// in place by the run that hid area 3 links it.
+TEST(Transaction, ARunStoppedAtEachStepOfItsCommitLeavesOldOrNewPages) {
+    if (access("/usr/bin/strace", X_OK) != 0) {
+        std::cout << "skipped: no strace (install strace)\n";
+        GTEST_SKIP() << "skipped: no strace";
+    }
+    Site site;
+    ASSERT_EQ(site.run().status, 0);
+    const auto old_pages = site.snapshot();
+    const std::string old_manifest = site.dir.read("site/.travex/manifest");
+    std::string hidden = record("Three", "C:\\L\\3.BBS", "C:\\F\\3");
+    hidden[240] = 100;  // area 3 now asks for level 100
+    site.dir.write("PB/FILECFG.PRO", record("One", "C:\\L\\1.BBS", "C:\\F\\1") +
+                                         record("Two", "C:\\L\\2.BBS", "C:\\F\\2") + hidden);
+    site.dir.write("L/1.BBS", "A1.ZIP file 1, changed\r\n");
+    site.dir.write("L/2.BBS", "A2.ZIP file 2, changed\r\n");
+    const auto restore = [&] {
+        for (const auto& [name, bytes] : site.snapshot())
+            unlink((site.dir.path() + "/site/" + name).c_str());
+        for (const auto& [name, bytes] : old_pages) site.dir.write("site/" + name, bytes);
+        site.dir.write("site/.travex/manifest", old_manifest);
+    };
+    ASSERT_EQ(site.run().status, 0);
+    const auto new_pages = site.snapshot();
+    std::size_t changed = 0;  // the pages that wait for the commit
+    for (const auto& [name, bytes] : new_pages) {
+        changed += !old_pages.contains(name) || old_pages.at(name) != bytes;
+    }
+    ASSERT_GE(changed, 3u);
+    for (const int signal_number : {SIGTERM, SIGKILL}) {
+        for (std::size_t in_place = 0;; ++in_place) {
+            restore();
+            const std::string console = site.dir.path() + "/.console";
+            testing::Environment env = testing::board_env(site.dir.path());
+            env["SOURCE_DATE_EPOCH"] = "1700000000";
+            const int tracer = fork();
+            if (tracer == 0) {
+                const int out = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                dup2(out, 1);
+                dup2(out, 2);
+                std::vector<std::string> args = {"/usr/bin/strace",
+                                                 "-f",
+                                                 "-o",
+                                                 "/dev/null",
+                                                 "-e",
+                                                 "trace=renameat,renameat2",
+                                                 "-e",
+                                                 "inject=renameat,renameat2:delay_enter=150000",
+                                                 TRAVEX_BINARY,
+                                                 "-I",
+                                                 "site/index.html"};
+                std::vector<char*> argv;
+                for (std::string& a : args) argv.push_back(a.data());
+                argv.push_back(nullptr);
+                std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
+                for (const auto& [name, value] : env) env_text.push_back(name + "=" + value);
+                std::vector<char*> envp;
+                for (std::string& e : env_text) envp.push_back(e.data());
+                envp.push_back(nullptr);
+                if (chdir(site.dir.path().c_str()) == 0) execve(argv[0], argv.data(), envp.data());
+                _exit(127);
+            }
+            // The run is the tracer's child; its pages wait under temporary names, then go in
+            // place one rename at a time.
+            int run = 0;
+            std::size_t waiting = 0;
+            for (int i = 0; i < 1000; ++i) {
+                std::ifstream children("/proc/" + std::to_string(tracer) + "/task/" +
+                                       std::to_string(tracer) + "/children");
+                if (run == 0) children >> run;
+                std::size_t temporaries = 0;
+                for (const auto& [name, bytes] : site.snapshot())
+                    temporaries += name.starts_with(".travex-");
+                waiting = std::max(waiting, temporaries);
+                if (waiting == changed && temporaries + in_place <= changed) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_GT(run, 0);
+            kill(run, signal_number);
+            waitpid(tracer, nullptr, 0);
+            for (const auto& [name, bytes] : site.snapshot()) {
+                if (name.starts_with(".travex-")) continue;
+                const auto was = old_pages.find(name);
+                const auto is = new_pages.find(name);
+                EXPECT_TRUE((was != old_pages.end() && was->second == bytes) ||
+                            (is != new_pages.end() && is->second == bytes))
+                    << name << " is neither the old page nor the new, after " << in_place
+                    << " renames and signal " << signal_number;
+                if (is != new_pages.end() && is->second == bytes) {
+                    EXPECT_EQ(bytes.find("area3.htm"), std::string::npos) << name;
+                }
+            }
+            expect_links_resolve(site);
+            if (in_place == changed) break;
+        }
+    }
+    ASSERT_EQ(site.run().status, 0);
+    EXPECT_EQ(site.snapshot(), new_pages) << "the next run sweeps what the killed ones left";
 }
 
 }  // namespace
