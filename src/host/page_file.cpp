@@ -168,13 +168,13 @@ HostStatus open_temporary(int dir_fd, TemporaryKind kind, const std::string& fin
 }
 
 HostStatus page_path(Walk& walk, const HostName& name, std::string& path, bool& exists,
-                     FileIdentity& identity, bool& in_place) {
+                     FileState& state, bool& in_place) {
     Resolved at;
     if (HostStatus status = find_page(walk, name, at); !status.ok()) return status;
     path = join(at.dir.path, at.leaf);
     struct stat st {};
     exists = at.exists && fstatat(at.dir.fd, at.leaf.c_str(), &st, 0) == 0;
-    if (exists) identity = identity_of(st);
+    if (exists) state = state_of(st);
     in_place = exists && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
     return {};
 }

@@ -24,10 +24,10 @@ std::string unique_name();
 // and group; a dangling symbolic link stays a link and its target is created.
 HostStatus open_page(Walk& walk, const HostName& name, HostFile& file);
 // The host path the page `name` would be written to: the file it replaces, or the one it
-// creates; and when that exists, the identity of the file it finally names, and whether that is
-// a FIFO or character device, which is written where it stands.
+// creates; and when that exists, the state of the file it finally names, and whether that is a
+// FIFO or character device, which is written where it stands.
 HostStatus page_path(Walk& walk, const HostName& name, std::string& path, bool& exists,
-                     FileIdentity& identity, bool& in_place);
+                     FileState& state, bool& in_place);
 // Removes the page `name`, which the run made and no longer writes; a page that is not there is
 // no failure.
 HostStatus remove_page(Walk& walk, const HostName& name);

@@ -45,11 +45,12 @@ bool same_file(RunState& run, const DosName& first, const DosName& second) {
 PageTarget page_target(RunState& run, const DosName& page) {
     PageTarget target;
     if (page.device != DeviceKind::none) return target;
-    if (!host::page_path(run.walk, page.host, target.path, target.exists, target.identity,
+    if (!host::page_path(run.walk, page.host, target.path, target.exists, target.state,
                          target.in_place)
              .ok()) {
         target = PageTarget{};
     }
+    target.identity = target.state.identity;
     return target;
 }
 

@@ -31,6 +31,7 @@ struct PageTarget {
     std::string path;
     bool exists = false;
     host::FileIdentity identity;
+    host::FileState state;  // which file, how long, when last written and changed
     bool in_place = false;  // a FIFO or character device, written where it stands
 };
 PageTarget page_target(RunState& run, const DosName& page);

@@ -7,6 +7,7 @@
 #include "page/board_page.h"
 #include "page/html.h"
 #include "page/page.h"
+#include "page/page_key.h"
 #include "run/page_sources.h"
 #include "run/site.h"
 #include "run/stored_names.h"
@@ -142,6 +143,20 @@ void write_classic(RunState& run, const AreaJob& job, AreaSources& sources, cons
     finish_page(job, page);
 }
 
+// The console lines of a page left as it is: the same as for a page written.
+void show_rows(RunState& run, const Listing& listing) {
+    Console& screen = run.console;
+    screen.write_line("done.");
+    Text processing;
+    for (const Entry& entry : listing.entries) {
+        show_processing(screen, processing, entry.name);
+        screen.write_line("done.");
+    }
+    check_unchanged(run, listing);
+    screen.write_open("Loading footer file...");
+    screen.write_line("done.");
+}
+
 PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& sources,
                           const DosName& name, const Text& base,
                           const std::vector<DosName>& inputs) {
@@ -161,6 +176,22 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     summary.new_link = job.new_link;
     summary.all_link = job.all_link;
     summary.code_page = job.code_page == 0 ? 437 : job.code_page;
+    PublishedArea published;
+    published.newest = summary.newest;
+    published.files = summary.files;
+    published.bytes = summary.bytes;
+    published.updated = summary.updated;
+    if (job.kept != nullptr) {
+        for (const BoardRow& row : rows) job.kept->add(row, job.kept_area);
+    }
+    if (job.publication != nullptr) {
+        published.key = area_page_key(summary, rows, job.templates->read(run, kHeadTemplate),
+                                      job.templates->read(run, kFootTemplate));
+        if (page_is_as_recorded(run, job.last, published.key, name)) {
+            show_rows(run, listing);
+            return published;
+        }
+    }
     host::Fd held;
     OpenedPage page = open_area_page(run, job, name, inputs, held);
     Text out;
@@ -183,14 +214,6 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     page.file.put(out);
     screen.write_line("done.");
     finish_page(job, page);
-    PublishedArea published;
-    published.newest = summary.newest;
-    if (job.kept != nullptr) {
-        for (const BoardRow& row : rows) job.kept->add(row, job.kept_area);
-    }
-    published.files = summary.files;
-    published.bytes = summary.bytes;
-    published.updated = summary.updated;
     return published;
 }
 

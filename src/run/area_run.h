@@ -9,6 +9,7 @@
 #include "io/run_state.h"
 #include "listing/listing.h"
 #include "page/list_pages.h"
+#include "run/manifest.h"
 #include "run/page_sources.h"
 
 namespace travex {
@@ -37,6 +38,8 @@ struct AreaJob {
     // A single area's run holds the page's directory while it writes the page.
     bool hold_directory = false;
     Templates* templates = nullptr;  // as the run found them
+    // With -I: what the last run made the page of, when it recorded it.
+    const PageRecord* last = nullptr;
 };
 
 // What the index tells of a published area.
@@ -45,6 +48,7 @@ struct PublishedArea {
     std::int64_t bytes = 0;
     Date newest;               // the newest file's date
     std::int64_t updated = 0;  // the newest change of the listing and its files
+    std::uint64_t key = 0;     // with -I: what the page is made of
 };
 
 PublishedArea publish_area(RunState& run, const AreaJob& job);

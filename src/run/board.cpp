@@ -2,7 +2,9 @@
 
 #include "area/area_record.h"
 #include "host/process.h"
+#include "page/page_key.h"
 #include "run/page_sources.h"
+#include "run/site.h"
 
 namespace travex {
 
@@ -23,19 +25,45 @@ void hand_over(OpenedPage& page, Text& bytes, Publication& publication, Rank ran
     bytes.clear();
 }
 
-void write_all_files(RunState& run, Board& board, Publication& publication) {
+void write_all_files(RunState& run, Board& board, Publication& publication, bool render) {
     const std::size_t pages = all_files_pages(board.files.rows.size());
     Text out;
     for (std::size_t number = 1; number <= pages; ++number) {
         const std::string leaf = all_files_page(number);
+        board.now.pages.push_back(leaf);
+        if (!render) continue;
         OpenedPage page = open_whole(run, board, made_name(board.directory, leaf), kHeadTemplate,
                                      kFootTemplate, "the page");
         const ListSources sources{board.published, board.files, board.code_page, board.index_link,
                                   board.new_link,  *page.head,  *page.foot};
         append_all_files(out, sources, number);
         hand_over(page, out, publication, Rank::list);
-        board.now.pages.push_back(leaf);
     }
+}
+
+// The pages of every area's files: the new files' (with `days`) and all files'. Their one key
+// stands for them all; they are rendered unless every one of them is as that key recorded it.
+bool lists_to_render(RunState& run, Board& board, const Date& today, int days) {
+    const ListSources sources{board.published,
+                              board.files,
+                              board.code_page,
+                              board.index_link,
+                              board.new_link,
+                              board.templates.read(run, kHeadTemplate),
+                              board.templates.read(run, kFootTemplate)};
+    const std::uint64_t key = lists_key(sources, today, days);
+    std::vector<std::string> leaves;
+    if (days > 0) leaves.emplace_back(kNewFilesPage);
+    for (std::size_t n = 1; n <= all_files_pages(board.files.rows.size()); ++n) {
+        leaves.push_back(all_files_page(n));
+    }
+    bool render = false;
+    for (const std::string& leaf : leaves) {
+        render = render || !page_is_as_recorded(run, board.before.record(leaf), key,
+                                                made_name(board.directory, leaf));
+        board.now.records.push_back(PageRecord{leaf, key, {}});
+    }
+    return render;
 }
 
 }  // namespace
@@ -46,28 +74,35 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
     const std::int64_t now = host::clock_seconds();
     Text out;
     screen.write_open("Writing index...");
-    {
+    const BoardIndex value{board.published, board.updated >= 0 ? board.updated : now,
+                           board.code_page, board.new_link, kAllFilesPage};
+    const std::uint64_t key = index_key(value, board.templates.read(run, kIndexHeadTemplate),
+                                        board.templates.read(run, kIndexFootTemplate));
+    board.now.records.push_back(PageRecord{board.index_link, key, {}});
+    if (!page_is_as_recorded(run, board.before.record(board.index_link), key, index)) {
         OpenedPage page =
             open_whole(run, board, index, kIndexHeadTemplate, kIndexFootTemplate, "the index");
-        const BoardIndex value{board.published, board.updated >= 0 ? board.updated : now,
-                               board.code_page, board.new_link, kAllFilesPage};
         append_index(out, value, *page.head, *page.foot);
         hand_over(page, out, publication, Rank::index);
     }
     screen.write_line("done.");
+    const bool render = lists_to_render(run, board, date_of_time(now), days);
     if (days > 0) {
         screen.write_open("Writing new files...");
-        OpenedPage page = open_whole(run, board, made_name(board.directory, kNewFilesPage),
-                                     kHeadTemplate, kFootTemplate, "the page");
-        const ListSources sources{board.published, board.files, board.code_page, board.index_link,
-                                  Text(),          *page.head,  *page.foot};
-        append_new_files(out, sources, date_of_time(now), days);
-        hand_over(page, out, publication, Rank::list);
         board.now.pages.emplace_back(kNewFilesPage);
+        if (render) {
+            OpenedPage page = open_whole(run, board, made_name(board.directory, kNewFilesPage),
+                                         kHeadTemplate, kFootTemplate, "the page");
+            const ListSources sources{board.published,  board.files, board.code_page,
+                                      board.index_link, Text(),      *page.head,
+                                      *page.foot};
+            append_new_files(out, sources, date_of_time(now), days);
+            hand_over(page, out, publication, Rank::list);
+        }
         screen.write_line("done.");
     }
     screen.write_open("Writing all files...");
-    write_all_files(run, board, publication);
+    write_all_files(run, board, publication, render);
     screen.write_line("done.");
 }
 

@@ -91,6 +91,9 @@ void keep_last_page(Board& board, const Area& area, const RunStop& stop) {
     board.updated = std::max(board.updated, last->updated);
     board.now.pages.push_back(last->page);
     board.now.areas.push_back(*last);
+    if (const PageRecord* record = board.before.record(last->page)) {
+        board.now.records.push_back(*record);
+    }
 }
 
 // Publishes one area a visitor may see; an area that fails keeps its old page and the run goes on.
@@ -115,6 +118,7 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
     const std::size_t kept_before = board.files.rows.size();
     job.publication = &publication;
     job.templates = &board.templates;
+    job.last = board.before.record(page);
     const ManifestArea* last = board.before.area(area.number);
     job.had_files = last != nullptr && last->files > 0;
     const bool had_page = page_target(run, made_name(board.directory, page)).exists;
@@ -126,6 +130,7 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
         board.now.pages.push_back(page);
         board.now.areas.push_back(
             ManifestArea{area.number, page, done.files, done.bytes, done.newest, done.updated});
+        board.now.records.push_back(PageRecord{page, done.key, {}});
         ++board.written;
     } catch (const RunStop& stop) {
         // A break or signal ends the whole run; a failed area keeps its old page.
@@ -227,6 +232,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     }
     write_manifest(site, both);
     publication.publish();
+    record_pages(run, board.directory, board.now);
     write_manifest(site, board.now);
     return board.failed == 0 ? EndKind::normal : EndKind::partial;
 }

@@ -1,6 +1,7 @@
 #include "run/manifest.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "page/board_frame.h"
 
@@ -66,7 +67,27 @@ bool read_area(const std::vector<std::string_view>& w, ManifestArea& area) {
            (area.page = std::string(w[2]), true);
 }
 
+bool read_record(const std::vector<std::string_view>& w, PageRecord& record) {
+    host::FileState& s = record.state;
+    const auto [end, error] =
+        w.size() == 10 ? std::from_chars(w[2].data(), w[2].data() + w[2].size(), record.key, 16)
+                       : std::from_chars_result{nullptr, std::errc::invalid_argument};
+    return error == std::errc() && end == w[2].data() + w[2].size() && !w[1].empty() &&
+           w[1].front() != '.' && w[1].find('/') == std::string_view::npos &&
+           number_of(w[3], s.identity.device) && number_of(w[4], s.identity.inode) &&
+           number_of(w[5], s.size) && number_of(w[6], s.modified_s) &&
+           number_of(w[7], s.modified_ns) && number_of(w[8], s.changed_s) &&
+           number_of(w[9], s.changed_ns) && (record.leaf = std::string(w[1]), true);
+}
+
 }  // namespace
+
+const PageRecord* Manifest::record(std::string_view leaf) const {
+    for (const PageRecord& r : records) {
+        if (r.leaf == leaf) return &r;
+    }
+    return nullptr;
+}
 
 const ManifestArea* Manifest::area(long number) const {
     for (const ManifestArea& a : areas) {
@@ -94,6 +115,19 @@ Text manifest_text(const Manifest& manifest) {
     Text text(kFirstLine);
     text += '\n';
     for (const std::string& page : manifest.pages) text += "page " + page + "\n";
+    for (const PageRecord& r : manifest.records) {
+        char key[20];
+        std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(r.key));
+        const host::FileState& s = r.state;
+        text += "record " + r.leaf + " " + key;
+        for (const std::int64_t n :
+             {static_cast<std::int64_t>(s.identity.device),
+              static_cast<std::int64_t>(s.identity.inode), static_cast<std::int64_t>(s.size),
+              s.modified_s, s.modified_ns, s.changed_s, s.changed_ns}) {
+            text += " " + std::to_string(n);
+        }
+        text += "\n";
+    }
     for (const ManifestArea& a : manifest.areas) {
         text += "area " + std::to_string(a.number) + " " + a.page + " " + std::to_string(a.files) +
                 " " + std::to_string(a.bytes) + " " + date_word(a.newest) + " " +
@@ -113,6 +147,8 @@ Manifest parse_manifest(std::string_view text) {
             manifest.pages.emplace_back(w[1]);
         } else if (ManifestArea area; !w.empty() && w[0] == "area" && read_area(w, area)) {
             manifest.areas.push_back(std::move(area));
+        } else if (PageRecord record; !w.empty() && w[0] == "record" && read_record(w, record)) {
+            manifest.records.push_back(std::move(record));
         }
     }
     return manifest;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/text.h"
+#include "host/host_file.h"
 #include "listing/listing.h"
 
 namespace travex {
@@ -25,11 +26,21 @@ struct ManifestArea {
     std::int64_t updated = 0;
 };
 
+// What a page the last run put in place was made of, as its key, and the file it became: a page
+// whose values give the same key and which is still that file needs no rendering.
+struct PageRecord {
+    std::string leaf;
+    std::uint64_t key = 0;
+    host::FileState state;
+};
+
 struct Manifest {
     std::vector<std::string> pages;  // every file the run put in place, in the index's directory
     std::vector<ManifestArea> areas;
+    std::vector<PageRecord> records;
     const ManifestArea* area(long number) const;
     bool has_page(std::string_view leaf) const;
+    const PageRecord* record(std::string_view leaf) const;
 };
 
 // Whether `leaf` is a name travex gives a page of its own: area<n>.htm, new.htm, all.htm or

@@ -5,6 +5,7 @@
 #include "host/site.h"
 #include "io/breaks.h"
 #include "io/file_errors.h"
+#include "io/names.h"
 
 namespace travex {
 
@@ -50,6 +51,19 @@ BoardDirectory open_site(RunState& run, const DosName& index, const Text& shown)
         site.manifest = parse_manifest(bytes);
     }
     return site;
+}
+
+bool page_is_as_recorded(RunState& run, const PageRecord* last, std::uint64_t key,
+                         const DosName& name) {
+    if (last == nullptr || last->key != key) return false;
+    const PageTarget target = page_target(run, name);
+    return target.exists && !target.in_place && target.state == last->state;
+}
+
+void record_pages(RunState& run, const Text& directory, Manifest& manifest) {
+    for (PageRecord& record : manifest.records) {
+        record.state = page_target(run, made_name(directory, record.leaf)).state;
+    }
 }
 
 void write_manifest(const BoardDirectory& site, const Manifest& manifest) {

@@ -26,6 +26,13 @@ struct BoardDirectory {
     Manifest manifest;
 };
 BoardDirectory open_site(RunState& run, const DosName& index, const Text& shown);
+// Whether a page is what the last run made of the same values: its key the one recorded, and
+// the page still the file it became.
+bool page_is_as_recorded(RunState& run, const PageRecord* last, std::uint64_t key,
+                         const DosName& name);
+// Records what each page of `manifest` now is, as the commit left it.
+void record_pages(RunState& run, const Text& directory, Manifest& manifest);
+
 // Writes the manifest into the state directory.
 void write_manifest(const BoardDirectory& site, const Manifest& manifest);
 

@@ -294,6 +294,44 @@ TEST(Transaction, ARunStoppedBeforeItsCommitLeavesTheOldBoard) {
     }
 }
 
+// A board whose pages would come out as they are is not rendered at all: no page is opened. Any
+// change to what a page is made of, or to the page itself, is seen.
+TEST(Transaction, AnUnchangedBoardIsNotRenderedAndEveryChangeIsSeen) {
+    Site site;
+    ASSERT_EQ(site.run().status, 0);
+    const auto first = site.snapshot();
+    if (access("/usr/bin/strace", X_OK) == 0) {
+        const std::string log = site.dir.path() + "/opens.txt";
+        testing::Launch traced_by;
+        traced_by.wrapper = {"/usr/bin/strace", "-f", "-o", log, "-e", "trace=openat"};
+        const RunResult traced = site.run({"-I", "site/index.html"}, {}, traced_by);
+        ASSERT_EQ(traced.status, 0);
+        const std::string opens = site.dir.read("opens.txt");
+        EXPECT_EQ(opens.find("O_TMPFILE"), std::string::npos) << "no page was opened";
+        EXPECT_EQ(opens.find(site.dir.path() + "/site/area"), std::string::npos);
+    } else {
+        std::cout << "not checked without strace: that no page is opened\n";
+    }
+    EXPECT_EQ(site.snapshot(), first);
+
+    site.dir.write("site/area2.htm", "edited by hand\r\n");
+    ASSERT_EQ(site.run().status, 0);
+    EXPECT_EQ(site.snapshot(), first) << "a page that is not the file recorded is written again";
+
+    const timespec later[2] = {{1800000000, 0}, {1800000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (site.dir.path() + "/F/1/A1.ZIP").c_str(), later, 0), 0);
+    ASSERT_EQ(site.run().status, 0);
+    EXPECT_NE(site.dir.read("site/area1.htm"), first.at("area1.htm")) << "its file changed";
+    EXPECT_EQ(site.dir.read("site/area2.htm"), first.at("area2.htm"));
+
+    site.dir.write("TRVXFOOT.HTM", "<p>the board's own foot</p>\r\n");
+    ASSERT_EQ(site.run().status, 0);
+    for (const char* page :
+         {"site/area1.htm", "site/area2.htm", "site/area3.htm", "site/all.htm", "site/new.htm"}) {
+        EXPECT_TRUE(site.dir.read(page).ends_with("<p>the board's own foot</p>\r\n")) << page;
+    }
+}
+
 // A run stopped at each step of its commit, by SIGTERM and by SIGKILL: strace holds every rename
 // back a little, so that the run can be stopped after any number of pages are in place. Every
 // page is then the old one or the new one, no page links one that is not there, and no page put

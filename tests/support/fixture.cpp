@@ -99,8 +99,9 @@ Environment board_env(const std::string& drive_c) {
 }
 
 void exec_travex(const std::string& dir, const std::vector<std::string>& args,
-                 const Environment& env) {
-    std::vector<std::string> argv_text{TRAVEX_BINARY};
+                 const Environment& env, const std::vector<std::string>& wrapper) {
+    std::vector<std::string> argv_text = wrapper;
+    argv_text.emplace_back(TRAVEX_BINARY);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
@@ -152,7 +153,7 @@ int start_travex(const std::string& dir, const std::vector<std::string>& args,
             close(1);
             close(2);
         }
-        exec_travex(dir, args, env);
+        exec_travex(dir, args, env, how.wrapper);
     }
     return pid;
 }

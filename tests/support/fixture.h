@@ -60,6 +60,7 @@ struct Launch {
     bool closed_streams = false;   // started with standard input, output and error closed
     std::string stdout_path = "";  // standard output goes to this file instead, when not empty
     bool stdout_closed = false;    // started with standard output closed
+    std::vector<std::string> wrapper = {};  // started by this command line, such as strace's
 };
 
 // Runs the built program in `dir` with `args`; the environment holds only PATH and `env`.
@@ -74,7 +75,7 @@ int start_travex(const std::string& dir, const std::vector<std::string>& args,
 RunResult wait_travex(int pid, const std::string& console_path, int seconds = 120);
 // In a child process: moves to `dir` and becomes the built program; never returns.
 [[noreturn]] void exec_travex(const std::string& dir, const std::vector<std::string>& args,
-                              const Environment& env);
+                              const Environment& env, const std::vector<std::string>& wrapper = {});
 
 // Another program holding a write lock on `path`, until `release_lock`; throws when it cannot.
 int hold_write_lock(const std::string& path);

@@ -1,0 +1,118 @@
+#include "page/page_key.h"
+
+#include <string_view>
+
+namespace travex {
+
+namespace {
+
+// FNV-1a over each value, a text with its length first, so that no two lists of values give
+// the same bytes.
+struct Hash {
+    std::uint64_t value = 14695981039346656037ull;
+
+    void bytes(std::string_view text) {
+        for (const char c : text)
+            value = (value ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    void number(std::int64_t n) {
+        for (int i = 0; i < 8; ++i) {
+            value = (value ^ static_cast<std::uint64_t>((n >> (8 * i)) & 0xFF)) * 1099511628211ull;
+        }
+    }
+    void text(std::string_view t) {
+        number(static_cast<std::int64_t>(t.size()));
+        bytes(t);
+    }
+    void date(const Date& d) { number(d.year * 10000 + d.month * 100 + d.day); }
+    void templ(const Template& t) {
+        number(t.present ? static_cast<std::int64_t>(t.lines.size()) : -1);
+        for (const Text& line : t.lines) text(line);
+    }
+    void summary(const BoardSummary& s) {
+        text(TRAVEX_VERSION);
+        text(s.title);
+        for (const std::int64_t n :
+             {std::int64_t{s.number}, std::int64_t{s.files}, s.bytes, s.updated,
+              std::int64_t{s.code_page}, std::int64_t{s.counters}}) {
+            number(n);
+        }
+        text(s.index_link);
+        text(s.new_link);
+        text(s.all_link);
+        date(s.newest);
+    }
+    void area(const IndexArea& a) {
+        for (const std::int64_t n :
+             {std::int64_t{a.number}, std::int64_t{a.files}, a.bytes, a.updated}) {
+            number(n);
+        }
+        text(a.name);
+        text(a.page);
+        text(a.stale);
+        date(a.newest);
+    }
+};
+
+}  // namespace
+
+std::uint64_t area_page_key(const BoardSummary& summary, const std::vector<BoardRow>& rows,
+                            const Template& head, const Template& foot) {
+    Hash hash;
+    hash.summary(summary);
+    hash.templ(head);
+    hash.templ(foot);
+    for (const BoardRow& row : rows) {
+        hash.text(row.name);
+        hash.text(row.href);
+        hash.number(row.missing);
+        hash.number(row.bytes);
+        hash.number(row.counter);
+        hash.date(row.date);
+        hash.number(static_cast<std::int64_t>(row.lines.size()));
+        for (const DescriptionLine& line : row.lines) {
+            hash.number(static_cast<std::int64_t>(line.mark));
+            hash.text(line.text());
+        }
+    }
+    return hash.value;
+}
+
+std::uint64_t index_key(const BoardIndex& index, const Template& head, const Template& foot) {
+    Hash hash;
+    hash.text(TRAVEX_VERSION);
+    hash.number(index.updated);
+    hash.number(index.code_page);
+    hash.text(index.new_link);
+    hash.text(index.all_link);
+    hash.templ(head);
+    hash.templ(foot);
+    for (const IndexArea& area : index.areas) hash.area(area);
+    return hash.value;
+}
+
+std::uint64_t lists_key(const ListSources& sources, const Date& today, int days) {
+    Hash hash;
+    hash.text(TRAVEX_VERSION);
+    hash.date(today);
+    hash.number(days);
+    hash.number(sources.code_page);
+    hash.text(sources.index_link);
+    hash.text(sources.new_link);
+    hash.templ(sources.head);
+    hash.templ(sources.foot);
+    for (const IndexArea& area : sources.areas) hash.area(area);
+    for (const ListedFiles::Row& row : sources.files.rows) {
+        hash.text(sources.files.name(row));
+        hash.text(sources.files.href(row));
+        hash.text(sources.files.lines(row));
+        for (const std::int64_t n : {std::int64_t{row.area}, std::int64_t{row.missing},
+                                     std::int64_t{row.counter}, row.bytes}) {
+            hash.number(n);
+        }
+        hash.date(row.date);
+    }
+    return hash.value;
+}
+
+}  // namespace travex

@@ -1,0 +1,21 @@
+// What a board page is made of, as one number: every value handed to its renderer, with the
+// program's version, hashed. Pages of equal numbers are the same bytes, so that a page whose
+// number is the one recorded for it, and which is still the file recorded, needs no rendering.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "page/board_page.h"
+#include "page/list_pages.h"
+#include "page/templates.h"
+
+namespace travex {
+
+std::uint64_t area_page_key(const BoardSummary& summary, const std::vector<BoardRow>& rows,
+                            const Template& head, const Template& foot);
+std::uint64_t index_key(const BoardIndex& index, const Template& head, const Template& foot);
+// The new files' page (`days` above 0) and the pages of all files, made at `today`.
+std::uint64_t lists_key(const ListSources& sources, const Date& today, int days);
+
+}  // namespace travex
