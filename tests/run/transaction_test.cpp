@@ -304,7 +304,9 @@ TEST(Transaction, AnUnchangedBoardIsNotRenderedAndEveryChangeIsSeen) {
         const std::string log = site.dir.path() + "/opens.txt";
         testing::Launch traced_by;
         traced_by.wrapper = {"/usr/bin/strace", "-f", "-o", log, "-e", "trace=openat"};
-        const RunResult traced = site.run({"-I", "site/index.html"}, {}, traced_by);
+        // LeakSanitizer, in the sanitizers' build, cannot work in a process that is traced.
+        const RunResult traced =
+            site.run({"-I", "site/index.html"}, {{"ASAN_OPTIONS", "detect_leaks=0"}}, traced_by);
         ASSERT_EQ(traced.status, 0);
         const std::string opens = site.dir.read("opens.txt");
         EXPECT_EQ(opens.find("O_TMPFILE"), std::string::npos) << "no page was opened";
