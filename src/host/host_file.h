@@ -1,5 +1,6 @@
-// An open host file as the channels hold it, and the plain transfers on it: positioned reads,
-// whole writes and the close. The standard streams are host files too, never closed.
+// An open host file as the readers and the page file hold it, and the plain transfers on it:
+// positioned reads, whole writes and the close. The standard streams are host files too, never
+// closed.
 #pragma once
 
 #include <sys/stat.h>
