@@ -1,25 +1,33 @@
 #include "page/page_key.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace travex {
 
 namespace {
 
-// FNV-1a over each value, a text with its length first, so that no two lists of values give
-// the same bytes.
+// Each value mixed in a word at a time, a text with its length first, so that no two lists of
+// values give the same words. It tells pages apart; it is no defence against a made collision.
 struct Hash {
     std::uint64_t value = 14695981039346656037ull;
 
+    void mix(std::uint64_t word) {
+        value = (value ^ word) * 0x9E3779B97F4A7C15ull;
+        value ^= value >> 32;
+    }
     void bytes(std::string_view text) {
-        for (const char c : text)
-            value = (value ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    }
-    void number(std::int64_t n) {
-        for (int i = 0; i < 8; ++i) {
-            value = (value ^ static_cast<std::uint64_t>((n >> (8 * i)) & 0xFF)) * 1099511628211ull;
+        std::size_t at = 0;
+        for (; at + 8 <= text.size(); at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + at, 8);
+            mix(word);
         }
+        std::uint64_t tail = 0;
+        if (at < text.size()) std::memcpy(&tail, text.data() + at, text.size() - at);
+        mix(tail);
     }
+    void number(std::int64_t n) { mix(static_cast<std::uint64_t>(n)); }
     void text(std::string_view t) {
         number(static_cast<std::int64_t>(t.size()));
         bytes(t);
