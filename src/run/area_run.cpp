@@ -72,15 +72,31 @@ void read_sources(RunState& run, const AreaJob& job, const Text& path, AreaSourc
 struct MissingFiles {
     long count = 0;
     Text first;
+
+    void add(std::string_view name) {
+        if (++count <= kMissingNamed) first += " " + Text(name);
+    }
 };
 
-void warn_missing_files(Console& screen, const MissingFiles& missing, const StoredNames& stored) {
+// One warning for them all; `shown` says what the page does with them.
+void warn_missing_files(Console& screen, const MissingFiles& missing, const StoredNames& stored,
+                        const char* shown) {
     if (missing.count == 0) return;
     Text message = std::to_string(missing.count) + (missing.count == 1 ? " file" : " files") +
                    " of the listing not in the download directory " + stored.dos_name + " (" +
-                   stored.host_path + "), linked in lower case:" + missing.first;
+                   stored.host_path + "), " + shown + ":" + missing.first;
     if (missing.count > kMissingNamed) message += " ...";
     screen.warn(message);
+}
+
+// The board page's rows of files the download directory does not hold.
+void warn_missing_rows(Console& screen, const std::vector<BoardRow>& rows,
+                       const StoredNames& stored) {
+    MissingFiles missing;
+    for (const BoardRow& row : rows) {
+        if (row.missing) missing.add(row.name);
+    }
+    warn_missing_files(screen, missing, stored, "marked missing");
 }
 
 // The page opened beside its templates. A single area's run holds the page's directory first,
@@ -123,9 +139,7 @@ void write_classic(RunState& run, const AreaJob& job, AreaSources& sources, cons
             lower.assign(entry.name);
             to_lower_ascii(lower);
             link = &lower;
-            if (sources.stored.listed && ++missing.count <= kMissingNamed) {
-                missing.first += " " + Text(entry.name);
-            }
+            if (sources.stored.listed) missing.add(entry.name);
         }
         out.clear();
         append_row(out, rows, entry, *link);
@@ -139,7 +153,7 @@ void write_classic(RunState& run, const AreaJob& job, AreaSources& sources, cons
     append_classic_tail(out, *page.foot);
     page.file.put(out);
     screen.write_line("done.");
-    warn_missing_files(screen, missing, sources.stored);
+    warn_missing_files(screen, missing, sources.stored, "linked in lower case");
     finish_page(job, page);
 }
 
@@ -189,6 +203,7 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
                                       job.templates->read(run, kFootTemplate));
         if (page_is_as_recorded(run, job.last, published.key, name)) {
             show_rows(run, listing);
+            warn_missing_rows(screen, rows, sources.stored);
             return published;
         }
     }
@@ -213,6 +228,7 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     append_area_tail(out, summary, *page.foot);
     page.file.put(out);
     screen.write_line("done.");
+    warn_missing_rows(screen, rows, sources.stored);
     finish_page(job, page);
     return published;
 }

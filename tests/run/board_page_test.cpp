@@ -147,6 +147,29 @@ TEST(BoardPage, ARecordCutShortIsNoAreaForVisitors) {
     EXPECT_FALSE(dir.exists("site/area2.htm"));
 }
 
+// A board page names, as the classic page does, the listed files its download directory does
+// not hold: one warning for the area, the first ten named; a quiet run says nothing.
+TEST(BoardPage, FilesNotInTheDownloadDirectoryAreNamed) {
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", filecfg({{"Public", "C:\\L\\1.BBS", "C:\\F"}}));
+    dir.write("L/1.BBS", crlf({"A.ZIP here", "GONE.ZIP not here", "LOST.ZIP nor here"}));
+    dir.write("F/A.ZIP", "a");
+    const std::string says =
+        "travex: 2 files of the listing not in the download directory C:\\F (" + dir.path() +
+        "/F), marked missing: GONE.ZIP LOST.ZIP\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-I", "site/index.html"},
+          std::vector<std::string>{"-A", "1", "-L", "-D", "P.HTM"}}) {
+        dir.write("site/.keep", "");
+        const RunResult result = run(dir, args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.errors, says) << args[0];
+        std::vector<std::string> quiet = args;
+        quiet.push_back("-q");
+        EXPECT_EQ(run(dir, quiet).errors, "") << args[0];
+    }
+}
+
 TEST(BoardPage, ALevelIsAWholeNumberFrom0To65535) {
     ScratchDir dir;
     dir.write("PB/FILECFG.PRO", filecfg({{"Public", "C:\\L\\1.BBS", ""}}));
