@@ -171,6 +171,35 @@ const GatheredOption* gathered_option(char letter) {
     return nullptr;
 }
 
+// How many single-character edits turn `a` into `b`.
+std::size_t edits_between(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The long option within two edits of `typed`, the nearest first; null when none is.
+const char* nearest_long_option(std::string_view typed) {
+    const char* nearest = nullptr;
+    std::size_t fewest = 3;
+    for (const char* known : {"--quiet", "--help", "--version"}) {
+        if (const std::size_t edits = edits_between(typed, known); edits < fewest) {
+            fewest = edits;
+            nearest = known;
+        }
+    }
+    return nearest;
+}
+
 }  // namespace
 
 Text typed_tail_from(const std::vector<std::string>& arguments) {
@@ -214,7 +243,14 @@ void parse_tail(const Text& tail, RunOptions& options) {
             continue;
         }
         const GatheredOption* gathered = gathered_option(letter);
-        if (letter != 'A' && letter != 'B' && gathered == nullptr) continue;
+        if (letter != 'A' && letter != 'B' && gathered == nullptr) {
+            // A long option ("--quiet") is judged as an argument of its own.
+            if (letter != '-') {
+                const Text typed = is_blank(letter) ? Text("-") : Text("-") + tail[i + 1];
+                options.warnings.push_back(typed + " is not an option; see travex --help");
+            }
+            continue;
+        }
         Text value;
         for (std::size_t j = i + 2; j < n && !starts_option(tail, j); ++j) {
             text_append(value, tail[j]);
@@ -223,7 +259,10 @@ void parse_tail(const Text& tail, RunOptions& options) {
                 options.area_number = single_precision(numeric_value(area_text));
             }
         }
-        if (letter == 'A') options.area_given = true;
+        if (letter == 'A') {
+            options.area_given = true;
+            text_append(options.area_typed, value);
+        }
         if (gathered != nullptr) {
             options.*gathered->given = true;
             text_append(options.*gathered->value, value);
@@ -231,7 +270,9 @@ void parse_tail(const Text& tail, RunOptions& options) {
         if (letter == 'B') {
             // The blanks around a value are never part of a URL.
             const std::size_t first = value.find_first_not_of(" \t");
+            options.base_given = true;
             if (first != Text::npos) {
+                options.base_has_value = true;
                 text_append(options.base_url,
                             std::string_view(value).substr(
                                 first, value.find_last_not_of(" \t") + 1 - first));
@@ -245,6 +286,11 @@ void parse_command_line(const std::vector<std::string>& arguments, RunOptions& o
     parse_tail(typed_tail_from(arguments), options);
     for (const std::string& argument : arguments) {
         if (argument == "--quiet") options.quiet = true;
+        if (!argument.starts_with("--") || argument == "--quiet") continue;
+        Text said = argument + " is not an option; ";
+        const char* near = nearest_long_option(argument);
+        said += near != nullptr ? Text("did you mean ") + near + "?" : Text("see travex --help");
+        options.warnings.push_back(said);
     }
 }
 

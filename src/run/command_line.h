@@ -25,7 +25,13 @@ struct RunOptions {
     bool level_given = false;
     Text level;  // the -S value as gathered: the visitor's security level
     bool days_given = false;
-    Text days;  // the -N value as gathered: how many days of new files -I lists
+    Text days;        // the -N value as gathered: how many days of new files -I lists
+    Text area_typed;  // the -A values as typed
+    bool base_given = false;
+    bool base_has_value = false;  // some -B value is more than blanks
+    // What the scan passed over that looks like a typo, in words for standard error; the run
+    // goes on as the option rules say.
+    std::vector<Text> warnings;
 };
 
 // The arguments joined by single spaces, cut at the first CR or NUL, leading spaces removed: the

@@ -45,10 +45,25 @@ int number_option(Console& screen, bool given, const Text& typed, const char* op
     return number;
 }
 
-void show_usage(Console& screen) {
+// The usage text; when nothing on standard error said why, a line there says where to look.
+void show_usage(Console& screen, bool explained = false) {
     screen.report("Usage: ");
     screen.report("");
     screen.report("       TRAVEX -A <area num> -D <dest file> -B <base URL for downloads>");
+    if (!explained) screen.warn_failure("no area to publish; travex --help lists every option");
+}
+
+// What the command line holds that looks like a typo: said on standard error, the run goes on.
+void warn_of_typos(Console& screen, const RunOptions& options) {
+    for (const Text& said : options.warnings) screen.warn(said);
+    if (options.base_given && !options.base_has_value) {
+        screen.warn("-B without a value: the links will be relative to the site's root");
+    }
+    if (options.area_given && options.area_number == 0 &&
+        options.area_typed.find_first_of("0123456789&") == Text::npos) {
+        screen.warn("-A " + clean_text(options.area_typed) +
+                    ": an area is given by its number, as in -A 3");
+    }
 }
 
 }  // namespace
@@ -58,19 +73,20 @@ EndKind run(RunState& state, const std::vector<std::string>& arguments) {
     RunOptions options;
     parse_command_line(arguments, options);
     screen.quiet = options.quiet;
+    warn_of_typos(screen, options);
     const int level = number_option(screen, options.level_given, options.level, "-S", 65535, 0,
                                     "the visitor's security level is");
     const int days = number_option(screen, options.days_given, options.days, "-N", 36500, 30,
                                    "the days of new files are");
     if (level < 0 || days < 0) {
-        show_usage(screen);
+        show_usage(screen, true);
         return EndKind::usage;
     }
     if (options.index_given) {
         if (options.area_given || options.destination_given) {
             screen.warn_failure(
                 "-I publishes every area beside the index; it cannot go with -A or -D");
-            show_usage(screen);
+            show_usage(screen, true);
             return EndKind::usage;
         }
         return publish_board(state, options, chosen_code_page(options), level, days);

@@ -179,7 +179,8 @@ TEST(BoardPage, ALevelIsAWholeNumberFrom0To65535) {
         EXPECT_EQ(result.status, 2) << level;
         EXPECT_TRUE(std::regex_match(
             result.errors,
-            std::regex("travex: -S [^\n]*: the visitor's security level is a whole number from 0 "
+            std::regex("(travex: -1 is not an option; see travex --help\n)?"
+                       "travex: -S [^\n]*: the visitor's security level is a whole number from 0 "
                        "to 65535\n")))
             << level << ": " << result.errors;
     }

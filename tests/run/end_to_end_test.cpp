@@ -150,6 +150,46 @@ TEST_F(Bbs, AnUnchangedPageIsNeverWritten) {
     EXPECT_EQ(dir.list(), (std::vector<std::string>{"PB", "files.htm", "lists"}));
 }
 
+// What looks like a typo on the command line is said on standard error; the console and the exit
+// status stay as the option rules make them.
+TEST_F(Bbs, TyposAreSaidOnStandardErrorAndChangeNothingElse) {
+    const std::string console = run({"-A", "1", "-D", "files.htm", "-B", "/dl"}).console;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* errors;
+    } cases[] = {
+        {{"-A", "1", "-D", "files.htm", "-B", "/dl", "-X"},
+         0,
+         "travex: -X is not an option; see travex --help\n"},
+        {{"-A", "1", "-D", "files.htm", "-B", "/dl", "--quite"},
+         0,
+         "travex: --quite is not an option; did you mean --quiet?\n"},
+        {{"-A", "1", "-D", "files.htm", "-B", "/dl", "--verbose"},
+         0,
+         "travex: --verbose is not an option; see travex --help\n"},
+        {{"-A", "1", "-D", "files.htm", "-B", "/dl", "-q", "-Z"}, 0, ""},
+        {{"-A", "1", "-D", "files.htm", "-B"},
+         0,
+         "travex: -B without a value: the links will be relative to the site's root\n"},
+        {{"-A", "three"},
+         2,
+         "travex: -A three: an area is given by its number, as in -A 3\n"
+         "travex: no area to publish; travex --help lists every option\n"},
+        {{}, 2, "travex: no area to publish; travex --help lists every option\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << c.args.back();
+        EXPECT_EQ(result.errors, c.errors) << c.args.back();
+        if (c.status == 2) {
+            EXPECT_EQ(result.console, kUsage);
+        } else if (c.args.back() != "-Z" && c.args.back() != "-B") {
+            EXPECT_EQ(result.console, console) << c.args.back();
+        }
+    }
+}
+
 TEST_F(Bbs, UsageStopShowsThreeLinesAndTouchesNothing) {
     dir.write("DEFAULT.HTM", "old");
     for (const auto& args : std::vector<std::vector<std::string>>{{}, {"-A", "-5"}, {"-X", "1"}}) {
@@ -226,7 +266,12 @@ TEST_F(Bbs, AQuietRunShowsOnlyFailures) {
          76,
          "\r\nPath not found in module TRAVEX   at address [0-9A-F:]{9}\r\n",
          "travex: [^\n]*NODIR[^\n]*: No such file or directory\n"},
-        {"the usage stop", {"-q"}, "", 2, "Usage: \r\n\r\n       TRAVEX -A [^\r]*\r\n", ""},
+        {"the usage stop",
+         {"-q"},
+         "",
+         2,
+         "Usage: \r\n\r\n       TRAVEX -A [^\r]*\r\n",
+         "travex: no area to publish; travex --help lists every option\n"},
     };
     for (const Case& c : cases) {
         dir.write("lists/files.bbs", c.listing.empty() ? kListing : c.listing);
