@@ -54,6 +54,13 @@ DosName config_file() {
     return canonical_name(config_file_name(), NameOrigin::typed);
 }
 
+// What tells the run where FILECFG.PRO is, for a failure to open it.
+Text config_hint() {
+    const Text dir = environment_value("PROBOARD");
+    if (dir.empty()) return "PROBOARD is not set; set it to ProBoard's system directory";
+    return "PROBOARD=" + dir;
+}
+
 std::int32_t record_number(float area_number) {
     const double rounded = std::nearbyint(static_cast<double>(area_number));
     if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) raise_error(kBadRecordNumber);
@@ -87,7 +94,7 @@ Area decode_area(std::string_view record, std::int32_t number) {
 }
 
 Area read_area(RunState& run, float area_number) {
-    RecordFile file = open_records(run, config_file(), kRecordLength);
+    RecordFile file = open_records(run, config_file(), kRecordLength, config_hint());
     const std::int32_t number = record_number(area_number);
     char record[kRecordLength];
     read_record(file, number, record, kRecordLength);
@@ -100,7 +107,7 @@ Area read_area(RunState& run, float area_number) {
 }
 
 std::vector<Area> read_areas(RunState& run) {
-    RecordFile file = open_records(run, config_file(), kRecordLength);
+    RecordFile file = open_records(run, config_file(), kRecordLength, config_hint());
     const auto count = static_cast<std::int64_t>(file.size() / kRecordLength);
     std::vector<Area> areas;
     areas.reserve(static_cast<std::size_t>(count));

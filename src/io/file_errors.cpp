@@ -44,7 +44,7 @@ Text failure(RunState& run, const DosName& name, const host::HostStatus& status)
 }
 
 void raise_open_error(RunState& run, const host::HostStatus& status, OpenKind kind,
-                      const DosName& name, Site where) {
+                      const DosName& name, Site where, const Text& hint) {
     if (status.error == host::kInterrupted) check_break();
     if (status.error == host::kDosInvalidDrive) {
         const char drive = name.host.drive;
@@ -60,7 +60,11 @@ void raise_open_error(RunState& run, const host::HostStatus& status, OpenKind ki
                                                         : ": " + host::reason(status);
         raise_error(kDeviceUnavailable, variable + "=" + mapped + why, where);
     }
-    raise_error(open_error(status, kind), failure(run, name, status), where);
+    Text why = failure(run, name, status);
+    const bool missing =
+        status.error == host::kDosFileNotFound || status.error == host::kDosPathNotFound;
+    if (missing && !hint.empty()) why += " (" + hint + ")";
+    raise_error(open_error(status, kind), why, where);
 }
 
 void raise_transfer_error(RunState& run, const host::HostStatus& status, const DosName& name,

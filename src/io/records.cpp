@@ -7,13 +7,13 @@
 
 namespace travex {
 
-RecordFile open_records(RunState& run, const DosName& dos, std::size_t length) {
+RecordFile open_records(RunState& run, const DosName& dos, std::size_t length, const Text& hint) {
     check_break();
     run.console.show();
     if (dos.device != DeviceKind::none) raise_error(kDeviceUnavailable);
     RecordFile records;
     const host::HostStatus status = host::open_existing(run.walk, dos.host, true, records.file);
-    if (!status.ok()) raise_open_error(run, status, OpenKind::records, dos);
+    if (!status.ok()) raise_open_error(run, status, OpenKind::records, dos, here(), hint);
     if (!records.file.kind.seekable) {
         raise_error(kPathFileAccessError,
                     failure(run, dos, host::status_of(host::kDosAccessDenied, host::kNotRegular)));

@@ -23,7 +23,9 @@ struct RecordFile {
     std::size_t read_at(std::uint64_t offset, char* area, std::size_t length);
 };
 
-// Opens the regular file `name` for record reads of `record_length` bytes, denying writes.
-RecordFile open_records(RunState& run, const DosName& name, std::size_t record_length);
+// Opens the regular file `name` for record reads of `record_length` bytes, denying writes. A
+// failure to open it says `hint` after its reason.
+RecordFile open_records(RunState& run, const DosName& name, std::size_t record_length,
+                        const Text& hint = Text());
 
 }  // namespace travex

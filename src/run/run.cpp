@@ -59,6 +59,16 @@ void warn_of_typos(Console& screen, const RunOptions& options) {
     if (options.base_given && !options.base_has_value) {
         screen.warn("-B without a value: the links will be relative to the site's root");
     }
+    for (const auto& [what, value] :
+         {std::pair<const char*, Text>{"PROBOARD", environment_value("PROBOARD")},
+          {"-D", clean_text(options.destination)},
+          {"-I", clean_text(options.index_page)}}) {
+        if (value.starts_with("~")) {
+            screen.warn(Text(what) + " " + value +
+                        " begins with ~, which a shell expands only where it is not quoted: "
+                        "write the directory out, or $HOME");
+        }
+    }
     if (options.area_given && options.area_number == 0 &&
         options.area_typed.find_first_of("0123456789&") == Text::npos) {
         screen.warn("-A " + clean_text(options.area_typed) +

@@ -178,6 +178,15 @@ TEST_F(Bbs, TyposAreSaidOnStandardErrorAndChangeNothingElse) {
          "travex: no area to publish; travex --help lists every option\n"},
         {{}, 2, "travex: no area to publish; travex --help lists every option\n"},
     };
+    const RunResult tilde = run({"-A", "1", "-D", "~/files.htm"}, {{"PROBOARD", "~/bbs/PB"}});
+    EXPECT_EQ(tilde.errors.rfind(
+                  "travex: PROBOARD ~/bbs/PB begins with ~, which a shell expands only where it is "
+                  "not quoted: write the directory out, or $HOME\ntravex: -D ~/files.htm begins "
+                  "with ~, which a shell expands only where it is not quoted: write the directory "
+                  "out, or $HOME\n",
+                  0),
+              0u)
+        << tilde.errors;
     for (const Case& c : cases) {
         const RunResult result = run(c.args);
         EXPECT_EQ(result.status, c.status) << c.args.back();

@@ -96,7 +96,11 @@ const Fault kFaults[] = {
     {"the page's directory is missing", [](Tree& t) { t.args[3] = "NOWHERE/FILES.HTM"; },
      "Path not found", 76},
     {"FILECFG.PRO is missing", [](Tree& t) { unlink((t.dir.path() + "/PB/FILECFG.PRO").c_str()); },
-     "File not found", 53, "C:\\PB\\FILECFG.PRO (@/PB/FILECFG.PRO): No such file or directory"},
+     "File not found", 53,
+     "C:\\PB\\FILECFG.PRO (@/PB/FILECFG.PRO): No such file or directory (PROBOARD=C:\\PB)"},
+    {"PROBOARD is not set", [](Tree& t) { t.env.erase("PROBOARD"); }, "File not found", 53,
+     "\\FILECFG.PRO (/FILECFG.PRO): No such file or directory (PROBOARD is not set; set it to "
+     "ProBoard's system directory)"},
     {"the listing is missing", [](Tree& t) { area(t, "2"); }, "File not found", 53,
      "C:\\LISTS\\GONE.BBS (@/LISTS/GONE.BBS): No such file or directory"},
     {"area 0.3", [](Tree& t) { area(t, "0.3"); }, "Bad record number", 63},
