@@ -372,33 +372,17 @@ TEST(Transaction, ARunStoppedAtEachStepOfItsCommitLeavesOldOrNewPages) {
             const std::string console = site.dir.path() + "/.console";
             testing::Environment env = testing::board_env(site.dir.path());
             env["SOURCE_DATE_EPOCH"] = "1700000000";
-            const int tracer = fork();
-            if (tracer == 0) {
-                const int out = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                dup2(out, 1);
-                dup2(out, 2);
-                std::vector<std::string> args = {"/usr/bin/strace",
-                                                 "-f",
-                                                 "-o",
-                                                 "/dev/null",
-                                                 "-e",
-                                                 "trace=renameat,renameat2",
-                                                 "-e",
-                                                 "inject=renameat,renameat2:delay_enter=150000",
-                                                 TRAVEX_BINARY,
-                                                 "-I",
-                                                 "site/index.html"};
-                std::vector<char*> argv;
-                for (std::string& a : args) argv.push_back(a.data());
-                argv.push_back(nullptr);
-                std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
-                for (const auto& [name, value] : env) env_text.push_back(name + "=" + value);
-                std::vector<char*> envp;
-                for (std::string& e : env_text) envp.push_back(e.data());
-                envp.push_back(nullptr);
-                if (chdir(site.dir.path().c_str()) == 0) execve(argv[0], argv.data(), envp.data());
-                _exit(127);
-            }
+            testing::Launch traced;
+            traced.wrapper = {"/usr/bin/strace",
+                              "-f",
+                              "-o",
+                              "/dev/null",
+                              "-e",
+                              "trace=renameat,renameat2",
+                              "-e",
+                              "inject=renameat,renameat2:delay_enter=150000"};
+            const int tracer = testing::start_travex(site.dir.path(), {"-I", "site/index.html"},
+                                                     env, console, traced);
             // The run is the tracer's child; its pages wait under temporary names, then go in
             // place one rename at a time.
             int run = 0;
@@ -416,7 +400,7 @@ TEST(Transaction, ARunStoppedAtEachStepOfItsCommitLeavesOldOrNewPages) {
             }
             ASSERT_GT(run, 0);
             kill(run, signal_number);
-            waitpid(tracer, nullptr, 0);
+            testing::wait_travex(tracer, console, 20);
             for (const auto& [name, bytes] : site.snapshot()) {
                 if (name.starts_with(".travex-")) continue;
                 const auto was = old_pages.find(name);
