@@ -75,13 +75,6 @@ int sweep_temporaries(int dir) {
     return removed;
 }
 
-HostStatus remove_entry(int dir, const std::string& leaf) {
-    if (unlinkat(dir, leaf.c_str(), 0) != 0 && errno != ENOENT) {
-        return from_errno(errno, kDosAccessDenied);
-    }
-    return {};
-}
-
 HostStatus open_state_directory(int dir, bool create, Fd& state) {
     if (create && mkdirat(dir, kStateDirectory, 0700) != 0 && errno != EEXIST) {
         return from_errno(errno, kDosAccessDenied);

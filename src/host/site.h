@@ -1,7 +1,6 @@
 // The directory a run publishes into, as one run at a time holds it: the lock on the directory
-// itself, the sweep of the temporary files a killed run left there, the entries it removes, and
-// the run's state directory beside the pages, ".travex", whose files are opened without
-// following links.
+// itself, the sweep of the temporary files a killed run left there, and the run's state
+// directory beside the pages, ".travex", whose files are opened without following links.
 #pragma once
 
 #include <string>
@@ -25,8 +24,6 @@ HostStatus lock_directory(int dir, int seconds);
 // Removes the temporary files, ".travex-<digits>-<digits>.tmp", that are regular files of this
 // user: what a killed run left. The number removed.
 int sweep_temporaries(int dir);
-// Removes the entry `leaf` of `dir`; one that is not there is no failure.
-HostStatus remove_entry(int dir, const std::string& leaf);
 
 // The state directory in `dir`, made when `create` and it is not there; false when it is not
 // there, or is no directory of its own (a link is not followed).

@@ -50,7 +50,6 @@ PageTarget page_target(RunState& run, const DosName& page) {
              .ok()) {
         target = PageTarget{};
     }
-    target.identity = target.state.identity;
     return target;
 }
 

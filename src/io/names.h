@@ -26,11 +26,10 @@ bool find_file(RunState& run, const DosName& name, host::FileIdentity& identity)
 bool same_file(RunState& run, const DosName& a, const DosName& b);
 
 // Where a page would be written: the host path of the file it replaces or creates, and whether
-// that exists, with its identity. Two pages are one file when either matches.
+// that exists, with its state. Two pages are one file when either matches.
 struct PageTarget {
     std::string path;
     bool exists = false;
-    host::FileIdentity identity;
     host::FileState state;  // which file, how long, when last written and changed
     bool in_place = false;  // a FIFO or character device, written where it stands
 };

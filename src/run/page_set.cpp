@@ -28,7 +28,7 @@ bool one_name(std::string_view a, std::string_view b) {
 
 // Whether two pages are one file: by identity when both exist, else by their names.
 bool one_file(const PageTarget& a, const PageTarget& b) {
-    if (a.exists && b.exists) return a.identity == b.identity;
+    if (a.exists && b.exists) return a.state.identity == b.state.identity;
     if (a.path.empty() || b.path.empty()) return false;
     const auto [dir_a, leaf_a] = split_path(a.path);
     const auto [dir_b, leaf_b] = split_path(b.path);
@@ -48,7 +48,7 @@ void refuse_overlaps(RunState& run, const std::vector<PlannedPage>& pages,
     for (const PlannedPage& page : pages) {
         const PageTarget target = page_target(run, page.name);
         for (const auto& [input, identity] : read) {
-            if (target.exists && target.identity == identity) {
+            if (target.exists && target.state.identity == identity) {
                 raise_error(kFileAlreadyOpen,
                             page.shown + " would replace " + input + ", which the run reads");
             }
