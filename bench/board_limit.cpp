@@ -1,7 +1,9 @@
 // The physical limit of a whole board's run: read every area's listing once, list its download
 // directory and stat each file in it, then write pages of the sizes a run of travex wrote (the
 // files of SITE) to temporary files beside them in OUT, sync once and rename them all. Nothing is
-// looked at in between. Usage: travex_board_limit FILES_DIR SITE OUT
+// looked at in between. Without SITE and OUT it stops after the stats: the least an unchanged
+// run does, which must look at every source of every page to know it unchanged.
+// Usage: travex_board_limit FILES_DIR [SITE OUT]
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,11 +29,11 @@ std::vector<std::string> entries(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: travex_board_limit FILES_DIR SITE OUT\n");
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: travex_board_limit FILES_DIR [SITE OUT]\n");
         return 2;
     }
-    const std::string files = argv[1], site = argv[2], out = argv[3];
+    const std::string files = argv[1];
     std::vector<char> block(65536, 'x');
     for (const std::string& area : entries(files)) {
         const std::string dir = files + "/" + area;
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
         }
         close(fd);
     }
+    if (argc == 2) return 0;
+    const std::string site = argv[2], out = argv[3];
     std::vector<std::pair<std::string, std::string>> renames;
     for (const std::string& page : entries(site)) {
         struct stat st {};

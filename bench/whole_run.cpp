@@ -105,7 +105,8 @@ std::string make_board(long entries, std::string& listing_path) {
 
 // A whole board of `areas` areas of `files` files each, every file in its download directory:
 // the -I run with the new and all files' pages, without the new files' page (-N 0), and the same
-// board again unchanged, whose pages are all left as they were.
+// board again unchanged, whose pages are all left as they were, beside what it cannot do without:
+// reading every listing and stat'ing every file.
 void whole_board(long areas, long files) {
     std::string dir = (fs::temp_directory_path() / "tvbXXXXXX").string();
     if (mkdtemp(dir.data()) == nullptr) std::exit(1);
@@ -142,15 +143,17 @@ void whole_board(long areas, long files) {
     fs::create_directories(dir + "/limit");
     const Timing limit =
         best_of(3, {TRAVEX_BOARD_LIMIT, drive + "/FILES", dir + "/site", dir + "/limit"}, dir, env);
+    const Timing looked = best_of(3, {TRAVEX_BOARD_LIMIT, drive + "/FILES"}, dir, env);
     fs::remove_all(dir + "/site");
     fs::create_directories(dir + "/site");
     const Timing without_new = run(no_new, dir, env);
     std::printf(
         "whole board, %ld areas of %ld files: -I %.3f s; with -N 0 %.3f s; unchanged, "
-        "again %.3f s (%.2fx the first); the limit (read, list, stat, write, one sync) %.3f s "
-        "(-I %.2fx of it)\n",
+        "again %.3f s (%.2fx the first, %.2fx reading every listing and stat'ing every file, "
+        "%.3f s); the limit (read, list, stat, write, one sync) %.3f s (-I %.2fx of it)\n",
         areas, files, first.seconds, without_new.seconds, again.seconds,
-        again.seconds / first.seconds, limit.seconds, first.seconds / limit.seconds);
+        again.seconds / first.seconds, again.seconds / looked.seconds, looked.seconds,
+        limit.seconds, first.seconds / limit.seconds);
     fs::remove_all(dir);
 }
 
