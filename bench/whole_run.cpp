@@ -82,6 +82,7 @@ std::string make_board(long entries, std::string& listing_path) {
     const std::string drive = dir + "/drive_c";
     fs::create_directories(drive + "/PB/FILES/UTILS");
     std::string record(266, '\0');
+    record.replace(0, 9, "Utilities");
     const std::string listing_field = "C:\\PB\\FILES\\UTILS\\FILES.BBS";
     record.replace(80, listing_field.size(), listing_field);
     if (downloads) record.replace(160, 14, "C:\\FILES\\UTILS");
@@ -117,6 +118,8 @@ void whole_board(long areas, long files) {
     char line[160];
     for (long a = 1; a <= areas; ++a) {
         std::string record(266, '\0');
+        const std::string name = "Area " + std::to_string(a);
+        record.replace(0, name.size(), name);
         const std::string files_dir = "C:\\FILES\\A" + std::to_string(a);
         record.replace(160, files_dir.size(), files_dir);
         config << record;

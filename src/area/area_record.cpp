@@ -19,10 +19,18 @@ constexpr std::size_t kPathLength = 80;
 constexpr std::size_t kAccessLevelOffset = 240;  // 16 bits, little-endian
 constexpr std::size_t kAccessFlagsOffset = 242;  // 4 bytes
 constexpr std::size_t kMinimumAgeOffset = 258;
+constexpr std::size_t kExcludedFlagsOffset = 259;  // 4 bytes
 constexpr std::size_t kDateFormatOffset = 263;
 
 std::uint8_t byte_at(std::string_view record, std::size_t offset) {
     return static_cast<std::uint8_t>(record[offset]);
+}
+
+std::uint32_t flags_at(std::string_view record, std::size_t offset) {
+    std::uint32_t flags = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        flags |= std::uint32_t{byte_at(record, offset + i)} << (8 * i);
+    return flags;
 }
 
 }  // namespace
@@ -85,10 +93,9 @@ Area decode_area(std::string_view record, std::int32_t number) {
     area.download_dir = clean_text(record.substr(kDownloadDirOffset, kPathLength));
     area.access_level = static_cast<std::uint16_t>(byte_at(record, kAccessLevelOffset) |
                                                    byte_at(record, kAccessLevelOffset + 1) << 8);
-    for (std::size_t i = 0; i < area.access_flags.size(); ++i) {
-        area.access_flags[i] = byte_at(record, kAccessFlagsOffset + i);
-    }
+    area.access_flags = flags_at(record, kAccessFlagsOffset);
     area.minimum_age = byte_at(record, kMinimumAgeOffset);
+    area.excluded_flags = flags_at(record, kExcludedFlagsOffset);
     area.date_format = byte_at(record, kDateFormatOffset);
     return area;
 }

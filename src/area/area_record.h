@@ -3,7 +3,6 @@
 // field lies in a record.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -25,10 +24,11 @@ struct Area {
     Text listing_path;
     Text download_dir;
     std::uint16_t access_level = 0;
-    std::array<std::uint8_t, 4> access_flags{};
+    std::uint32_t access_flags = 0;  // a caller must have every one; flag A the highest bit
     std::uint8_t minimum_age = 0;
-    std::uint8_t date_format = 0;    // 0 MM/DD/YY, 1 YY/MM/DD, 2 DD/MM/YY
-    std::int64_t areas_in_file = 0;  // how many records FILECFG.PRO held when this one was read
+    std::uint32_t excluded_flags = 0;  // a caller must have none of these
+    std::uint8_t date_format = 0;      // 0 MM/DD/YY, 1 YY/MM/DD, 2 DD/MM/YY
+    std::int64_t areas_in_file = 0;    // how many records FILECFG.PRO held when this one was read
     bool cut = false;  // the file ends inside the record: the fields past its end read as zeros
 };
 

@@ -89,6 +89,12 @@ Text title_html(const BoardSummary& summary) {
     return html;
 }
 
+Text board_name_html(const BoardSummary& summary) {
+    Text html;
+    append_utf8_text(html, summary.board_name, summary.code_page);
+    return html;
+}
+
 // The placeholders of the templates and what each stands for, escaped.
 std::vector<Placeholder> placeholders(const BoardSummary& summary) {
     Text index, fresh, all;
@@ -97,6 +103,7 @@ std::vector<Placeholder> placeholders(const BoardSummary& summary) {
     append_attribute(all, summary.all_link);
     return {{"@AREA_NUMBER@", summary.number == 0 ? Text() : std::to_string(summary.number)},
             {"@AREA_NAME@", title_html(summary)},
+            {"@BOARD_NAME@", board_name_html(summary)},
             {"@FILES@", std::to_string(summary.files)},
             {"@SIZE@", size_text(summary.bytes)},
             {"@UPDATED@", updated_text(summary.updated)},
@@ -108,24 +115,27 @@ std::vector<Placeholder> placeholders(const BoardSummary& summary) {
 
 void append_built_in_board_head(Text& out, const BoardSummary& summary, const Text& counts) {
     const Text title = title_html(summary);
+    const Text board = board_name_html(summary);
     put_line(out, "<!DOCTYPE html>");
     put_line(out, "<html lang=\"en\">");
     put_line(out, "<head>");
     put_line(out, "<meta charset=\"utf-8\">");
     put_line(out, "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
     put_line(out, "<meta name=\"generator\" content=\"travex " TRAVEX_VERSION "\">");
-    put_line(out, "<title>" + title + "</title>");
+    put_line(out, "<title>" + title + (board.empty() || board == title ? "" : " | " + board) +
+                      "</title>");
     put_line(out, kStyle);
     put_line(out, "</head>");
     put_line(out, "<body>");
     Text nav;
     for (const auto& [link, text] :
-         {std::pair{summary.index_link, "All file areas"}, std::pair{summary.new_link, "New files"},
-          std::pair{summary.all_link, "All files"}}) {
+         {std::pair{summary.index_link, board.empty() ? Text("All file areas") : board},
+          std::pair{summary.new_link, Text("New files")},
+          std::pair{summary.all_link, Text("All files")}}) {
         if (link.empty()) continue;
         nav += nav.empty() ? "<nav><a href=\"" : " | <a href=\"";
         append_attribute(nav, link);
-        nav += Text("\">") + text + "</a>";
+        nav += "\">" + text + "</a>";
     }
     if (!nav.empty()) put_line(out, nav + "</nav>");
     put_line(out, "<h1>" + title + "</h1>");

@@ -14,7 +14,8 @@ namespace travex {
 
 // What the head of an area's page or of the index says.
 struct BoardSummary {
-    Text title;       // shown as is (escaped); the area's name, or "File area N"
+    Text title;       // shown as is (escaped): the area's name, or the page's
+    Text board_name;  // in the same code page; empty when the board has none
     long number = 0;  // the area's number; 0 for the index
     long files = 0;
     std::int64_t bytes = 0;    // of the files whose size is known

@@ -79,7 +79,8 @@ void append_index(Text& out, const BoardIndex& index, const Template& head, cons
     BoardSummary summary;
     summary.new_link = index.new_link;
     summary.all_link = index.all_link;
-    summary.title = "File areas";
+    summary.title = index.board_name.empty() ? Text("File areas") : index.board_name;
+    summary.board_name = index.board_name;
     summary.updated = index.updated;
     summary.code_page = index.code_page;
     for (const IndexArea& area : index.areas) {

@@ -58,6 +58,7 @@ struct BoardIndex {
     const std::vector<IndexArea>& areas;
     std::int64_t updated = 0;
     int code_page = 437;
+    Text board_name;  // titles the index; "File areas" when empty
     Text new_link;
     Text all_link;
 };

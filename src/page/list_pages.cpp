@@ -138,6 +138,7 @@ void append_new_files(Text& out, const ListSources& sources, const Date& today, 
         [](const ListedFiles::Row* a, const ListedFiles::Row* b) { return b->date < a->date; });
     BoardSummary summary;
     summary.code_page = code_page;
+    summary.board_name = sources.board_name;
     summary.index_link = sources.index_link;
     summary.all_link = kAllFilesPage;
     summary.updated = day_number(today) * 86400;
@@ -177,6 +178,7 @@ void append_all_files(Text& out, const ListSources& sources, std::size_t page) {
     const std::size_t end = std::min(files.size(), first + per_page);
     BoardSummary summary;
     summary.code_page = code_page;
+    summary.board_name = sources.board_name;
     summary.index_link = sources.index_link;
     summary.new_link = sources.new_link;
     summary.files = static_cast<long>(end - first);

@@ -66,6 +66,7 @@ struct ListSources {
     const std::vector<IndexArea>& areas;
     const ListedFiles& files;
     int code_page = 437;
+    Text board_name;
     Text index_link;
     Text new_link;  // empty with no new files' page
     const Template& head;

@@ -40,6 +40,7 @@ struct Hash {
     void summary(const BoardSummary& s) {
         text(TRAVEX_VERSION);
         text(s.title);
+        text(s.board_name);
         for (const std::int64_t n :
              {std::int64_t{s.number}, std::int64_t{s.files}, s.bytes, s.updated,
               std::int64_t{s.code_page}, std::int64_t{s.counters}}) {
@@ -91,6 +92,7 @@ std::uint64_t index_key(const BoardIndex& index, const Template& head, const Tem
     hash.text(TRAVEX_VERSION);
     hash.number(index.updated);
     hash.number(index.code_page);
+    hash.text(index.board_name);
     hash.text(index.new_link);
     hash.text(index.all_link);
     hash.templ(head);
@@ -105,6 +107,7 @@ std::uint64_t lists_key(const ListSources& sources, const Date& today, int days)
     hash.date(today);
     hash.number(days);
     hash.number(sources.code_page);
+    hash.text(sources.board_name);
     hash.text(sources.index_link);
     hash.text(sources.new_link);
     hash.templ(sources.head);

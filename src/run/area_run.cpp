@@ -183,8 +183,8 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     BoardSummary summary =
         summarize(rows, listing.has_state ? listing.state.modified_s : std::int64_t{-1},
                   host::clock_seconds());
-    summary.title =
-        job.area.name.empty() ? "File area " + std::to_string(job.area.number) : job.area.name;
+    summary.title = job.area.name;
+    summary.board_name = job.board_name;
     summary.number = job.area.number;
     summary.index_link = job.index_link;
     summary.new_link = job.new_link;
@@ -235,13 +235,16 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
 
 }  // namespace
 
-Text hidden_from_visitors(const Area& area, int level) {
-    if (area.access_level > level) {
+Text hidden_from_visitors(const Area& area, const Visitor& visitor) {
+    if (area.access_level > visitor.level) {
         const Text needed = std::to_string(area.access_level);
         return "access level " + needed + " (-S " + needed + " publishes it)";
     }
-    for (const std::uint8_t flags : area.access_flags) {
-        if (flags != 0) return "it requires access flags";
+    if (const std::uint32_t lacked = area.access_flags & ~visitor.flags; lacked != 0) {
+        return "it requires flags " + flags_text(lacked) + ", which the visitor lacks";
+    }
+    if (const std::uint32_t barred = area.excluded_flags & visitor.flags; barred != 0) {
+        return "it excludes flags " + flags_text(barred) + ", which the visitor has";
     }
     if (area.minimum_age > 0) return "minimum age " + std::to_string(area.minimum_age);
     return Text();
@@ -264,8 +267,11 @@ PublishedArea publish_area(RunState& run, const AreaJob& job) {
     const DosName name = job.made_leaf.empty()
                              ? canonical_name(clean_text(job.destination), NameOrigin::page)
                              : made_name(job.directory, job.made_leaf);
-    const std::vector<DosName> inputs = {config_file(), sources.listing.name};
-    if (job.board) return write_board(run, job, sources, name, base, inputs);
+    std::vector<DosName> inputs = {config_file(), sources.listing.name};
+    if (job.board) {
+        inputs.push_back(board_config_file());
+        return write_board(run, job, sources, name, base, inputs);
+    }
     write_classic(run, job, sources, name, base, inputs);
     PublishedArea published;
     published.files = static_cast<long>(sources.listing.entries.size());

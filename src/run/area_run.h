@@ -4,6 +4,7 @@
 #pragma once
 
 #include "area/area_record.h"
+#include "area/board_config.h"
 #include "dos/text.h"
 #include "io/publication.h"
 #include "io/run_state.h"
@@ -29,6 +30,7 @@ struct AreaJob {
     Text index_link;     // the board page's way back to the index; empty for none
     Text new_link;       // the board page's links to the new and all files; empty for none
     Text all_link;
+    Text board_name;              // from CONFIG.PRO; empty for none
     ListedFiles* kept = nullptr;  // with -I: where the rows go for the pages of every area's files
     std::uint32_t kept_area = 0;  // the area's place among the index's areas
     // With -I: the page waits for the board's one commit, and an area whose last page listed
@@ -53,8 +55,9 @@ struct PublishedArea {
 
 PublishedArea publish_area(RunState& run, const AreaJob& job);
 
-// Why a visitor without an account may not list the area, as the console says it; empty when
-// they may: its access level above `level`, an access flag it requires, or a minimum age.
-Text hidden_from_visitors(const Area& area, int level);
+// Why the visitor may not list the area, as the console says it; empty when they may: its access
+// level above theirs, a flag it requires that they lack, a flag it excludes that they have, or a
+// minimum age, since a visitor's age is not known.
+Text hidden_from_visitors(const Area& area, const Visitor& visitor);
 
 }  // namespace travex

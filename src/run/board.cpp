@@ -34,8 +34,9 @@ void write_all_files(RunState& run, Board& board, Publication& publication, bool
         if (!render) continue;
         OpenedPage page = open_whole(run, board, made_name(board.directory, leaf), kHeadTemplate,
                                      kFootTemplate, "the page");
-        const ListSources sources{board.published, board.files, board.code_page, board.index_link,
-                                  board.new_link,  *page.head,  *page.foot};
+        const ListSources sources{board.published,  board.files,      board.code_page,
+                                  board.board_name, board.index_link, board.new_link,
+                                  *page.head,       *page.foot};
         append_all_files(out, sources, number);
         hand_over(page, out, publication, Rank::list);
     }
@@ -47,6 +48,7 @@ bool lists_to_render(RunState& run, Board& board, const Date& today, int days) {
     const ListSources sources{board.published,
                               board.files,
                               board.code_page,
+                              board.board_name,
                               board.index_link,
                               board.new_link,
                               board.templates.read(run, kHeadTemplate),
@@ -75,7 +77,8 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
     Text out;
     screen.write_open("Writing index...");
     const BoardIndex value{board.published, board.updated >= 0 ? board.updated : now,
-                           board.code_page, board.new_link, kAllFilesPage};
+                           board.code_page, board.board_name,
+                           board.new_link,  kAllFilesPage};
     const std::uint64_t key = index_key(value, board.templates.read(run, kIndexHeadTemplate),
                                         board.templates.read(run, kIndexFootTemplate));
     board.now.records.push_back(PageRecord{board.index_link, key, {}});
@@ -93,9 +96,9 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
         if (render) {
             OpenedPage page = open_whole(run, board, made_name(board.directory, kNewFilesPage),
                                          kHeadTemplate, kFootTemplate, "the page");
-            const ListSources sources{board.published,  board.files, board.code_page,
-                                      board.index_link, Text(),      *page.head,
-                                      *page.foot};
+            const ListSources sources{board.published,  board.files,      board.code_page,
+                                      board.board_name, board.index_link, Text(),
+                                      *page.head,       *page.foot};
             append_new_files(out, sources, date_of_time(now), days);
             hand_over(page, out, publication, Rank::list);
         }

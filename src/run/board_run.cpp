@@ -53,7 +53,7 @@ std::vector<PlannedPage> planned_pages(const Text& index, const Text& directory,
 // Every file the run may read: FILECFG.PRO, every listing it names, published or not, and the
 // templates that are present.
 std::vector<DosName> inputs_of(const std::vector<Area>& areas, Templates& templates) {
-    std::vector<DosName> inputs = {config_file()};
+    std::vector<DosName> inputs = {config_file(), board_config_file()};
     DosName name;
     for (const Area& area : areas) {
         // A listing with a bad name is read by no one; its area fails on its own.
@@ -113,6 +113,7 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
     job.index_link = board.index_link;
     job.new_link = board.new_link;
     job.all_link = kAllFilesPage;
+    job.board_name = board.board_name;
     job.kept = &board.files;
     job.kept_area = static_cast<std::uint32_t>(board.published.size());
     const std::size_t kept_before = board.files.rows.size();
@@ -146,11 +147,17 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
     run.walk.forget();
 }
 
+// An area of FILECFG.PRO as the board reads it: one with a name, and a listing or a download
+// directory.
+bool is_board_area(const Area& area) {
+    return !area.name.empty() && !listing_file(area).empty();
+}
+
 // A drive that an area to be published names and that has no Linux directory would fail every
 // such area alike: it ends the run before any page is written.
-void refuse_unmapped_drives(const std::vector<Area>& areas, int level) {
+void refuse_unmapped_drives(const std::vector<Area>& areas, const Visitor& visitor) {
     for (const Area& area : areas) {
-        if (listing_file(area).empty() || !hidden_from_visitors(area, level).empty()) continue;
+        if (!is_board_area(area) || !hidden_from_visitors(area, visitor).empty()) continue;
         for (const Text& name : {listing_file(area), area.download_dir}) {
             DosName dos;
             if (!valid_name(name, NameOrigin::record, dos) || dos.host.drive == 0 ||
@@ -192,8 +199,13 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     screen.write_open(text_concat(text_concat("Reading ", kConfigFileName), "..."));
     const std::vector<Area> areas = read_areas(run);
     screen.write_line("done.");
+    const BoardConfig config = read_board_config(run);
+    const Visitor visitor = visitor_of(config, options.level_given, level);
+    screen.write_line("Visitor: level " + std::to_string(visitor.level) + ", flags " +
+                      flags_text(visitor.flags) + " (" + visitor.source + ")");
 
     Board board;
+    board.board_name = config.board_name;
     board.directory = index_directory(options.index_page);
     const DosName index_name = canonical_name(index, NameOrigin::page);
     const std::vector<PlannedPage> pages =
@@ -201,7 +213,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     const std::vector<DosName> inputs = inputs_of(areas, board.templates);
     refuse_overlaps(run, pages, inputs);
     refuse_reserved_names(run, pages.front(), inputs);
-    refuse_unmapped_drives(areas, level);
+    refuse_unmapped_drives(areas, visitor);
     run.walk.forget();  // the directories the checks walked
     const BoardDirectory site = open_site(run, index_name, board.directory);
     board.before = site.manifest;
@@ -211,8 +223,8 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     board.code_page = code_page;
     Publication publication(run);
     for (const Area& area : areas) {
-        if (listing_file(area).empty()) continue;  // neither listing nor download directory
-        if (const Text why = hidden_from_visitors(area, level); !why.empty()) {
+        if (!is_board_area(area)) continue;
+        if (const Text why = hidden_from_visitors(area, visitor); !why.empty()) {
             skip_area(run, area, why, board, publication);
             continue;
         }

@@ -76,6 +76,30 @@ void warn_of_typos(Console& screen, const RunOptions& options) {
     }
 }
 
+// A board page of one area is for the board's visitor: the area must be whole, named and one
+// that a new caller may list. The page shows the board's name.
+void check_board_area(RunState& state, const RunOptions& options, int level, AreaJob& job) {
+    // A record cut short reads its access fields as zeros: ProBoard takes it for no area.
+    if (job.area.cut) {
+        raise_error(kPermissionDenied,
+                    "area " + std::to_string(job.area.number) + " of " + config_file_name() +
+                        " is cut short: the file ends inside its record, so who may see "
+                        "the area is not known");
+    }
+    if (job.area.name.empty()) {
+        raise_error(kPermissionDenied, "area " + std::to_string(job.area.number) + " of " +
+                                           config_file_name() +
+                                           " has no name, so it is no area to the board");
+    }
+    const BoardConfig config = read_board_config(state);
+    job.board_name = config.board_name;
+    const Visitor visitor = visitor_of(config, options.level_given, level);
+    if (const Text why = hidden_from_visitors(job.area, visitor); !why.empty()) {
+        raise_error(kPermissionDenied, "area " + std::to_string(job.area.number) +
+                                           " is not for visitors without an account: " + why);
+    }
+}
+
 }  // namespace
 
 EndKind run(RunState& state, const std::vector<std::string>& arguments) {
@@ -119,19 +143,7 @@ EndKind run(RunState& state, const std::vector<std::string>& arguments) {
     job.area = read_area(state, options.area_number);
     screen.write_line("done.");
     job.board = options.board_page;
-    if (job.board) {
-        // A record cut short reads its access fields as zeros: ProBoard takes it for no area.
-        if (job.area.cut) {
-            raise_error(kPermissionDenied,
-                        "area " + std::to_string(job.area.number) + " of " + config_file_name() +
-                            " is cut short: the file ends inside its record, so who may see "
-                            "the area is not known");
-        }
-        if (const Text why = hidden_from_visitors(job.area, level); !why.empty()) {
-            raise_error(kPermissionDenied, "area " + std::to_string(job.area.number) +
-                                               " is not for visitors without an account: " + why);
-        }
-    }
+    if (job.board) check_board_area(state, options, level, job);
     publish_area(state, job);
     return EndKind::normal;
 }

@@ -36,6 +36,7 @@ TEST(DecodeArea, TakesEachFieldFromItsPlace) {
                                                {240, "\x10\x27"},
                                                {242, std::string("\x01\x00\x00\x80", 4)},
                                                {258, "\x12"},
+                                               {259, std::string("\x00\x01\x00\x40", 4)},
                                                {263, "\x02"}}),
                                   7);
     EXPECT_EQ(area.number, 7);
@@ -43,8 +44,9 @@ TEST(DecodeArea, TakesEachFieldFromItsPlace) {
     EXPECT_EQ(area.listing_path, "C:\\A.BBS XYZ") << "NULs are spaces";
     EXPECT_EQ(area.download_dir, "\tC:\\FILES\\UTILS\t") << "only spaces are trimmed";
     EXPECT_EQ(area.access_level, 10000) << "16 bits, little-endian";
-    EXPECT_EQ(area.access_flags, (std::array<std::uint8_t, 4>{1, 0, 0, 0x80}));
+    EXPECT_EQ(area.access_flags, 0x80000001u) << "32 bits, little-endian";
     EXPECT_EQ(area.minimum_age, 18);
+    EXPECT_EQ(area.excluded_flags, 0x40000100u);
     EXPECT_EQ(area.date_format, 2);
 
     const Area empty = decode_area(std::string(266, '\0'), 1);

@@ -193,6 +193,7 @@ TEST_F(Browser, TheBoardPageShowsTheFilesAsTheBoardDoesAndFitsTheWindow) {
     ScratchDir dir;
     std::string config(266, '\0');
     config.replace(0, 5, "Tools");
+    config.replace(0, 5, "Tools");
     config.replace(80, 8, "C:\\T.BBS");
     config.replace(160, 8, "C:\\FILES");
     dir.write("FILECFG.PRO", config);
@@ -252,6 +253,7 @@ std::string attribute(const std::string& dom, const std::string& name) {
 TEST_F(Browser, HeadersSortByValueAndTheBoxFiltersWithoutAnyRequest) {
     ScratchDir dir;
     std::string config(266, '\0');
+    config.replace(0, 5, "Tools");
     config.replace(80, 8, "C:\\T.BBS");
     config.replace(160, 8, "C:\\FILES");
     dir.write("FILECFG.PRO", config);
@@ -311,6 +313,7 @@ TEST_F(Browser, HeadersSortByValueAndTheBoxFiltersWithoutAnyRequest) {
 TEST_F(Browser, SortingTwentyThousandRowsTakesLittleTime) {
     ScratchDir dir;
     std::string config(266, '\0');
+    config.replace(0, 5, "Tools");
     config.replace(80, 8, "C:\\T.BBS");
     dir.write("FILECFG.PRO", config);
     std::string listing;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -21,14 +23,19 @@ using testing::ScratchDir;
 struct Record {
     std::string name, listing, files;
     unsigned level = 0;
-    unsigned char flags = 0;
+    std::uint32_t flags = 0;
     unsigned char age = 0;
     unsigned char date_format = 0;
+    std::uint32_t excluded = 0;
 };
 
+void put_flags(std::string& bytes, std::size_t at, std::uint32_t flags) {
+    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(flags >> (8 * i));
+}
+
 // A FILECFG.PRO record: name at 0, listing at 80, download directory at 160, access level at 240
-// (16 bits, little-endian), the first access flag byte at 242, minimum age at 258, date format
-// at 263.
+// (16 bits, little-endian), the access flags at 242 (32 bits, little-endian, flag A the highest),
+// minimum age at 258, excluded flags at 259, date format at 263.
 std::string record(const Record& r) {
     std::string bytes(266, '\0');
     bytes.replace(0, r.name.size(), r.name);
@@ -36,8 +43,9 @@ std::string record(const Record& r) {
     bytes.replace(160, r.files.size(), r.files);
     bytes[240] = static_cast<char>(r.level & 0xFF);
     bytes[241] = static_cast<char>(r.level >> 8);
-    bytes[242] = static_cast<char>(r.flags);
+    put_flags(bytes, 242, r.flags);
     bytes[258] = static_cast<char>(r.age);
+    put_flags(bytes, 259, r.excluded);
     bytes[263] = static_cast<char>(r.date_format);
     return bytes;
 }
@@ -68,7 +76,8 @@ TEST(BoardPage, OnlyWhatAVisitorMaySeeIsPublished) {
     const RunResult result = run(dir, {"-I", "site/index.html"});
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_NE(result.console.find("Skipping area 2: access level 100 (-S 100 publishes it).\r\n"
-                                  "Skipping area 3: it requires access flags.\r\n"
+                                  "Skipping area 3: it requires flags "
+                                  "-----------------------------4--, which the visitor lacks.\r\n"
                                   "Skipping area 4: minimum age 18.\r\n"
                                   "Writing index...done.\r\n"),
               std::string::npos)
@@ -120,6 +129,149 @@ TEST(BoardPage, OnlyWhatAVisitorMaySeeIsPublished) {
             EXPECT_EQ(dir.read("P.HTM"), "old") << "no page is written";
         }
     }
+}
+
+// CONFIG.PRO: the sysop's name at 81 and the board's at 1354 (36 bytes, NUL-terminated), the new
+// caller's level at 422 (16 bits) and flags at 426 (32 bits), all little-endian; 2,000 bytes.
+std::string config_pro(unsigned level, std::uint32_t flags, const std::string& board) {
+    std::string bytes(2000, '\0');
+    bytes.replace(81, 5, "Sysop");
+    bytes[422] = static_cast<char>(level & 0xFF);
+    bytes[423] = static_cast<char>(level >> 8);
+    put_flags(bytes, 426, flags);
+    bytes.replace(1354, board.size(), board);
+    return bytes;
+}
+
+// The visitor is a new caller of the board: CONFIG.PRO's new-user level, unless -S gives one,
+// and its new-user flags, which an area may require or exclude. Without the file, or with one too
+// short to hold them, the visitor is level 0 (or -S) without flags. An area without a name is no
+// area at all.
+TEST(BoardPage, TheVisitorIsANewCallerAsConfigProHasHim) {
+    ScratchDir dir;
+    constexpr std::uint32_t kA = 0x80000000, kB = 0x40000000;
+    dir.write("PB/FILECFG.PRO", filecfg({{"Public", "C:\\L\\1.BBS", "", 10},
+                                         {"Flag A", "C:\\L\\2.BBS", "", 0, kA},
+                                         {"Flag B", "C:\\L\\3.BBS", "", 0, kB},
+                                         {"Not for A", "C:\\L\\4.BBS", "", 0, 0, 0, 0, kA},
+                                         {"Members", "C:\\L\\5.BBS", "", 100},
+                                         {"  ", "C:\\L\\6.BBS", ""}}));
+    for (const char* n : {"1", "2", "3", "4", "5", "6"}) {
+        dir.write(std::string("L/") + n + ".BBS", "F" + std::string(n) + ".ZIP a\r\n");
+    }
+    const std::string none = "--------------------------------";
+    struct Case {
+        std::string config;  // empty for none
+        std::vector<std::string> options;
+        const char* visitor;
+        std::vector<int> published;
+        const char* warning;
+    };
+    const std::string level_10_a = config_pro(10, kA, "  The <&> BBS  ");
+    const std::string short_one = level_10_a.substr(0, 1389);
+    const Case cases[] = {
+        {"", {}, "level 0, flags -------------------------------- (no CONFIG.PRO)", {4}, ""},
+        {"", {"-S", "10"}, "level 10, flags -------------------------------- (-S)", {1, 4}, ""},
+        {short_one,
+         {},
+         "level 0, flags -------------------------------- (no CONFIG.PRO)",
+         {4},
+         "travex: C:\\PB\\CONFIG.PRO (@/PB/CONFIG.PRO) is 1389 bytes, shorter than 1,390; the "
+         "board's name and new callers' rights are not used\n"},
+        {level_10_a,
+         {},
+         "level 10, flags A------------------------------- (CONFIG.PRO)",
+         {1, 2},
+         ""},
+        {level_10_a,
+         {"-S", "100"},
+         "level 100, flags A------------------------------- (-S and CONFIG.PRO)",
+         {1, 2, 5},
+         ""},
+        {level_10_a,
+         {"-S", "0"},
+         "level 0, flags A------------------------------- "
+         "(-S and CONFIG.PRO)",
+         {2},
+         ""},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        const std::string site = "site" + std::to_string(++round);
+        if (c.config.empty()) {
+            std::remove((dir.path() + "/PB/CONFIG.PRO").c_str());
+        } else {
+            dir.write("PB/CONFIG.PRO", c.config);
+        }
+        dir.write(site + "/.keep", "");
+        std::vector<std::string> args = {"-I", site + "/index.html"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult result = run(dir, args);
+        EXPECT_EQ(result.status, 0) << round << result.errors;
+        std::string warning = c.warning;
+        if (const auto at = warning.find('@'); at != std::string::npos) {
+            warning.replace(at, 1, dir.path());
+        }
+        EXPECT_EQ(result.errors, warning) << round;
+        EXPECT_NE(result.console.find(
+                      "Reading FILECFG.PRO...done.\r\nVisitor: " + std::string(c.visitor) + "\r\n"),
+                  std::string::npos)
+            << round << result.console;
+        for (int area = 1; area <= 6; ++area) {
+            const bool listed =
+                std::find(c.published.begin(), c.published.end(), area) != c.published.end();
+            EXPECT_EQ(dir.exists(site + "/area" + std::to_string(area) + ".htm"), listed)
+                << round << " area " << area;
+            EXPECT_EQ(dir.read(site + "/all.htm").find("F" + std::to_string(area) + ".ZIP") !=
+                          std::string::npos,
+                      listed)
+                << round << " area " << area;
+        }
+        EXPECT_EQ(result.console.find("Skipping area 6"), std::string::npos)
+            << "an area without a name is passed over as an unset record";
+    }
+    const RunResult flagged = run(dir, {"-I", "site1/index.html"});
+    EXPECT_NE(
+        flagged.console.find("Skipping area 3: it requires flags -B------------------------------, "
+                             "which the visitor lacks.\r\n"
+                             "Skipping area 4: it excludes flags A-------------------------------, "
+                             "which the visitor has.\r\n"),
+        std::string::npos)
+        << flagged.console;
+    EXPECT_FALSE(dir.exists("site1/area4.htm")) << "the page an earlier run made for area 4 goes";
+
+    // The board's name, escaped, titles the index and leads every page's navigation.
+    const std::string index = dir.read("site1/index.html");
+    EXPECT_NE(index.find("<title>The &lt;&amp;&gt; BBS</title>"), std::string::npos) << index;
+    EXPECT_NE(index.find("<h1>The &lt;&amp;&gt; BBS</h1>"), std::string::npos);
+    const std::string area = dir.read("site1/area1.htm");
+    EXPECT_NE(area.find("<title>Public | The &lt;&amp;&gt; BBS</title>"), std::string::npos)
+        << area;
+    EXPECT_NE(area.find("<nav><a href=\"index.html\">The &lt;&amp;&gt; BBS</a>"),
+              std::string::npos);
+    dir.write("PB/CONFIG.PRO", config_pro(10, kA, "   "));
+    EXPECT_EQ(run(dir, {"-I", "site1/index.html"}).status, 0);
+    EXPECT_NE(dir.read("site1/index.html").find("<title>File areas</title>"), std::string::npos)
+        << "a blank name is none";
+    EXPECT_NE(dir.read("site1/area1.htm").find("<title>Public</title>"), std::string::npos)
+        << "and an area page that shows it is rendered again";
+
+    // One area on its own: the same visitor; an area without a name is none for the board page,
+    // and the classic page is as it always was.
+    dir.write("PB/CONFIG.PRO", level_10_a);
+    EXPECT_EQ(run(dir, {"-A", "1", "-L", "-D", "P.HTM"}).status, 0);
+    EXPECT_NE(dir.read("P.HTM").find("The &lt;&amp;&gt; BBS"), std::string::npos);
+    const RunResult lacking = run(dir, {"-A", "3", "-L", "-D", "P.HTM"});
+    EXPECT_EQ(lacking.status, 70);
+    EXPECT_EQ(lacking.errors,
+              "travex: area 3 is not for visitors without an account: it requires flags "
+              "-B------------------------------, which the visitor lacks\n");
+    const RunResult nameless = run(dir, {"-A", "6", "-L", "-D", "P.HTM"});
+    EXPECT_EQ(nameless.status, 70);
+    EXPECT_EQ(nameless.errors,
+              "travex: area 6 of C:\\PB\\FILECFG.PRO has no name, so it is no area to the board\n");
+    EXPECT_EQ(run(dir, {"-A", "6", "-D", "P.HTM"}).status, 0);
+    EXPECT_NE(dir.read("P.HTM").find("F6.ZIP"), std::string::npos);
 }
 
 // A record the file does not hold whole is no area for visitors: its access fields would read as

@@ -183,9 +183,11 @@ TEST(WholeBoard, PublishesEveryAreaBesideTheIndexAndPassesOverThoseThatFail) {
                                         "area5.htm", "index.html", "new.htm"}));
 
     const std::string console = result.console;
-    EXPECT_EQ(
-        console.rfind("Reading FILECFG.PRO...done.\r\nReading C:\\LISTS\\ARC.BBS...done.\r\n", 0),
-        0u)
+    EXPECT_EQ(console.rfind("Reading FILECFG.PRO...done.\r\nVisitor: level 0, flags "
+                            "-------------------------------- (no CONFIG.PRO)\r\nReading "
+                            "C:\\LISTS\\ARC.BBS...done.\r\n",
+                            0),
+              0u)
         << console;
     EXPECT_NE(console.find("Reading C:\\LISTS\\GONE.BBS...\r\nFile not found in module TRAVEX"),
               std::string::npos)
@@ -409,7 +411,11 @@ TEST(WholeBoard, NoPageIsWrittenOverAFileTheRunReadsOrOverAnotherPage) {
         const RunResult result = board.run({"-I", c.index, "-B", "/files/"});
         EXPECT_EQ(result.status, 55) << c.what << "\n" << result.console << result.errors;
         EXPECT_EQ(
-            result.console.rfind("Reading FILECFG.PRO...done.\r\n\r\nFile already open in", 0), 0u)
+            result.console.rfind("Reading FILECFG.PRO...done.\r\nVisitor: level 0, flags "
+                                 "-------------------------------- (no CONFIG.PRO)\r\n\r\nFile "
+                                 "already open in",
+                                 0),
+            0u)
             << c.what << "\n"
             << result.console;
         EXPECT_EQ(files_of(board.dir), before) << c.what << ": nothing changes on disk";

@@ -81,6 +81,9 @@ std::string filecfg(const std::vector<AreaFields>& areas) {
     std::string bytes;
     for (const AreaFields& area : areas) {
         std::string record(266, '\0');
+        const std::string name =
+            area.name.value_or("File area " + std::to_string(bytes.size() / 266 + 1));
+        record.replace(0, std::min<std::size_t>(name.size(), 80), name, 0, 80);
         record.replace(80, std::min<std::size_t>(area.listing.size(), 80), area.listing, 0, 80);
         record.replace(160, std::min<std::size_t>(area.files.size(), 80), area.files, 0, 80);
         bytes += record;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace travex::testing {
@@ -28,10 +30,17 @@ class ScratchDir {
     std::string previous_cwd_;
 };
 
-// A FILECFG.PRO of records with the given listing and file paths, NUL-padded.
+// A FILECFG.PRO of records with the given listing and file paths, NUL-padded, each area named
+// "File area N" unless it is given a name.
 struct AreaFields {
+    AreaFields(std::string listing_path, std::string files_dir,
+               std::optional<std::string> area_name = std::nullopt)
+        : listing(std::move(listing_path)),
+          files(std::move(files_dir)),
+          name(std::move(area_name)) {}
     std::string listing;
     std::string files;
+    std::optional<std::string> name;
 };
 std::string filecfg(const std::vector<AreaFields>& areas);
 

@@ -1,0 +1,98 @@
+#include "area/board_config.h"
+
+#include "area/area_record.h"
+#include "host/reading.h"
+#include "io/breaks.h"
+#include "io/file_errors.h"
+#include "io/names.h"
+
+namespace travex {
+
+namespace {
+
+constexpr std::size_t kNewUserLevelOffset = 422;  // 16 bits, little-endian
+constexpr std::size_t kNewUserFlagsOffset = 426;  // 4 bytes, little-endian
+constexpr std::size_t kBoardNameOffset = 1354;
+constexpr std::size_t kNameLength = 36;  // NUL-terminated
+
+std::uint32_t byte_at(std::string_view bytes, std::size_t offset) {
+    return static_cast<std::uint8_t>(bytes[offset]);
+}
+
+Text name_at(std::string_view bytes, std::size_t offset) {
+    const std::string_view field = bytes.substr(offset, kNameLength);
+    return clean_text(field.substr(0, field.find('\0')));
+}
+
+}  // namespace
+
+DosName board_config_file() {
+    return canonical_name(text_concat(system_dir(), kBoardConfigName), NameOrigin::typed);
+}
+
+BoardConfig decode_board_config(std::string_view bytes) {
+    BoardConfig config;
+    config.read = true;
+    config.board_name = name_at(bytes, kBoardNameOffset);
+    config.new_user_level = static_cast<std::uint16_t>(
+        byte_at(bytes, kNewUserLevelOffset) | byte_at(bytes, kNewUserLevelOffset + 1) << 8);
+    for (std::size_t i = 0; i < 4; ++i) {
+        config.new_user_flags |= byte_at(bytes, kNewUserFlagsOffset + i) << (8 * i);
+    }
+    return config;
+}
+
+BoardConfig read_board_config(RunState& run) {
+    check_break();
+    const DosName name = board_config_file();
+    host::HostFile file;
+    host::HostStatus status = host::open_existing(run.walk, name.host, true, file);
+    if (status.error == host::kDosFileNotFound || status.error == host::kDosPathNotFound) {
+        return BoardConfig();
+    }
+    if (status.ok() && !file.kind.seekable) {
+        status = host::status_of(host::kDosAccessDenied, host::kNotRegular);
+    }
+    Text bytes(kBoardConfigNeeded, '\0');
+    std::size_t got = 0;
+    while (status.ok() && got < bytes.size()) {
+        std::size_t part = 0;
+        status = host::read_file(file, got, bytes.data() + got, bytes.size() - got, part);
+        if (part == 0) break;
+        got += part;
+    }
+    const Text unused = "; the board's name and new callers' rights are not used";
+    if (!status.ok()) {
+        run.console.warn(failure(run, name, status) + unused);
+        return BoardConfig();
+    }
+    if (got < kBoardConfigNeeded) {
+        run.console.warn(described(run, name) + " is " + std::to_string(got) +
+                         " bytes, shorter than 1,390" + unused);
+        return BoardConfig();
+    }
+    return decode_board_config(bytes);
+}
+
+Visitor visitor_of(const BoardConfig& config, bool level_given, int level) {
+    Visitor visitor;
+    visitor.level = level_given || !config.read ? level : config.new_user_level;
+    visitor.flags = config.new_user_flags;
+    if (!config.read) {
+        visitor.source = level_given ? "-S" : "no CONFIG.PRO";
+    } else {
+        visitor.source = level_given ? "-S and CONFIG.PRO" : "CONFIG.PRO";
+    }
+    return visitor;
+}
+
+Text flags_text(std::uint32_t flags) {
+    static constexpr char kNames[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456";
+    Text text(32, '-');
+    for (std::size_t i = 0; i < 32; ++i) {
+        if (flags & (std::uint32_t{1} << (31 - i))) text[i] = kNames[i];
+    }
+    return text;
+}
+
+}  // namespace travex
