@@ -14,6 +14,7 @@ import time
 
 def record(listing, files):
     r = bytearray(266)
+    r[0:5] = b"Files"
     r[80:80 + len(listing)] = listing.encode()
     r[160:160 + len(files)] = files.encode()
     return bytes(r)

@@ -12,13 +12,6 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool is_size_or_date(std::string_view word) {
-    for (const char c : word) {
-        if (!is_digit(c) && c != '/' && c != '-' && c != '.') return false;
-    }
-    return true;
-}
-
 // A download counter "[ 12]" starting at `at`: the position after its "]", or npos; its value
 // in `value`.
 std::size_t counter_end(std::string_view line, std::size_t at, std::int32_t& value) {
@@ -36,9 +29,13 @@ std::size_t counter_end(std::string_view line, std::size_t at, std::int32_t& val
     return k + 1;
 }
 
-std::string_view trim_trailing_blanks(std::string_view text) {
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-    return text;
+// Whether the word at `at` is made of digits, "/", "-" and "." only.
+bool size_or_date_chars(std::string_view line, std::size_t at) {
+    for (; at < line.size() && !is_blank(line[at]); ++at) {
+        const char c = line[at];
+        if (!is_digit(c) && c != '/' && c != '-' && c != '.') return false;
+    }
+    return true;
 }
 
 bool all_digits(std::string_view word) {
@@ -81,22 +78,6 @@ bool date_of(std::string_view y, std::string_view m, std::string_view d, Date& d
     return true;
 }
 
-// The size and the date in a run of size and date words.
-void read_words(std::string_view words, int date_format, EntryLine& out) {
-    std::size_t at = find_nonblank(words);
-    while (at != std::string_view::npos) {
-        const std::size_t end = std::min(find_blank(words, at), words.size());
-        const std::string_view word = words.substr(at, end - at);
-        Date date;
-        if (read_date_word(word, date_format, date)) {
-            out.date = date;
-        } else if (all_digits(word) && word.size() <= 18) {
-            out.size = std::stoll(std::string(word));
-        }
-        at = find_nonblank(words, end);
-    }
-}
-
 }  // namespace
 
 bool read_date_word(std::string_view word, int date_format, Date& date) {
@@ -123,6 +104,12 @@ bool read_date_word(std::string_view word, int date_format, Date& date) {
     }
 }
 
+bool is_date_word(std::string_view word) {
+    Date date;
+    return read_date_word(word, kMonthDayYear, date) || read_date_word(word, 1, date) ||
+           read_date_word(word, 2, date);
+}
+
 EntryLine split_entry_line(std::string_view line, int date_format) {
     EntryLine out;
     const std::size_t name_end = find_blank(line);
@@ -130,36 +117,56 @@ EntryLine split_entry_line(std::string_view line, int date_format) {
     if (name_end == std::string_view::npos) return out;
     const std::size_t text_start = find_nonblank(line, name_end);
     if (text_start == std::string_view::npos) return out;
-    std::size_t at = text_start;
-    std::size_t run_end = text_start;  // after the last word of the run
-    bool dated = false;
-    while (at < line.size()) {
-        std::int32_t value = 0;
-        if (const std::size_t end = counter_end(line, at, value); end != std::string_view::npos) {
-            const std::size_t from = end < line.size() && is_blank(line[end]) ? end + 1 : end;
-            out.words = trim_trailing_blanks(line.substr(text_start, at - text_start));
-            out.counter = value;
-            out.description = line.substr(from);
-            read_words(out.words, date_format, out);
-            return out;
+    // The words of digits, "/", "-" and "." after the name are the board's when they hold a date
+    // word or a counter follows them. Of their first words it takes one size and one date; the
+    // first word it does not take (`next`) begins the description.
+    EntryLine taken;
+    bool sized = false, dated = false, taking = true;
+    std::size_t at = text_start, next = text_start, words_end = text_start;
+    while (at != std::string_view::npos && size_or_date_chars(line, at)) {
+        const std::size_t end = std::min(find_blank(line, at), line.size());
+        const std::string_view word = line.substr(at, end - at);
+        bool take = false;
+        if (all_digits(word)) {
+            take = taking && !sized;
+            sized = sized || take;
+            if (take && word.size() <= 18) taken.size = std::stoll(std::string(word));
+        } else if (Date date; read_date_word(word, date_format, date) || is_date_word(word)) {
+            dated = true;
+            take = taking && taken.date.year == 0 && !taken.date_misfit;
+            if (take) {
+                taken.date_misfit = date.year == 0;
+                taken.date = date;
+            }
         }
-        const std::size_t word_end = std::min(find_blank(line, at), line.size());
-        const std::string_view word = line.substr(at, word_end - at);
-        if (!is_size_or_date(word)) break;
-        Date date;
-        dated = dated || read_date_word(word, date_format, date);
-        run_end = word_end;
-        at = find_nonblank(line, word_end);
-        if (at == std::string_view::npos) break;
+        at = find_nonblank(line, end);
+        taking = take;
+        if (take) {
+            words_end = end;
+            next = at;
+        } else if (dated) {
+            break;  // the description begins at `next`, whatever follows
+        }
     }
-    if (!dated) {
+    std::int32_t value = 0;
+    const std::size_t counter = taking && at != std::string_view::npos
+                                    ? counter_end(line, at, value)
+                                    : std::string_view::npos;
+    if (!dated && counter == std::string_view::npos) {
         out.description = line.substr(text_start);
         return out;
     }
-    out.words = line.substr(text_start, run_end - text_start);
-    const std::size_t from = find_nonblank(line, run_end);
-    out.description = from == std::string_view::npos ? std::string_view() : line.substr(from);
-    read_words(out.words, date_format, out);
+    out.words = line.substr(text_start, words_end - text_start);
+    out.size = taken.size;
+    out.date = taken.date;
+    out.date_misfit = taken.date_misfit;
+    if (counter != std::string_view::npos) {
+        out.counter = value;
+        out.description =
+            line.substr(counter < line.size() && is_blank(line[counter]) ? counter + 1 : counter);
+    } else if (next != std::string_view::npos) {
+        out.description = line.substr(next);
+    }
     return out;
 }
 

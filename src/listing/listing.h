@@ -61,19 +61,23 @@ inline constexpr int kMonthDayYear = 0;
 // when a group has four digits) that is a real date in `date_format`, or, when the first group
 // has four digits, as year-month-day. Years of two digits are 1980 to 2079.
 bool read_date_word(std::string_view word, int date_format, Date& date);
+// A word of three digit groups that is a real date in one of the three formats at least.
+bool is_date_word(std::string_view word);
+inline constexpr const char* kDateFormatNames[] = {"MM/DD/YY", "YY/MM/DD", "DD/MM/YY"};
 
-// An entry line taken apart. After the name may come a run of words made only of digits, "/",
-// "-" and ".": they are the board's size and date words (`words`) when a download counter
-// "[n]" follows them, or when the run holds a date word; the description then starts after the
-// counter less one space, or after the run and its blanks. Otherwise the run is the start of the
-// description, which starts after the name and its blanks, and `words` is empty. In the words,
-// the last date word is the date and the last word of digits only the size.
+// An entry line taken apart. After the name may come the board's size and date words
+// (`words`): at most one word of digits and one date word (`is_date_word`), in either order, the
+// next word beginning the description. They are taken as such when they hold a date word or a
+// download counter "[n]" follows them; the description then starts after the counter less one
+// space, or after the words and their blanks. Otherwise the description starts after the name and
+// its blanks, and `words` is empty. A date word that is no date in `date_format` gives no date.
 struct EntryLine {
     std::string_view name;
     std::string_view words;
     std::int32_t counter = -1;  // -1 when there is none
     std::int64_t size = -1;     // -1 when the words hold none
     Date date;
+    bool date_misfit = false;  // the date word is a date only in another format
     std::string_view description;
 };
 EntryLine split_entry_line(std::string_view line, int date_format = kMonthDayYear);

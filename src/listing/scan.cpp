@@ -62,8 +62,9 @@ void add_line(Listing& listing, std::string_view text, LineMark mark) {
 }
 
 // The second pass, over the lines kept: the entries as views of them, in room made beforehand
-// so that no view moves.
-void make_entries(Listing& listing, const Keeper& kept, int date_format) {
+// so that no view moves. The count of date words that are dates in another format only.
+std::size_t make_entries(Listing& listing, const Keeper& kept, int date_format) {
+    std::size_t misfits = 0;
     listing.entries.reserve(kept.entries);
     listing.lines.reserve(kept.lines);
     std::size_t first = 0;  // the current entry's first line
@@ -83,6 +84,7 @@ void make_entries(Listing& listing, const Keeper& kept, int date_format) {
             if (kind == LineClass::entry) {
                 close_entry();
                 const EntryLine parts = split_entry_line(line, date_format);
+                misfits += parts.date_misfit;
                 listing.entries.push_back(
                     Entry{parts.name, parts.words, parts.size, parts.counter, parts.date, {}});
                 first = listing.lines.size();
@@ -99,6 +101,42 @@ void make_entries(Listing& listing, const Keeper& kept, int date_format) {
         }
     }
     close_entry();
+    return misfits;
+}
+
+// Says once that the listing writes its dates in a format other than its area's: the first
+// format that reads every date word, else the one that reads the most.
+void warn_of_misfit_dates(RunState& run, const Listing& listing, int date_format,
+                          std::size_t misfits) {
+    if (misfits == 0) return;
+    std::size_t words = 0;
+    std::size_t reads[3] = {};
+    for (const Entry& entry : listing.entries) {
+        std::size_t at = find_nonblank(entry.words);
+        while (at != std::string_view::npos) {
+            const std::size_t end = std::min(find_blank(entry.words, at), entry.words.size());
+            const std::string_view word = entry.words.substr(at, end - at);
+            at = find_nonblank(entry.words, end);
+            if (!is_date_word(word)) continue;
+            ++words;
+            for (int format = 0; format < 3; ++format) {
+                Date date;
+                reads[format] += read_date_word(word, format, date);
+            }
+        }
+    }
+    int best = 0;
+    for (int format = 1; format < 3; ++format) {
+        if (reads[format] > reads[best]) best = format;
+    }
+    const int own = date_format >= 0 && date_format < 3 ? date_format : kMonthDayYear;
+    run.console.warn(described(run, listing.name) + ": " + std::to_string(misfits) + " of its " +
+                     std::to_string(words) + " dates are no dates in its area's format " +
+                     kDateFormatNames[own] + ", and those files are dated as the disk has them; " +
+                     kDateFormatNames[best] +
+                     (reads[best] == words ? Text(" reads every date of it")
+                                           : " reads the most of them (" +
+                                                 std::to_string(reads[best]) + ")"));
 }
 
 }  // namespace
@@ -142,7 +180,7 @@ void scan_listing(RunState& run, const Text& path, int date_format, Listing& lis
     }
     listing.has_state = reader.state(listing.state);
     opened.reset();
-    make_entries(listing, kept, date_format);
+    warn_of_misfit_dates(run, listing, date_format, make_entries(listing, kept, date_format));
 }
 
 void raise_absent(RunState& run, const Listing& listing) {

@@ -204,7 +204,7 @@ TEST(SplitEntryLine, TakesTheSizeDateAndCounterWordsBeforeTheDescription) {
         {"A.ZIP [ 0] Never fetched", mdy, "", -1, {}, 0, "Never fetched"},
         {"A.ZIP [12 3] x", mdy, "", -1, {}, 123, "x"},
         {"A.ZIP [99999999999999999] x", mdy, "", -1, {}, 999'999'999, "x"},
-        {"A.ZIP 13-45-93 [2] bad date, counted", mdy, "13-45-93", -1, {}, 2, "bad date, counted"},
+        {"A.ZIP 123 [2] counted", mdy, "123", 123, {}, 2, "counted"},
         // No counter: the words are the board's when they hold a real date.
         {"BLS1A.ARC    129540 05-01-93 Best of",
          mdy,
@@ -231,10 +231,31 @@ TEST(SplitEntryLine, TakesTheSizeDateAndCounterWordsBeforeTheDescription) {
         {"A.ZIP 1993.05.01 x", mdy, "1993.05.01", -1, {1993, 5, 1}, -1, "x"},
         {"A.ZIP 02-29-96 leap", mdy, "02-29-96", -1, {1996, 2, 29}, -1, "leap"},
         {"A.ZIP 123 02-01-93", mdy, "123 02-01-93", 123, {1993, 2, 1}, -1, ""},
-        // Runs without a real date stay the description.
+        // One size and one date at most: the next word begins the description, number or not.
+        {"99V13.ZIP 84780 07-16-93 99 Year Conquest",
+         mdy,
+         "84780 07-16-93",
+         84780,
+         {1993, 7, 16},
+         -1,
+         "99 Year Conquest"},
+        {"DRAWPOKE.ZIP 162961 06-04-93 5 Card Draw Poker",
+         mdy,
+         "162961 06-04-93",
+         162961,
+         {1993, 6, 4},
+         -1,
+         "5 Card Draw Poker"},
+        {"A.ZIP 12345 99 03-27-92 desc", mdy, "12345", 12345, {}, -1, "99 03-27-92 desc"},
+        {"A.ZIP 03-27-92 04-01-92 twice", mdy, "03-27-92", -1, {1992, 3, 27}, -1, "04-01-92 twice"},
+        // A date in another of the formats is still the board's date word, but no date here: the
+        // date is the file's.
+        {"A.ZIP 55475 03-27-92 misfit", dmy, "55475 03-27-92", 55475, {}, -1, "misfit"},
+        {"A.ZIP 13-01-93 no month 13", mdy, "13-01-93", -1, {}, -1, "no month 13"},
+        {"A.ZIP 05-01-93 x", ymd, "05-01-93", -1, {}, -1, "x"},
+        // Words that are no date in any format stay the description; so does a counter after one.
+        {"A.ZIP 13-45-93 [2] no date", mdy, "", -1, {}, -1, "13-45-93 [2] no date"},
         {"A.ZIP 02-29-97 no leap", mdy, "", -1, {}, -1, "02-29-97 no leap"},
-        {"A.ZIP 13-01-93 no month 13", mdy, "", -1, {}, -1, "13-01-93 no month 13"},
-        {"A.ZIP 05-01-93 x", ymd, "", -1, {}, -1, "05-01-93 x"},
         {"A.ZIP 01.05.93 dots", mdy, "", -1, {}, -1, "01.05.93 dots"},
         {"A.ZIP 01-05/93 mixed", mdy, "", -1, {}, -1, "01-05/93 mixed"},
         {"A.ZIP 1-5-993 x", mdy, "", -1, {}, -1, "1-5-993 x"},

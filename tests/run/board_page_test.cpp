@@ -2,6 +2,7 @@
 // no listing yet, the words after a name read in the area's date format, links under a download
 // directory of any name, the templates' placeholders, and the options that choose all this.
 #include <unistd.h>
+#include <utime.h>
 
 #include <gtest/gtest.h>
 
@@ -391,6 +392,41 @@ TEST(BoardPage, ShowsWhatTheBoardShows) {
         EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
     }
     EXPECT_EQ(page.find("Downloads"), std::string::npos) << "no counters, no column";
+}
+
+// A listing whose dates are written in another format than its area's: each date word is still
+// kept out of the description, a file whose date it cannot read is dated by the disk, and
+// standard error says once, on both pages, which format would read the listing.
+TEST(BoardPage, DatesInAnotherFormatAreSaidOnceAndDatedByTheDisk) {
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", filecfg({{"Euro", "C:\\L\\E.BBS", "C:\\F", 0, 0, 0, 2}}));
+    dir.write("L/E.BBS", crlf({"A.ZIP 55475 03-27-92 Misfit", "B.ZIP 100 01-05-93 Both read it",
+                               "C.ZIP 12-25-93 200 Christmas"}));
+    for (const char* file : {"A.ZIP", "B.ZIP", "C.ZIP"}) {
+        dir.write(std::string("F/") + file, "x");
+        const struct utimbuf times { 1000000000, 1000000000 };  // 2001-09-09
+        ASSERT_EQ(utime((dir.path() + "/F/" + file).c_str(), &times), 0);
+    }
+    const std::string says = "travex: C:\\L\\E.BBS (" + dir.path() +
+                             "/L/E.BBS): 2 of its 3 dates are no dates in its area's format "
+                             "DD/MM/YY, and those files are dated as the disk has them; MM/DD/YY "
+                             "reads every date of it\n";
+    const RunResult board = run(dir, {"-A", "1", "-L", "-D", "P.HTM"});
+    EXPECT_EQ(board.errors, says);
+    const std::string page = dir.read("P.HTM");
+    for (const char* part : {
+             "<time datetime=\"2001-09-09\">2001-09-09</time></td><td class=\"n\" "
+             "data-bytes=\"55475\">54 KB</td><td class=\"d\">Misfit</td>",
+             "<time datetime=\"1993-05-01\">1993-05-01</time></td><td class=\"n\" "
+             "data-bytes=\"100\">100 B</td><td class=\"d\">Both read it</td>",
+             "data-bytes=\"200\">200 B</td><td class=\"d\">Christmas</td>",
+         }) {
+        EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
+    }
+    const RunResult classic = run(dir, {"-A", "1", "-D", "C.HTM"});
+    EXPECT_EQ(classic.errors, says);
+    EXPECT_EQ(dir.read("C.HTM").find("03-27-92"), std::string::npos);
+    EXPECT_NE(dir.read("C.HTM").find("Misfit"), std::string::npos);
 }
 
 TEST(BoardPage, TemplatesGetTheAreasValues) {
