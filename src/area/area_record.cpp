@@ -50,7 +50,10 @@ Text environment_value(const Text& name) {
 
 Text system_dir() {
     Text dir = environment_value("PROBOARD");
-    if (text_right(dir, 1) != "\\") text_append(dir, '\\');
+    // A Linux directory goes on with "/", so that the names made from it read as the sysop's own.
+    const bool linux_dir = dir.find('/') != Text::npos && dir.find('\\') == Text::npos;
+    const char separator = linux_dir ? '/' : '\\';
+    if (dir.empty() || dir.back() != separator) text_append(dir, separator);
     return dir;
 }
 

@@ -34,7 +34,7 @@ struct Area {
 
 // The value of an environment variable, matched by exact case; empty when unset.
 Text environment_value(const Text& name);
-// PROBOARD made to end in "\".
+// PROBOARD made to end in "\", or in "/" when it is written as a Linux directory.
 Text system_dir();
 Text config_file_name();
 // FILECFG.PRO's name as the name rules take it: PROBOARD is typed by the operator.

@@ -131,6 +131,7 @@ NameFault parse_name(const Text& given, NameOrigin origin, DosName& out) {
     }
     if (!parts.typed.empty()) result.host.typed_leaf = parts.typed.back();
     if (origin != NameOrigin::record) {
+        result.typed = given;
         result.host.typed = std::move(parts.typed);
         result.host.dos_refused = std::move(parts.refused);
         result.host.page = origin == NameOrigin::page;

@@ -40,6 +40,7 @@ struct DosName {
     DeviceKind device = DeviceKind::none;
     HostName host;
     Text canonical;  // "C:\PB\FILECFG.PRO"; a host name has no drive ("\VAR\WWW\X.HTM", ".\X.HTM")
+    Text typed;      // as the operator gave it, which is how messages name it; empty for a record's
 };
 
 // Where a name comes from. A name the operator typed (an option, PROBOARD) is a Linux name as

@@ -30,7 +30,9 @@ Text host_path(RunState& run, const DosName& name) {
 }
 
 Text described(RunState& run, const DosName& name) {
-    return name.canonical + " (" + host_path(run, name) + ")";
+    const Text& shown = name.typed.empty() ? name.canonical : name.typed;
+    const std::string path = host_path(run, name);
+    return shown == path ? shown : shown + " (" + path + ")";
 }
 
 bool find_file(RunState& run, const DosName& name, host::FileIdentity& identity) {

@@ -17,7 +17,8 @@ bool open_device(const DosName& name, DeviceKind wrong_way, host::HostFile& file
 
 // The Linux path a name leads to, as far as it exists; for a device, what it stands for.
 Text host_path(RunState& run, const DosName& name);
-// "C:\PB\FILECFG.PRO (/srv/dosemu/drive_c/PB/FILECFG.PRO)": the name and where it leads.
+// "C:\PB\FILECFG.PRO (/srv/dosemu/drive_c/PB/FILECFG.PRO)": the name, as typed when the operator
+// typed it, and where it leads, when that reads otherwise.
 Text described(RunState& run, const DosName& name);
 
 // The host file a name leads to, when it exists.

@@ -134,9 +134,9 @@ void warn_of_misfit_dates(RunState& run, const Listing& listing, int date_format
                      std::to_string(words) + " dates are no dates in its area's format " +
                      kDateFormatNames[own] + ", and those files are dated as the disk has them; " +
                      kDateFormatNames[best] +
-                     (reads[best] == words ? Text(" reads every date of it")
-                                           : " reads the most of them (" +
-                                                 std::to_string(reads[best]) + ")"));
+                     (reads[best] == words
+                          ? Text(" reads every date of it")
+                          : " reads the most of them (" + std::to_string(reads[best]) + ")"));
 }
 
 }  // namespace

@@ -94,7 +94,10 @@ const Fault kFaults[] = {
     {"PROBOARD names a missing directory", [](Tree& t) { t.env["PROBOARD"] = "C:\\NOPE"; },
      "Path not found", 76},
     {"the page's directory is missing", [](Tree& t) { t.args[3] = "NOWHERE/FILES.HTM"; },
-     "Path not found", 76},
+     "Path not found", 76, "NOWHERE/FILES.HTM (@/NOWHERE/FILES.HTM): No such file or directory"},
+    {"PROBOARD is a Linux directory without FILECFG.PRO",
+     [](Tree& t) { t.env["PROBOARD"] = t.dir.path() + "/LISTS"; }, "File not found", 53,
+     "@/LISTS/FILECFG.PRO: No such file or directory (PROBOARD=@/LISTS)"},
     {"FILECFG.PRO is missing", [](Tree& t) { unlink((t.dir.path() + "/PB/FILECFG.PRO").c_str()); },
      "File not found", 53,
      "C:\\PB\\FILECFG.PRO (@/PB/FILECFG.PRO): No such file or directory (PROBOARD=C:\\PB)"},
@@ -226,7 +229,7 @@ const Fault kFaults[] = {
          };
      },
      "Path/File access error", 75,
-     ".\\BLOCK (@/BLOCK): neither a file, a character device nor a FIFO, so no page"},
+     "BLOCK (@/BLOCK): neither a file, a character device nor a FIFO, so no page"},
     {"a socket as the page",
      [](Tree& t) {
          const std::string path = t.dir.path() + "/SOCKET";
@@ -274,7 +277,8 @@ TEST(Faults, EachEndsWithItsReportAndStatusAndLosesNothing) {
             << fault.name << ": " << result.errors;
         if (!fault.says.empty()) {
             std::string says = fault.says;
-            if (const std::size_t at = says.find('@'); at != std::string::npos) {
+            for (std::size_t at = says.find('@'); at != std::string::npos;
+                 at = says.find('@', at + tree.dir.path().size())) {
                 says.replace(at, 1, tree.dir.path());
             }
             EXPECT_EQ(result.errors, "travex: " + says + "\n") << fault.name;
