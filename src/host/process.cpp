@@ -15,13 +15,18 @@ std::vector<std::string> environment_entries() {
     return entries;
 }
 
-std::int64_t clock_seconds() {
+std::int64_t source_date_epoch() {
     if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH"); fixed != nullptr && *fixed != '\0') {
         char* end = nullptr;
         const long long seconds = std::strtoll(fixed, &end, 10);
         if (*end == '\0' && seconds >= 0) return seconds;
     }
-    return static_cast<std::int64_t>(std::time(nullptr));
+    return 0;
+}
+
+std::int64_t clock_seconds() {
+    const std::int64_t fixed = source_date_epoch();
+    return fixed > 0 ? fixed : static_cast<std::int64_t>(std::time(nullptr));
 }
 
 void pause_briefly() {

@@ -16,5 +16,7 @@ void pause_briefly();
 // The time now in seconds since 1970, UTC; SOURCE_DATE_EPOCH when it is set, so that a build or
 // a test can make the same pages twice.
 std::int64_t clock_seconds();
+// SOURCE_DATE_EPOCH when it is set, else 0: the time of a page that shows nothing with a time.
+std::int64_t source_date_epoch();
 
 }  // namespace travex::host

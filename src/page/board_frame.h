@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "listing/listing.h"
@@ -35,6 +36,26 @@ void append_board_head(Text& out, const BoardSummary& summary, const Text& count
 // Ends the table (with its script when `sortable`), then the foot template or the built-in tail.
 void append_board_end(Text& out, const BoardSummary& summary, bool table, bool sortable,
                       const Template& foot);
+// A column of a table of files: its class ("f" name, "t" date, "n" number, "a" area, "" text)
+// and its heading.
+struct Column {
+    const char* kind;
+    const char* heading;
+};
+// The start of a table of files: the place its filter takes once the script runs (the filter
+// says `one` and `many` of its rows, and `hint` of what it matches), the caption (HTML), and the
+// head row of `columns`.
+void append_table_start(Text& out, const Text& caption, const std::vector<Column>& columns,
+                        const char* one, const char* many, const char* hint);
+
+// The ids of the rows of one page: "file-" and the file's name in upper case, every byte outside
+// A-Z 0-9 . _ - percent-encoded; the second row of one name gets "-2", the third "-3".
+struct RowIds {
+    std::unordered_map<std::string, int> seen;
+    // The start tag of the row of `name`.
+    void append_row_start(Text& out, std::string_view name);
+};
+
 // The cells of a row of files: the name, linked to `href` or marked missing; the date; the size,
 // or "missing"; the download counter (-1: none).
 void append_name_cell(Text& line, std::string_view name, std::string_view href, bool missing,
@@ -49,8 +70,6 @@ void append_cell_line(Text& out, std::string_view text, bool first, int code_pag
 // "YYYY-MM-DD HH:MM UTC".
 Text updated_text(std::int64_t seconds);
 Text files_text(long files);
-// The sorting and filtering script of a table of files.
-const char* board_script();
 
 // A size as the board shows it: "N B" below 1,000 bytes, "N KB" up to 1,000 KB, else megabytes
 // to a tenth.

@@ -30,7 +30,7 @@ std::string_view board_text(const DescriptionLine& line) {
 }
 
 BoardSummary summarize(const std::vector<BoardRow>& rows, std::int64_t listing_modified,
-                       std::int64_t now) {
+                       std::int64_t fallback) {
     BoardSummary summary;
     summary.files = static_cast<long>(rows.size());
     std::int64_t newest = listing_modified;
@@ -40,7 +40,7 @@ BoardSummary summarize(const std::vector<BoardRow>& rows, std::int64_t listing_m
         summary.counters = summary.counters || row.counter >= 0;
         summary.newest = std::max(summary.newest, row.date);
     }
-    summary.updated = newest >= 0 ? newest : now;
+    summary.updated = newest >= 0 ? newest : fallback;
     return summary;
 }
 
@@ -51,15 +51,16 @@ void append_area_head(Text& out, const BoardSummary& summary, const Template& he
         put_line(out, "<p>This area has no files yet.</p>");
         return;
     }
-    put_line(out, "<table class=\"files\">");
-    put_line(out, Text("<thead><tr><th>File</th><th>Date</th><th class=\"n\">Size</th>") +
-                      (summary.counters ? "<th class=\"n\">Downloads</th>" : "") +
-                      "<th>Description</th></tr></thead>");
-    put_line(out, "<tbody>");
+    std::vector<Column> columns = {{"f", "File"}, {"t", "Date"}, {"n", "Size"}};
+    if (summary.counters) columns.push_back({"n", "Downloads"});
+    columns.push_back({"", "Description"});
+    Text caption = "Files of ";
+    append_utf8_text(caption, summary.title, summary.code_page);
+    append_table_start(out, caption, columns, "file", "files", "name or description");
 }
 
-void append_area_row(Text& out, const BoardRow& row, const BoardSummary& summary) {
-    out += "<tr>";
+void append_area_row(Text& out, const BoardRow& row, const BoardSummary& summary, RowIds& ids) {
+    ids.append_row_start(out, row.name);
     append_name_cell(out, row.name, row.href, row.missing, summary.code_page);
     append_date_cell(out, row.date);
     append_file_size_cell(out, row.bytes, row.missing);
@@ -91,13 +92,13 @@ void append_index(Text& out, const BoardIndex& index, const Template& head, cons
     const Text counts = std::to_string(areas) + (areas == 1 ? " area, " : " areas, ") +
                         files_text(summary.files) + ", " + size_text(summary.bytes);
     append_board_head(out, summary, counts, head);
-    put_line(out, "<table>");
-    put_line(out,
-             "<thead><tr><th class=\"n\">Area</th><th>Name</th><th class=\"n\">Files</th>"
-             "<th class=\"n\">Size</th><th>Newest file</th></tr></thead>");
-    put_line(out, "<tbody>");
+    append_table_start(
+        out, "File areas",
+        {{"n", "Area"}, {"a", "Name"}, {"n", "Files"}, {"n", "Size"}, {"t", "Newest file"}}, "area",
+        "areas", "area name");
     for (const IndexArea& area : index.areas) {
-        out += "<tr><td class=\"n\">" + std::to_string(area.number) + "</td><td><a href=\"";
+        out += "<tr><td class=\"n\">" + std::to_string(area.number) +
+               "</td><td class=\"a\"><a href=\"";
         Text target;
         append_percent_encoded(target, area.page);
         append_attribute(out, target);
@@ -114,7 +115,7 @@ void append_index(Text& out, const BoardIndex& index, const Template& head, cons
         append_date_cell(out, area.newest);
         put_line(out, "</tr>");
     }
-    append_board_end(out, summary, true, false, foot);
+    append_board_end(out, summary, true, true, foot);
 }
 
 }  // namespace travex

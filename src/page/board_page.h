@@ -27,13 +27,14 @@ struct BoardRow {
 };
 
 // The head's summary of the rows (with whether any has a counter, and the newest date); the
-// listing changed last at `listing_modified` (-1: unknown), and without any time it is `now`.
+// listing changed last at `listing_modified` (-1: unknown), and without any time it is
+// `fallback`.
 BoardSummary summarize(const std::vector<BoardRow>& rows, std::int64_t listing_modified,
-                       std::int64_t now);
+                       std::int64_t fallback);
 
 // Everything before the rows: the head, then the table's start, or the note of an empty area.
 void append_area_head(Text& out, const BoardSummary& summary, const Template& head);
-void append_area_row(Text& out, const BoardRow& row, const BoardSummary& summary);
+void append_area_row(Text& out, const BoardRow& row, const BoardSummary& summary, RowIds& ids);
 void append_area_tail(Text& out, const BoardSummary& summary, const Template& foot);
 // A description line as the board aligns it: without its marker and the blanks around it.
 std::string_view board_text(const DescriptionLine& line);

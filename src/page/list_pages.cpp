@@ -21,22 +21,34 @@ std::int64_t day_number(const Date& date) {
     return static_cast<std::int64_t>(timegm(&day)) / 86400;
 }
 
-// The cell of each area's number, linking its page: made once, for every row of the area.
-std::vector<Text> area_cells(const std::vector<IndexArea>& areas) {
+// The cell of each area's name, linking its page: made once, for every row of the area.
+std::vector<Text> area_cells(const std::vector<IndexArea>& areas, int code_page) {
     std::vector<Text> cells;
     for (const IndexArea& area : areas) {
         Text target;
         append_percent_encoded(target, area.page);
-        Text cell = "<td class=\"n\"><a href=\"";
+        Text cell = "<td class=\"a\"><a href=\"";
         append_attribute(cell, target);
-        cells.push_back(cell + "\">" + std::to_string(area.number) + "</a></td>");
+        cell += "\">";
+        append_utf8_text(cell, area.name, code_page);
+        cells.push_back(cell + "</a></td>");
     }
     return cells;
 }
 
+// A list's time is that of the areas whose files it shows, each the newest change of its listing
+// and files, as their pages and the index have it; without any, `sources.fallback`.
+std::int64_t updated_of(const ListSources& sources, const std::vector<bool>& shown) {
+    std::int64_t updated = -1;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i]) updated = std::max(updated, sources.areas[i].updated);
+    }
+    return updated >= 0 ? updated : sources.fallback;
+}
+
 struct ListPage {
     Text title;
-    Text heading;  // the table's head row
+    std::vector<Column> columns;
     Text before;   // between the head and the table: links between pages
     Text missing;  // the areas whose files are not in the list
 };
@@ -62,9 +74,7 @@ void append_list_head(Text& out, const ListPage& list, BoardSummary& summary,
     append_board_head(out, summary, counts, head);
     if (!list.before.empty()) put_line(out, list.before);
     if (!list.missing.empty()) put_line(out, list.missing);
-    put_line(out, "<table class=\"files\">");
-    put_line(out, list.heading);
-    put_line(out, "<tbody>");
+    append_table_start(out, list.title, list.columns, "file", "files", "name, description or area");
 }
 
 // The links between the all-files pages, the current one unlinked.
@@ -141,20 +151,23 @@ void append_new_files(Text& out, const ListSources& sources, const Date& today, 
     summary.board_name = sources.board_name;
     summary.index_link = sources.index_link;
     summary.all_link = kAllFilesPage;
-    summary.updated = day_number(today) * 86400;
     summary.files = static_cast<long>(fresh.size());
+    std::vector<bool> shown(sources.areas.size());
     for (const ListedFiles::Row* file : fresh) {
         if (!file->missing && file->bytes > 0) summary.bytes += file->bytes;
+        shown[file->area] = true;
     }
-    const ListPage list{"New files of the last " + std::to_string(days) + " days",
-                        "<thead><tr><th>Date</th><th>File</th><th class=\"n\">Size</th><th "
-                        "class=\"n\">Area</th><th>Description</th></tr></thead>",
-                        {},
-                        missing_areas(sources)};
+    summary.updated = updated_of(sources, shown);
+    const ListPage list{
+        "New files of the last " + std::to_string(days) + " days",
+        {{"t", "Date"}, {"f", "File"}, {"n", "Size"}, {"a", "Area"}, {"", "Description"}},
+        {},
+        missing_areas(sources)};
     append_list_head(out, list, summary, sources.head);
-    const std::vector<Text> area_cell = area_cells(sources.areas);
+    const std::vector<Text> area_cell = area_cells(sources.areas, code_page);
+    RowIds ids;
     for (const ListedFiles::Row* file : fresh) {
-        out += "<tr>";
+        ids.append_row_start(out, files.name(*file));
         append_date_cell(out, file->date);
         append_name_cell(out, files.name(*file), files.href(*file), file->missing, code_page);
         append_file_size_cell(out, file->bytes, file->missing);
@@ -182,25 +195,25 @@ void append_all_files(Text& out, const ListSources& sources, std::size_t page) {
     summary.index_link = sources.index_link;
     summary.new_link = sources.new_link;
     summary.files = static_cast<long>(end - first);
+    std::vector<bool> shown(sources.areas.size());
     for (std::size_t i = first; i < end; ++i) {
         if (!files[i].missing && files[i].bytes > 0) summary.bytes += files[i].bytes;
+        shown[files[i].area] = true;
     }
-    for (const IndexArea& area : sources.areas) {
-        summary.updated = std::max(summary.updated, area.updated);
-    }
+    summary.updated = updated_of(sources, shown);
+    std::vector<Column> columns = {{"a", "Area"}, {"f", "File"}, {"t", "Date"}, {"n", "Size"}};
+    if (counters) columns.push_back({"n", "Downloads"});
+    columns.push_back({"", "Description"});
     const ListPage list{
         pages == 1 ? Text("All files")
                    : "All files, page " + std::to_string(page) + " of " + std::to_string(pages),
-        Text("<thead><tr><th class=\"n\">Area</th><th>File</th><th>Date</th><th "
-             "class=\"n\">Size</th>") +
-            (counters ? "<th class=\"n\">Downloads</th>" : "") +
-            "<th>Description</th></tr></thead>",
-        page_links(pages, page), missing_areas(sources)};
+        columns, page_links(pages, page), missing_areas(sources)};
     append_list_head(out, list, summary, sources.head);
-    const std::vector<Text> area_cell = area_cells(sources.areas);
+    const std::vector<Text> area_cell = area_cells(sources.areas, code_page);
+    RowIds ids;
     for (std::size_t i = first; i < end; ++i) {
         const ListedFiles::Row& file = files[i];
-        out += "<tr>";
+        ids.append_row_start(out, sources.files.name(file));
         out += area_cell[file.area];
         append_name_cell(out, sources.files.name(file), sources.files.href(file), file.missing,
                          code_page);

@@ -71,6 +71,7 @@ struct ListSources {
     Text new_link;  // empty with no new files' page
     const Template& head;
     const Template& foot;
+    std::int64_t fallback = 0;  // the time of a list that shows no file
 };
 
 // new.htm: the files dated `days` days before `today` or later, newest first.

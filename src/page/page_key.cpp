@@ -107,6 +107,7 @@ std::uint64_t lists_key(const ListSources& sources, const Date& today, int days)
     hash.date(today);
     hash.number(days);
     hash.number(sources.code_page);
+    hash.number(sources.fallback);
     hash.text(sources.board_name);
     hash.text(sources.index_link);
     hash.text(sources.new_link);

@@ -182,7 +182,7 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
         rows.push_back(board_row(sources.stored, base, entry));
     BoardSummary summary =
         summarize(rows, listing.has_state ? listing.state.modified_s : std::int64_t{-1},
-                  host::clock_seconds());
+                  host::source_date_epoch());
     summary.title = job.area.name;
     summary.board_name = job.board_name;
     summary.number = job.area.number;
@@ -214,10 +214,11 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     page.file.put(out);
     screen.write_line("done.");
     Text processing;
+    RowIds ids;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         show_processing(screen, processing, listing.entries[i].name);
         out.clear();
-        append_area_row(out, rows[i], summary);
+        append_area_row(out, rows[i], summary, ids);
         page.file.put(out);
         screen.write_line("done.");
     }

@@ -36,7 +36,7 @@ void write_all_files(RunState& run, Board& board, Publication& publication, bool
                                      kFootTemplate, "the page");
         const ListSources sources{board.published,  board.files,      board.code_page,
                                   board.board_name, board.index_link, board.new_link,
-                                  *page.head,       *page.foot};
+                                  *page.head,       *page.foot,       host::source_date_epoch()};
         append_all_files(out, sources, number);
         hand_over(page, out, publication, Rank::list);
     }
@@ -52,7 +52,8 @@ bool lists_to_render(RunState& run, Board& board, const Date& today, int days) {
                               board.index_link,
                               board.new_link,
                               board.templates.read(run, kHeadTemplate),
-                              board.templates.read(run, kFootTemplate)};
+                              board.templates.read(run, kFootTemplate),
+                              host::source_date_epoch()};
     const std::uint64_t key = lists_key(sources, today, days);
     std::vector<std::string> leaves;
     if (days > 0) leaves.emplace_back(kNewFilesPage);
@@ -76,9 +77,10 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
     const std::int64_t now = host::clock_seconds();
     Text out;
     screen.write_open("Writing index...");
-    const BoardIndex value{board.published, board.updated >= 0 ? board.updated : now,
-                           board.code_page, board.board_name,
-                           board.new_link,  kAllFilesPage};
+    const BoardIndex value{
+        board.published, board.updated >= 0 ? board.updated : host::source_date_epoch(),
+        board.code_page, board.board_name,
+        board.new_link,  kAllFilesPage};
     const std::uint64_t key = index_key(value, board.templates.read(run, kIndexHeadTemplate),
                                         board.templates.read(run, kIndexFootTemplate));
     board.now.records.push_back(PageRecord{board.index_link, key, {}});
@@ -96,9 +98,10 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
         if (render) {
             OpenedPage page = open_whole(run, board, made_name(board.directory, kNewFilesPage),
                                          kHeadTemplate, kFootTemplate, "the page");
-            const ListSources sources{board.published,  board.files,      board.code_page,
-                                      board.board_name, board.index_link, Text(),
-                                      *page.head,       *page.foot};
+            const ListSources sources{
+                board.published,  board.files,      board.code_page,
+                board.board_name, board.index_link, Text(),
+                *page.head,       *page.foot,       host::source_date_epoch()};
             append_new_files(out, sources, date_of_time(now), days);
             hand_over(page, out, publication, Rank::list);
         }

@@ -221,8 +221,10 @@ TEST_F(Browser, TheBoardPageShowsTheFilesAsTheBoardDoesAndFitsTheWindow) {
         EXPECT_LE(std::stoi(sizes[1]), std::stoi(sizes[2]))
             << "a 500-character description widens the page at " << width;
         EXPECT_TRUE(std::regex_search(
-            dom, std::regex("<th[^>]*>File</th><th[^>]*>Date</th><th[^>]*>Size</th><th[^>]*>"
-                            "Downloads</th><th[^>]*>Description</th>")))
+            dom, std::regex("<th[^>]*><button[^>]*>File</button></th><th[^>]*><button[^>]*>Date"
+                            "</button></th><th[^>]*><button[^>]*>Size</button></th><th[^>]*>"
+                            "<button[^>]*>Downloads</button></th><th[^>]*><button[^>]*>"
+                            "Description</button></th>")))
             << dom;
         EXPECT_EQ(count(dom, "<td class=\"f\">"), 3u) << dom;
         EXPECT_NE(dom.find("<span class=\"missing\">GONE.ZIP</span>"), std::string::npos);
@@ -272,7 +274,7 @@ TEST_F(Browser, HeadersSortByValueAndTheBoxFiltersWithoutAnyRequest) {
             << "the page asks for nothing: " << request;
     }
     const std::string dom = dom_after(chromium, dir, "P.HTM", R"(
-        var b = document.body, h = document.querySelectorAll('table.files thead th');
+        var b = document.body, h = document.querySelectorAll('table.files thead th button');
         function names() {
           return Array.prototype.filter.call(document.querySelectorAll('table.files tbody tr'),
               function (r) { return !r.hidden; })
@@ -327,7 +329,7 @@ TEST_F(Browser, SortingTwentyThousandRowsTakesLittleTime) {
                   .status,
               0);
     const std::string dom = dom_after(chromium, dir, "P.HTM", R"(
-        var h = document.querySelectorAll('table.files thead th'), t = performance.now();
+        var h = document.querySelectorAll('table.files thead th button'), t = performance.now();
         h[2].click();
         document.body.dataset.ms = Math.round(performance.now() - t);
         document.body.dataset.first = document.querySelector('table.files tbody tr td.f').textContent;

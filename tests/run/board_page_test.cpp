@@ -442,7 +442,7 @@ TEST(BoardPage, TemplatesGetTheAreasValues) {
     EXPECT_EQ(page.rfind("<title>Tools &amp; &lt;more&gt; (1)</title><style>", 0), 0u) << page;
     EXPECT_TRUE(std::regex_search(
         page, std::regex("<a href=\"\">up</a> 1 2 KB 20[0-9][0-9]-[01][0-9]-[0-3][0-9] "
-                         "[0-2][0-9]:[0-5][0-9] UTC @UNKNOWN@\r\n<table class=\"files\">")))
+                         "[0-2][0-9]:[0-5][0-9] UTC @UNKNOWN@\r\n<div class=\"filter\"")))
         << page;
     EXPECT_NE(page.find("</tbody>\r\n</table>\r\n<script>"), std::string::npos)
         << "the script is the table's, so a foot template keeps it";
@@ -487,6 +487,12 @@ TEST(BoardPage, NewAndAllFilesListEveryPublishedArea) {
     dir.write("L/2.BBS", crlf({"SECRET.ZIP 300 11-14-23 Members only"}));
     dir.write("L/3.BBS",
               crlf({"TODAY.ZIP 400 11-14-23 Today", "SAME.ZIP 500 10-15-23 Also thirty"}));
+    // The lists' time is that of the areas they show: here their listings', area 1's the newest.
+    for (const auto& [listing, time] :
+         {std::pair{"L/1.BBS", 1699950000}, {"L/3.BBS", 1699940000}}) {
+        const struct utimbuf times { time, time };
+        ASSERT_EQ(utime((dir.path() + "/" + listing).c_str(), &times), 0);
+    }
     dir.write("site/.keep", "");
     const RunResult result = run(dir, {"-I", "site/index.html", "-B", "/dl/"});
     EXPECT_EQ(result.status, 0) << result.errors;
@@ -497,25 +503,34 @@ TEST(BoardPage, NewAndAllFilesListEveryPublishedArea) {
     const std::string fresh = dir.read("site/new.htm");
     const std::string rows_of_new =
         "<tbody>\r\n"
-        "<tr><td><time datetime=\"2023-11-14\">2023-11-14</time></td><td class=\"f\"><a "
-        "href=\"/dl/today.zip\">TODAY.ZIP</a></td><td class=\"n\" data-bytes=\"400\">400 B</td><td "
-        "class=\"n\"><a href=\"area3.htm\">3</a></td><td class=\"d\">Today</td></tr>\r\n"
-        "<tr><td><time datetime=\"2023-10-15\">2023-10-15</time></td><td class=\"f\"><a "
-        "href=\"/dl/edge.zip\">EDGE.ZIP</a></td><td class=\"n\" data-bytes=\"200\">200 B</td><td "
-        "class=\"n\"><a href=\"area1.htm\">1</a></td><td class=\"d\">Thirty days</td></tr>\r\n"
-        "<tr><td><time datetime=\"2023-10-15\">2023-10-15</time></td><td class=\"f\"><a "
-        "href=\"/dl/same.zip\">SAME.ZIP</a></td><td class=\"n\" data-bytes=\"500\">500 B</td><td "
-        "class=\"n\"><a href=\"area3.htm\">3</a></td><td class=\"d\">Also thirty</td></tr>\r\n"
+        "<tr id=\"file-TODAY.ZIP\"><td><time datetime=\"2023-11-14\">2023-11-14</time></td><td "
+        "class=\"f\"><a href=\"/dl/today.zip\">TODAY.ZIP</a></td><td class=\"n\" "
+        "data-bytes=\"400\">400 B</td><td class=\"a\"><a href=\"area3.htm\">Three</a></td><td "
+        "class=\"d\">Today</td></tr>\r\n"
+        "<tr id=\"file-EDGE.ZIP\"><td><time datetime=\"2023-10-15\">2023-10-15</time></td><td "
+        "class=\"f\"><a href=\"/dl/edge.zip\">EDGE.ZIP</a></td><td class=\"n\" "
+        "data-bytes=\"200\">200 B</td><td class=\"a\"><a href=\"area1.htm\">One</a></td><td "
+        "class=\"d\">Thirty days</td></tr>\r\n"
+        "<tr id=\"file-SAME.ZIP\"><td><time datetime=\"2023-10-15\">2023-10-15</time></td><td "
+        "class=\"f\"><a href=\"/dl/same.zip\">SAME.ZIP</a></td><td class=\"n\" "
+        "data-bytes=\"500\">500 B</td><td class=\"a\"><a href=\"area3.htm\">Three</a></td><td "
+        "class=\"d\">Also thirty</td></tr>\r\n"
         "</tbody>\r\n</table>\r\n";
-    EXPECT_NE(fresh.find("<h1>New files of the last 30 days</h1>\r\n<p>3 files, 1 KB. Updated "
-                         "2023-11-14 00:00 UTC</p>\r\n<table class=\"files\">\r\n<thead><tr><th>"
-                         "Date</th><th>File</th><th class=\"n\">Size</th><th class=\"n\">Area</th>"
-                         "<th>Description</th></tr></thead>\r\n" +
-                         rows_of_new),
-              std::string::npos)
+    EXPECT_NE(
+        fresh.find("<h1>New files of the last 30 days</h1>\r\n<p>3 files, 1 KB. Updated "
+                   "2023-11-14 08:20 UTC</p>\r\n<div class=\"filter\" data-one=\"file\" "
+                   "data-many=\"files\" data-hint=\"name, description or area\"></div>\r\n"
+                   "<table class=\"files\">\r\n<caption>New files of the last 30 days</caption>"
+                   "\r\n<thead><tr><th scope=\"col\" class=\"t\">Date</th><th scope=\"col\" "
+                   "class=\"f\">File</th><th scope=\"col\" class=\"n\">Size</th><th "
+                   "scope=\"col\" class=\"a\">Area</th><th scope=\"col\">Description</th>"
+                   "</tr></thead>\r\n" +
+                   rows_of_new),
+        std::string::npos)
         << fresh;
     const std::string all = dir.read("site/all.htm");
-    EXPECT_NE(all.find("<tbody>\r\n<tr><td class=\"n\"><a href=\"area1.htm\">1</a></td><td "
+    EXPECT_NE(all.find("<tbody>\r\n<tr id=\"file-OLD.ZIP\"><td class=\"a\"><a "
+                       "href=\"area1.htm\">One</a></td><td "
                        "class=\"f\"><a href=\"/dl/old.zip\">OLD.ZIP</a></td><td><time "
                        "datetime=\"2023-10-14\">2023-10-14</time></td><td class=\"n\" "
                        "data-bytes=\"100\">100 B</td><td class=\"n\">1</td><td "
@@ -523,7 +538,8 @@ TEST(BoardPage, NewAndAllFilesListEveryPublishedArea) {
               std::string::npos)
         << all;
     EXPECT_NE(all.find("<td class=\"n\">2</td><td class=\"d\">Thirty days\r\nsecond "
-                       "line</td></tr>\r\n<tr><td class=\"n\"><a href=\"area3.htm\">3</a>"),
+                       "line</td></tr>\r\n<tr id=\"file-TODAY.ZIP\"><td class=\"a\"><a "
+                       "href=\"area3.htm\">Three</a>"),
               std::string::npos)
         << all;
     for (const std::string& page : {fresh, all}) {
