@@ -47,7 +47,8 @@ constexpr const char* kStyle =
 // Sort keys and filter texts are read from the rows once, when first needed; a sort moves every
 // row in one step. The filter and the sort live in the address ("#q=text&sort=size-desc"), so
 // that a reload or a copied link shows the same rows; "#file-..." is a row, never a filter.
-// Whatever comes from the address is set as text only.
+// Whatever comes from the address is set as text only. A description cell that scrolls takes the
+// keyboard's focus, so that it can be scrolled without a mouse.
 constexpr const char* kScript = R"JS(<script>(function(){
 var t=document.querySelector('table.files'),box=document.querySelector('.filter');
 if(!t||!t.tBodies.length||!box)return;
@@ -87,7 +88,9 @@ var u=document.createElement('button');u.type='button';u.textContent=e.textConte
 e.textContent='';e.appendChild(u);
 u.addEventListener('click',function(){sort(c,on===c?!down:false);keep();});});
 f.addEventListener('input',function(){filter();keep();});
-window.addEventListener('hashchange',load);load();
+function reach(){for(var i=0;i<n;i++){var c=r[i].cells,d=c[c.length-1];if(!d.classList.contains('d'))return;
+if(d.scrollWidth>d.clientWidth)d.tabIndex=0;else d.removeAttribute('tabindex');}}
+window.addEventListener('hashchange',load);window.addEventListener('resize',reach);load();reach();
 })();</script>)JS";
 
 }  // namespace

@@ -48,10 +48,12 @@ Text board_name_html(const BoardSummary& summary) {
 
 // The placeholders of the templates and what each stands for, escaped.
 std::vector<Placeholder> placeholders(const BoardSummary& summary) {
+    // A link the page has not (the index of one area's page, the new files' on their own page)
+    // leads to the page's own top, so that a template's link is never empty.
     Text index, fresh, all;
-    append_attribute(index, summary.index_link);
-    append_attribute(fresh, summary.new_link);
-    append_attribute(all, summary.all_link);
+    append_attribute(index, summary.index_link.empty() ? Text("#") : summary.index_link);
+    append_attribute(fresh, summary.new_link.empty() ? Text("#") : summary.new_link);
+    append_attribute(all, summary.all_link.empty() ? Text("#") : summary.all_link);
     return {{"@AREA_NUMBER@", summary.number == 0 ? Text() : std::to_string(summary.number)},
             {"@AREA_NAME@", title_html(summary)},
             {"@BOARD_NAME@", board_name_html(summary)},
@@ -79,6 +81,7 @@ void append_built_in_board_head(Text& out, const BoardSummary& summary, const Te
     put_line(out, board_style());
     put_line(out, "</head>");
     put_line(out, "<body>");
+    put_line(out, "<header>");
     Text nav;
     for (const auto& [link, text] :
          {std::pair{summary.index_link, board.empty() ? Text("All file areas") : board},
@@ -95,14 +98,19 @@ void append_built_in_board_head(Text& out, const BoardSummary& summary, const Te
     put_line(out, "<p>" + counts +
                       (summary.updated > 0 ? ". Updated " + updated_text(summary.updated) : ".") +
                       "</p>");
+    put_line(out, "</header>");
 }
 
 }  // namespace
 
 void append_board_head(Text& out, const BoardSummary& summary, const Text& counts,
                        const Template& head) {
-    if (head.present) return append_template(out, head, placeholders(summary));
-    append_built_in_board_head(out, summary, counts);
+    if (head.present) {
+        append_template(out, head, placeholders(summary));
+    } else {
+        append_built_in_board_head(out, summary, counts);
+    }
+    put_line(out, "<main>");
 }
 
 void append_board_end(Text& out, const BoardSummary& summary, bool table, bool sortable,
@@ -112,6 +120,7 @@ void append_board_end(Text& out, const BoardSummary& summary, bool table, bool s
         put_line(out, "</table>");
         if (sortable) put_line(out, board_script());
     }
+    put_line(out, "</main>");
     if (foot.present) return append_template(out, foot, placeholders(summary));
     put_line(out, kCredit);
     put_line(out, "</body>");

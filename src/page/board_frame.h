@@ -30,7 +30,7 @@ struct BoardSummary {
 };
 
 // The head of a board page: `head` with its placeholders when present, else the built-in head
-// saying `counts`.
+// saying `counts`; then the start of the page's main part, which `append_board_end` ends.
 void append_board_head(Text& out, const BoardSummary& summary, const Text& counts,
                        const Template& head);
 // Ends the table (with its script when `sortable`), then the foot template or the built-in tail.

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "support/fixture.h"
@@ -351,8 +353,8 @@ TEST(BoardPage, AnAreaWithoutAListingYetIsEmptyUnlessItHasFiles) {
     const RunResult result = run(dir, {"-I", "site/index.html"});
     EXPECT_EQ(result.status, 3) << "only the area with files and no listing fails";
     const std::string empty = dir.read("site/area1.htm");
-    EXPECT_NE(empty.find("<p>0 files, 0 B. Updated 2023-11-14 22:13 UTC</p>\r\n"
-                         "<p>This area has no files yet.</p>\r\n"
+    EXPECT_NE(empty.find("<p>0 files, 0 B. Updated 2023-11-14 22:13 UTC</p>\r\n</header>\r\n"
+                         "<main>\r\n<p>This area has no files yet.</p>\r\n</main>\r\n"
                          "<footer>"),
               std::string::npos)
         << empty;
@@ -441,12 +443,13 @@ TEST(BoardPage, TemplatesGetTheAreasValues) {
     const std::string page = dir.read("P.HTM");
     EXPECT_EQ(page.rfind("<title>Tools &amp; &lt;more&gt; (1)</title><style>", 0), 0u) << page;
     EXPECT_TRUE(std::regex_search(
-        page, std::regex("<a href=\"\">up</a> 1 2 KB 20[0-9][0-9]-[01][0-9]-[0-3][0-9] "
-                         "[0-2][0-9]:[0-5][0-9] UTC @UNKNOWN@\r\n<div class=\"filter\"")))
+        page, std::regex("<a href=\"#\">up</a> 1 2 KB 20[0-9][0-9]-[01][0-9]-[0-3][0-9] "
+                         "[0-2][0-9]:[0-5][0-9] UTC @UNKNOWN@\r\n<main>\r\n<div class=\"filter\"")))
         << page;
     EXPECT_NE(page.find("</tbody>\r\n</table>\r\n<script>"), std::string::npos)
         << "the script is the table's, so a foot template keeps it";
-    EXPECT_NE(page.find("</script>\r\n<p>Tools &amp; &lt;more&gt;</p>\r\n"), std::string::npos)
+    EXPECT_NE(page.find("</script>\r\n</main>\r\n<p>Tools &amp; &lt;more&gt;</p>\r\n"),
+              std::string::npos)
         << page;
 }
 
@@ -464,14 +467,29 @@ TEST(BoardPage, TidyFindsNothingToSay) {
                                "B.ZIP <b>&amp;</b>"}));
     dir.write("FILES/A.ZIP", "a");
     dir.write("FILES/B.ZIP", "b");
-    dir.write("site/.keep", "");
-    ASSERT_EQ(run(dir, {"-I", "site/index.html"}).status, 0);
-    for (const char* page :
-         {"site/area1.htm", "site/area2.htm", "site/index.html", "site/new.htm", "site/all.htm"}) {
-        const std::string out = dir.path() + "/.tidy";
-        const std::string command =
-            "/usr/bin/tidy -errors -quiet '" + dir.path() + "/" + page + "' >'" + out + "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << page << ":\n" << dir.read(".tidy");
+    // Every kind of page, with the built-in head and tail and with the example's templates.
+    for (const bool templates : {false, true}) {
+        if (templates) {
+            for (const char* name :
+                 {"TRVXHEAD.HTM", "TRVXFOOT.HTM", "TRVXIDXH.HTM", "TRVXIDXF.HTM"}) {
+                std::ifstream in(std::string(TRAVEX_SOURCE_DIR "/examples/bbs/web/") + name,
+                                 std::ios::binary);
+                dir.write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+            }
+            dir.write("PB/CONFIG.PRO", config_pro(0, 0, "The <Example> BBS"));
+        }
+        dir.write("site/.keep", "");
+        ASSERT_EQ(run(dir, {"-I", "site/index.html"}).status, 0);
+        ASSERT_EQ(run(dir, {"-A", "1", "-L", "-D", "site/one.htm"}).status, 0);
+        for (const char* page : {"site/area1.htm", "site/area2.htm", "site/index.html",
+                                 "site/new.htm", "site/all.htm", "site/one.htm"}) {
+            const std::string out = dir.path() + "/.tidy";
+            const std::string command = "/usr/bin/tidy -errors -quiet '" + dir.path() + "/" + page +
+                                        "' >'" + out + "' 2>&1";
+            EXPECT_EQ(std::system(command.c_str()), 0)
+                << page << (templates ? " with templates" : "") << ":\n"
+                << dir.read(".tidy");
+        }
     }
 }
 
@@ -518,7 +536,8 @@ TEST(BoardPage, NewAndAllFilesListEveryPublishedArea) {
         "</tbody>\r\n</table>\r\n";
     EXPECT_NE(
         fresh.find("<h1>New files of the last 30 days</h1>\r\n<p>3 files, 1 KB. Updated "
-                   "2023-11-14 08:20 UTC</p>\r\n<div class=\"filter\" data-one=\"file\" "
+                   "2023-11-14 08:20 UTC</p>\r\n</header>\r\n<main>\r\n<div class=\"filter\" "
+                   "data-one=\"file\" "
                    "data-many=\"files\" data-hint=\"name, description or area\"></div>\r\n"
                    "<table class=\"files\">\r\n<caption>New files of the last 30 days</caption>"
                    "\r\n<thead><tr><th scope=\"col\" class=\"t\">Date</th><th scope=\"col\" "

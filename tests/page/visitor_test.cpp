@@ -1,0 +1,209 @@
+// The board pages as a visitor meets them in a real browser: on a phone and on a desk, with the
+// keyboard, with the filter and the sort kept in the address, by a link to one file's row, and
+// as an accessibility checker reads them, in light and in dark.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/browser.h"
+#include "support/fixture.h"
+
+namespace travex {
+namespace {
+
+using testing::attribute;
+using testing::count;
+using testing::crlf;
+using testing::dom_after;
+using testing::dump_dom;
+using testing::filecfg;
+using testing::ScratchDir;
+
+// A small board on 2023-11-14: two areas that list one file name alike, one of them twice, a
+// long name, a description wider than a phone, and an area without files.
+class Visitor : public testing::Browser {
+  protected:
+    void SetUp() override {
+        Browser::SetUp();
+        if (IsSkipped()) return;
+        dir.write("PB/FILECFG.PRO", filecfg({{"C:\\L\\1.BBS", "C:\\F1", "Tools"},
+                                             {"C:\\L\\2.BBS", "C:\\F2", "Games"},
+                                             {"C:\\L\\3.BBS", "C:\\F3", "Empty"}}));
+        dir.write("L/1.BBS",
+                  crlf({"A.ZIP 1500000 11-01-23 Alpha tool", "B.ZIP 900 10-20-23 Beta tool",
+                        "C.ZIP 10240 11-02-23 Gamma " + std::string(90, '=') + "|",
+                        "D.ZIP 2048 10-25-23 Delta beta", "SAME.ZIP 10 11-03-23 First of two",
+                        "SAME.ZIP 10 11-03-23 Listed again",
+                        "A_RATHER_LONG_FILE_NAME_FROM_THE_LINUX_SIDE.TAR.GZ 5 11-04-23 Long"}));
+        dir.write("L/2.BBS", crlf({"SAME.ZIP 20 11-05-23 In games too"}));
+        dir.write("L/3.BBS", "");
+        dir.write("site/.keep", "");
+        const testing::RunResult result =
+            testing::run_travex(dir.path(), {"-I", "site/index.html", "-B", "/dl/"}, env());
+        ASSERT_EQ(result.status, 0) << result.errors;
+    }
+    testing::Environment env() const {
+        testing::Environment e = testing::board_env(dir.path());
+        e["SOURCE_DATE_EPOCH"] = "1700000000";
+        return e;
+    }
+    ScratchDir dir;
+};
+
+// `page` with `script` run once it has loaded, as "PROBE.HTM" beside it; its path.
+std::string probe(const ScratchDir& dir, const std::string& page, const std::string& script) {
+    const std::string copy = page.substr(0, page.rfind('/') + 1) + "PROBE.HTM";
+    std::string html = dir.read(page);
+    html.insert(html.rfind("</body>"),
+                "<script>addEventListener('load',function(){var b=document.body;" + script +
+                    "});</script>");
+    dir.write(copy, html);
+    return copy;
+}
+
+const char* const kPages[] = {"site/index.html", "site/area1.htm", "site/area3.htm", "site/new.htm",
+                              "site/all.htm"};
+
+// Each page in a frame of a phone's width and of a desk's: nothing wider than the frame, and the
+// table a table on the desk only.
+TEST_F(Visitor, EveryPageFitsAPhoneAndStaysATableOnADesk) {
+    for (const char* page : kPages) {
+        for (const int width : {320, 390, 1280}) {
+            dir.write("FRAME.HTM",
+                      "<!DOCTYPE html><html><body style=\"margin:0\"><iframe id=\"f\" src=\"" +
+                          std::string(page) + "\" width=\"" + std::to_string(width) +
+                          "\" height=\"700\" onload=\"var d=this.contentDocument,r=d.querySelector("
+                          "'table.files tbody tr');document.body.dataset.scroll=d.documentElement."
+                          "scrollWidth;document.body.dataset.client=d.documentElement.clientWidth;"
+                          "document.body.dataset.row=r?getComputedStyle(r).display:'none';\">"
+                          "</iframe></body></html>");
+            const std::string dom =
+                dump_dom(chromium, dir, "FRAME.HTM", 1400, {"--allow-file-access-from-files"});
+            const std::string scroll = attribute(dom, "data-scroll");
+            ASSERT_NE(scroll, "(none)") << page << " " << width << dom;
+            EXPECT_LE(std::stoi(scroll), std::stoi(attribute(dom, "data-client")))
+                << page << " scrolls sideways at " << width << " pixels";
+            const std::string row = attribute(dom, "data-row");
+            if (row != "none") {
+                EXPECT_EQ(row, width > 700 ? "table-row" : "flex") << page << width;
+            }
+        }
+    }
+}
+
+// The headers are buttons (Enter and Space press a button) that sort by value, mark the column
+// and its direction, and keep the sort in the address; the filter counts what it shows.
+TEST_F(Visitor, HeadersSortTheFilterCountsAndTheAddressKeepsBoth) {
+    const std::string dom = dom_after(chromium, dir, "site/area1.htm", R"(
+        var b = document.body, h = document.querySelectorAll('table.files thead th');
+        function names() {
+          return Array.prototype.filter.call(document.querySelectorAll('table.files tbody tr'),
+              function (r) { return !r.hidden; })
+            .map(function (r) { return r.querySelector('td.f').textContent; }).join(' ');
+        }
+        var size = h[2].querySelector('button');
+        b.dataset.kind = size.type + ' ' + size.tagName;
+        size.focus(); b.dataset.focused = document.activeElement === size;
+        size.click(); size.click();
+        b.dataset.down = names();
+        b.dataset.sorted = Array.prototype.map.call(h, function (e) {
+          return e.getAttribute('aria-sort') || '-'; }).join(' ');
+        b.dataset.mark = getComputedStyle(size, '::after').content;
+        var box = document.querySelector('.filter input');
+        b.dataset.label = box.labels[0].textContent;
+        box.value = 'BETA'; box.dispatchEvent(new Event('input'));
+        b.dataset.beta = names();
+        b.dataset.status = document.querySelector('[role=status]').textContent;
+        b.dataset.hash = location.hash;
+        box.value = 'nothing like it'; box.dispatchEvent(new Event('input'));
+        b.dataset.none = document.querySelector('[role=status]').textContent;
+    )");
+    ASSERT_FALSE(dom.empty());
+    EXPECT_EQ(attribute(dom, "data-errors"), "(none)");
+    EXPECT_EQ(attribute(dom, "data-kind"), "button BUTTON");
+    EXPECT_EQ(attribute(dom, "data-focused"), "true");
+    EXPECT_EQ(attribute(dom, "data-down"),
+              "A.ZIP C.ZIP D.ZIP B.ZIP SAME.ZIP SAME.ZIP "
+              "A_RATHER_LONG_FILE_NAME_FROM_THE_LINUX_SIDE.TAR.GZ");
+    EXPECT_EQ(attribute(dom, "data-sorted"), "- - descending -") << "the sorted column only";
+    EXPECT_EQ(attribute(dom, "data-mark"), "&quot; ▼&quot;");
+    EXPECT_EQ(attribute(dom, "data-label"), "Filter");
+    EXPECT_EQ(attribute(dom, "data-beta"), "D.ZIP B.ZIP");
+    EXPECT_EQ(attribute(dom, "data-status"), "2 of 7 files shown");
+    EXPECT_EQ(attribute(dom, "data-hash"), "#q=BETA&amp;sort=size-desc");
+    EXPECT_EQ(attribute(dom, "data-none"), "No file matches the filter.");
+}
+
+// A copied link shows the same rows; a hostile one makes no element; a file's anchor leads to its
+// row, highlighted, a repeated name to its own row, and is never a filter.
+TEST_F(Visitor, TheAddressShowsTheSameRowsAndLeadsToAFile) {
+    const std::string box = "b.dataset.box=document.querySelector('.filter input').value;";
+    const std::string same =
+        dump_dom(chromium, dir, probe(dir, "site/area1.htm", box) + "#q=beta&sort=size-asc");
+    EXPECT_TRUE(std::regex_search(same, std::regex("aria-sort=\"ascending\"><button[^>]*>Size")))
+        << same;
+    EXPECT_EQ(attribute(same, "data-box"), "beta");
+    const std::size_t b = same.find(">B.ZIP<"), d = same.find(">D.ZIP<");
+    ASSERT_NE(b, std::string::npos);
+    EXPECT_LT(b, d) << "by size, smallest first";
+    EXPECT_EQ(count(same, "<tr id=\"file-A.ZIP\" hidden=\"\">"), 1u) << same;
+
+    const std::string hostile =
+        dump_dom(chromium, dir,
+                 probe(dir, "site/area1.htm", box) + "#q=%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E");
+    EXPECT_EQ(count(hostile, "<img"), 0u);
+    EXPECT_EQ(attribute(hostile, "data-box"), "&lt;img src=x onerror=alert(1)&gt;");
+
+    for (const char* id : {"file-SAME.ZIP", "file-SAME.ZIP-2"}) {
+        EXPECT_EQ(count(dir.read("site/area1.htm"), std::string("<tr id=\"") + id + "\">"), 1u);
+    }
+    EXPECT_EQ(count(dir.read("site/all.htm"), "<tr id=\"file-SAME.ZIP-3\">"), 1u)
+        << "the same name in another area is another row";
+    const std::string target =
+        dump_dom(chromium, dir,
+                 probe(dir, "site/all.htm",
+                       "var t=document.querySelector(':target');b.dataset.target=t?t.id:'none';"
+                       "b.dataset.shade=t?getComputedStyle(t).backgroundColor:'none';") +
+                     "#file-SAME.ZIP-2");
+    EXPECT_EQ(attribute(target, "data-target"), "file-SAME.ZIP-2");
+    EXPECT_NE(attribute(target, "data-shade"), "rgba(0, 0, 0, 0)") << "the row is highlighted";
+    EXPECT_EQ(count(target, " hidden=\"\""), 0u) << "a file's anchor is no filter";
+}
+
+// axe-core, with its default rules, finds nothing on any kind of page, light or dark.
+TEST_F(Visitor, AnAccessibilityCheckerFindsNothing) {
+    const std::string axe = TRAVEX_SOURCE_DIR "/node_modules/axe-core/axe.min.js";
+    if (access(axe.c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "skipped: no axe-core (npm ci in the source tree)\n");
+        GTEST_SKIP() << "skipped: no axe-core";
+    }
+    for (const char* page : kPages) {
+        for (const bool dark : {false, true}) {
+            std::vector<std::string> flags = {"--virtual-time-budget=20000"};
+            if (dark) flags.emplace_back("--force-dark-mode");
+            const std::string copy = std::string(page) + ".axe.htm";
+            std::string html = dir.read(page);
+            html.insert(html.rfind("</body>"),
+                        "<script src=\"file://" + axe +
+                            "\"></script><script>axe.run(document).then(function(r){"
+                            "document.documentElement.dataset.violations=r.violations.map("
+                            "function(v){return v.id+' '+v.nodes.map(function(n){return "
+                            "n.target.join(' ')}).join(', ')}).join('; ')||'none';"
+                            "document.documentElement.dataset.dark=matchMedia('(prefers-color-"
+                            "scheme: dark)').matches;});</script>");
+            dir.write(copy, html);
+            const std::string dom = dump_dom(chromium, dir, copy, 1280, flags);
+            EXPECT_EQ(attribute(dom, "data-violations"), "none")
+                << page << (dark ? " in dark" : " in light");
+            EXPECT_EQ(attribute(dom, "data-dark"), dark ? "true" : "false") << page;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace travex
