@@ -4,23 +4,27 @@ namespace travex {
 
 namespace {
 
-// A fixed table layout keeps a large table cheap to lay out again after a sort or a filter. A
-// description keeps its columns (box art): a line wider than its cell scrolls inside the cell.
-// Below 40em each row becomes a block: name, date, size and downloads together, the
-// description under them. Colours keep 4.5:1 against their background in both schemes.
+// A table of files is laid out as rows of fixed columns, each row on its own, so that the rows
+// off the screen cost nothing after a sort or a filter (a table's own layout would place every
+// row again, and containment does not apply to table rows). A description keeps its columns (box
+// art): a wide one scrolls inside its cell. Below 40em a row wraps: name, date, size and
+// downloads together, the description under them. Colours keep 4.5:1 in both schemes.
 constexpr const char* kStyle =
     "<style>"
     ":root{color-scheme:light dark}"
     "body{font-family:system-ui,sans-serif;line-height:1.4;margin:0 auto;max-width:75em;"
     "padding:0 1em;background:#fff;color:#1b1b1b}"
     "a{color:#0645ad}"
-    "table{border-collapse:collapse;width:100%;table-layout:fixed}"
+    "table.files,table.files thead,table.files tbody{display:block;width:100%}"
+    "table.files tr{display:flex;gap:0 1em;border-bottom:1px solid #bbb;padding:.3em .5em}"
+    "table.files tbody tr{content-visibility:auto;contain-intrinsic-size:auto 1.8em}"
     "caption{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%)}"
-    "th,td{border-bottom:1px solid #bbb;padding:.3em .5em;text-align:left;vertical-align:top;"
+    "th,td{flex:1 1 0;min-width:0;padding:0;text-align:left;vertical-align:top;"
     "overflow-wrap:anywhere}"
-    "th.n,td.n{text-align:right;white-space:nowrap}"
-    "th.f{width:11em}th.t{width:6.5em}th.n{width:6em}th.a{width:12em}"
-    "td.d{font-family:monospace;white-space:pre;overflow-x:auto;overflow-wrap:normal}"
+    ".f{flex:0 0 11em}.t{flex:0 0 6.5em}.n{flex:0 0 6em;text-align:right;white-space:nowrap}"
+    ".a{flex:0 0 12em}"
+    "td.d{font-family:monospace;white-space:pre-wrap}td.w{white-space:pre;overflow-x:auto;"
+    "overflow-wrap:normal}"
     ".missing{color:#a00}"
     "th button{font:inherit;font-weight:bold;color:inherit;background:none;border:0;padding:0;"
     "cursor:pointer;text-align:inherit;text-decoration:underline dotted}"
@@ -33,22 +37,19 @@ constexpr const char* kStyle =
     ".filter p{flex-basis:100%;margin:0;min-height:1.4em}"
     "tr:target{background:#fff1a8}"
     "@media (prefers-color-scheme:dark){body{background:#121212;color:#e6e6e6}a{color:#8cb4ff}"
-    "th,td{border-color:#555}.missing{color:#ff8f8f}:focus-visible{outline-color:#8cb4ff}"
-    "tr:target{background:#4d4300}}"
-    "@media (max-width:40em){table.files,table.files thead,table.files tbody{display:block}"
-    "table.files tr{display:flex;flex-wrap:wrap;gap:0 .8em;border-bottom:1px solid #bbb;"
-    "padding:.3em 0}"
-    "table.files th,table.files td{display:block;border:0;padding:0;width:auto}"
-    "table.files td.f{flex:1 1 9em}table.files td.d{flex:1 1 100%;min-width:0}}"
-    "@media print{.filter,nav{display:none}tr[hidden]{display:table-row}"
-    "td.d{white-space:pre-wrap;overflow:visible}body{max-width:none}}"
+    "table.files tr{border-color:#555}.missing{color:#ff8f8f}:focus-visible{outline-color:"
+    "#8cb4ff}tr:target{background:#4d4300}}"
+    "@media (max-width:40em){table.files tr{flex-wrap:wrap;gap:0 .8em}"
+    "table.files .f{flex:1 1 8em}table.files .a{flex:1 1 auto}td.d,th:last-child{flex:1 1 100%}}"
+    "@media print{.filter,nav{display:none}tr[hidden]{display:flex}"
+    "table.files tbody tr{content-visibility:visible}td.w{white-space:pre-wrap;overflow:visible}"
+    "body{max-width:none}}"
     "</style>";
 
 // Sort keys and filter texts are read from the rows once, when first needed; a sort moves every
 // row in one step. The filter and the sort live in the address ("#q=text&sort=size-desc"), so
 // that a reload or a copied link shows the same rows; "#file-..." is a row, never a filter.
-// Whatever comes from the address is set as text only. A description cell that scrolls takes the
-// keyboard's focus, so that it can be scrolled without a mouse.
+// Whatever comes from the address is set as text only.
 constexpr const char* kScript = R"JS(<script>(function(){
 var t=document.querySelector('table.files'),box=document.querySelector('.filter');
 if(!t||!t.tBodies.length||!box)return;
@@ -65,7 +66,8 @@ e.classList.contains('n')?(e.textContent===''?-1:Number(e.textContent)):e.textCo
 return keys[c]=k;}
 function sort(c,desc){on=c;down=desc;var k=key(c),o=new Array(n),i;for(i=0;i<n;i++)o[i]=i;
 o.sort(function(p,q){var a=k[p],z=k[q];if(a<z)return down?1:-1;if(a>z)return down?-1:1;return p-q;});
-var g=document.createDocumentFragment();for(i=0;i<n;i++)g.appendChild(r[o[i]]);b.appendChild(g);
+b.textContent='';var g=document.createDocumentFragment();for(i=0;i<n;i++)g.appendChild(r[o[i]]);
+b.appendChild(g);
 for(i=0;i<h.length;i++)h[i].removeAttribute('aria-sort');
 h[c].setAttribute('aria-sort',down?'descending':'ascending');}
 function text(){if(texts)return texts;texts=new Array(n);
@@ -88,9 +90,7 @@ var u=document.createElement('button');u.type='button';u.textContent=e.textConte
 e.textContent='';e.appendChild(u);
 u.addEventListener('click',function(){sort(c,on===c?!down:false);keep();});});
 f.addEventListener('input',function(){filter();keep();});
-function reach(){for(var i=0;i<n;i++){var c=r[i].cells,d=c[c.length-1];if(!d.classList.contains('d'))return;
-if(d.scrollWidth>d.clientWidth)d.tabIndex=0;else d.removeAttribute('tabindex');}}
-window.addEventListener('hashchange',load);window.addEventListener('resize',reach);load();reach();
+window.addEventListener('hashchange',load);load();
 })();</script>)JS";
 
 }  // namespace

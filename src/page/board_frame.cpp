@@ -196,8 +196,12 @@ void append_cell_line(Text& out, std::string_view text, bool first, int code_pag
     append_utf8_text(out, text, code_page);
 }
 
+void append_description_start(Text& out, bool wide) {
+    out += wide ? "<td class=\"d w\" tabindex=\"0\">" : "<td class=\"d\">";
+}
+
 void append_date_cell(Text& line, const Date& date) {
-    line += "<td>";
+    line += "<td class=\"t\">";
     if (date.year != 0) {
         const Text text = date_text(date);
         line += "<time datetime=\"" + text + "\">" + text + "</time>";

@@ -64,6 +64,11 @@ void append_date_cell(Text& line, const Date& date);
 void append_size_cell(Text& line, std::int64_t bytes);
 void append_file_size_cell(Text& line, std::int64_t bytes, bool missing);
 void append_counter_cell(Text& line, std::int32_t counter);
+// The start of a description cell. A cell with a line of kWideLine characters or more may be
+// wider than a phone: its lines keep their columns and scroll in the cell, which the keyboard can
+// reach.
+inline constexpr std::size_t kWideLine = 40;
+void append_description_start(Text& out, bool wide);
 // Adds a line of a description cell, ending the one before it, so that every description line is
 // a line of the page.
 void append_cell_line(Text& out, std::string_view text, bool first, int code_page);

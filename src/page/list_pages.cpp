@@ -172,9 +172,10 @@ void append_new_files(Text& out, const ListSources& sources, const Date& today, 
         append_name_cell(out, files.name(*file), files.href(*file), file->missing, code_page);
         append_file_size_cell(out, file->bytes, file->missing);
         out += area_cell[file->area];
-        out += "<td class=\"d\">";
         const std::string_view lines = files.lines(*file);
-        if (!lines.empty()) append_utf8_text(out, lines.substr(0, lines.find('\n')), code_page);
+        const std::string_view first_line = lines.substr(0, lines.find('\n'));
+        append_description_start(out, first_line.size() >= kWideLine);
+        append_utf8_text(out, first_line, code_page);
         put_line(out, "</td></tr>");
     }
     append_board_end(out, summary, true, true, sources.foot);
@@ -220,8 +221,13 @@ void append_all_files(Text& out, const ListSources& sources, std::size_t page) {
         append_date_cell(out, file.date);
         append_file_size_cell(out, file.bytes, file.missing);
         if (counters) append_counter_cell(out, file.counter);
-        out += "<td class=\"d\">";
         std::string_view lines = sources.files.lines(file);
+        bool wide = false;
+        for (std::size_t at = 0, end = 0; at < lines.size(); at = end + 1) {
+            end = std::min(lines.find('\n', at), lines.size());
+            wide = wide || end - at >= kWideLine;
+        }
+        append_description_start(out, wide);
         for (bool first_line = true; !lines.empty(); first_line = false) {
             const std::size_t end_of_line = lines.find('\n');
             append_cell_line(out, lines.substr(0, end_of_line), first_line, code_page);

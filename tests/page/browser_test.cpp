@@ -218,7 +218,8 @@ TEST_F(Browser, HeadersSortByValueAndTheBoxFiltersWithoutAnyRequest) {
     EXPECT_EQ(plain.find("<input"), std::string::npos);
 }
 
-TEST_F(Browser, SortingTwentyThousandRowsTakesLittleTime) {
+// How long that takes is measured in bench/browser_bench.mjs, not here.
+TEST_F(Browser, SortingTwentyThousandRowsByValuePutsTheSmallestFirst) {
     ScratchDir dir;
     std::string config(266, '\0');
     config.replace(0, 5, "Tools");
@@ -235,18 +236,12 @@ TEST_F(Browser, SortingTwentyThousandRowsTakesLittleTime) {
                   .status,
               0);
     const std::string dom = dom_after(chromium, dir, "P.HTM", R"(
-        var h = document.querySelectorAll('table.files thead th button'), t = performance.now();
-        h[2].click();
-        document.body.dataset.ms = Math.round(performance.now() - t);
+        document.querySelectorAll('table.files thead th button')[2].click();
         document.body.dataset.first = document.querySelector('table.files tbody tr td.f').textContent;
     )");
     ASSERT_FALSE(dom.empty());
     EXPECT_EQ(attribute(dom, "data-errors"), "(none)");
     EXPECT_EQ(attribute(dom, "data-first"), "F0.ZIP") << "size 0 sorts first";
-    const std::string ms = attribute(dom, "data-ms");
-    std::printf("sorting 20,000 rows by size took %s ms\n", ms.c_str());
-    RecordProperty("sort_20000_ms", ms);
-    EXPECT_LT(std::stoi(ms), 5000);
 }
 
 }  // namespace

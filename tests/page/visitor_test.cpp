@@ -74,23 +74,32 @@ const char* const kPages[] = {"site/index.html", "site/area1.htm", "site/area3.h
 TEST_F(Visitor, EveryPageFitsAPhoneAndStaysATableOnADesk) {
     for (const char* page : kPages) {
         for (const int width : {320, 390, 1280}) {
-            dir.write("FRAME.HTM",
-                      "<!DOCTYPE html><html><body style=\"margin:0\"><iframe id=\"f\" src=\"" +
-                          std::string(page) + "\" width=\"" + std::to_string(width) +
-                          "\" height=\"700\" onload=\"var d=this.contentDocument,r=d.querySelector("
-                          "'table.files tbody tr');document.body.dataset.scroll=d.documentElement."
-                          "scrollWidth;document.body.dataset.client=d.documentElement.clientWidth;"
-                          "document.body.dataset.row=r?getComputedStyle(r).display:'none';\">"
-                          "</iframe></body></html>");
+            dir.write(
+                "FRAME.HTM",
+                "<!DOCTYPE html><html><body style=\"margin:0\"><iframe id=\"f\" src=\"" +
+                    std::string(page) + "\" width=\"" + std::to_string(width) +
+                    "\" height=\"700\" onload=\"var d=this.contentDocument,b=document.body,"
+                    "h=d.querySelector('table.files thead tr'),r=d.querySelector('table.files "
+                    "tbody tr');b.dataset.scroll=d.documentElement.scrollWidth;b.dataset.client="
+                    "d.documentElement.clientWidth;if(r){var x=function(e){return Math.round(e."
+                    "getBoundingClientRect().left)},y=function(e){return e.getBoundingClientRect()"
+                    ".top},a=true;for(var i=0;i<r.cells.length;i++)a=a&&x(r.cells[i])===x(h."
+                    "cells[i]);b.dataset.columns=a?'aligned':'apart';b.dataset.under=y(r."
+                    "lastElementChild)>y(r.firstElementChild)?'under':'beside';}\">"
+                    "</iframe></body></html>");
             const std::string dom =
                 dump_dom(chromium, dir, "FRAME.HTM", 1400, {"--allow-file-access-from-files"});
             const std::string scroll = attribute(dom, "data-scroll");
             ASSERT_NE(scroll, "(none)") << page << " " << width << dom;
             EXPECT_LE(std::stoi(scroll), std::stoi(attribute(dom, "data-client")))
                 << page << " scrolls sideways at " << width << " pixels";
-            const std::string row = attribute(dom, "data-row");
-            if (row != "none") {
-                EXPECT_EQ(row, width > 700 ? "table-row" : "flex") << page << width;
+            if (attribute(dom, "data-columns") == "(none)") continue;  // no table
+            if (width > 700) {
+                EXPECT_EQ(attribute(dom, "data-columns"), "aligned") << page << " is a table";
+                EXPECT_EQ(attribute(dom, "data-under"), "beside") << page;
+            } else if (std::string(page) != "site/index.html") {
+                EXPECT_EQ(attribute(dom, "data-under"), "under")
+                    << page << ": the description under the file at " << width;
             }
         }
     }

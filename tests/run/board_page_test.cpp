@@ -382,11 +382,11 @@ TEST(BoardPage, ShowsWhatTheBoardShows) {
     const std::string page = dir.read("site/area1.htm");
     for (const char* part : {
              "<title>Euro \xc3\x87rea</title>",  // 0x80 of code page 437 as UTF-8
-             "<a href=\"/dl/A%23B%20100%25/A.ZIP\">A.ZIP</a></td><td><time "
+             "<a href=\"/dl/A%23B%20100%25/A.ZIP\">A.ZIP</a></td><td class=\"t\"><time "
              "datetime=\"1993-05-01\">1993-05-01</time></td><td class=\"n\" "
              "data-bytes=\"1234\">1 KB</td><td class=\"d\">Dated day first</td>",
              "<time datetime=\"1993-12-31\">1993-12-31</time>",
-             "<td class=\"d\">"
+             "<td class=\"d w\" tabindex=\"0\">"
              "xxxxxxxxxx",
              "\r\nplus line\r\nbar line\r\nindented line</td>",
              "<td class=\"d\">1987 tax templates</td>",
@@ -521,15 +521,18 @@ TEST(BoardPage, NewAndAllFilesListEveryPublishedArea) {
     const std::string fresh = dir.read("site/new.htm");
     const std::string rows_of_new =
         "<tbody>\r\n"
-        "<tr id=\"file-TODAY.ZIP\"><td><time datetime=\"2023-11-14\">2023-11-14</time></td><td "
+        "<tr id=\"file-TODAY.ZIP\"><td class=\"t\"><time "
+        "datetime=\"2023-11-14\">2023-11-14</time></td><td "
         "class=\"f\"><a href=\"/dl/today.zip\">TODAY.ZIP</a></td><td class=\"n\" "
         "data-bytes=\"400\">400 B</td><td class=\"a\"><a href=\"area3.htm\">Three</a></td><td "
         "class=\"d\">Today</td></tr>\r\n"
-        "<tr id=\"file-EDGE.ZIP\"><td><time datetime=\"2023-10-15\">2023-10-15</time></td><td "
+        "<tr id=\"file-EDGE.ZIP\"><td class=\"t\"><time "
+        "datetime=\"2023-10-15\">2023-10-15</time></td><td "
         "class=\"f\"><a href=\"/dl/edge.zip\">EDGE.ZIP</a></td><td class=\"n\" "
         "data-bytes=\"200\">200 B</td><td class=\"a\"><a href=\"area1.htm\">One</a></td><td "
         "class=\"d\">Thirty days</td></tr>\r\n"
-        "<tr id=\"file-SAME.ZIP\"><td><time datetime=\"2023-10-15\">2023-10-15</time></td><td "
+        "<tr id=\"file-SAME.ZIP\"><td class=\"t\"><time "
+        "datetime=\"2023-10-15\">2023-10-15</time></td><td "
         "class=\"f\"><a href=\"/dl/same.zip\">SAME.ZIP</a></td><td class=\"n\" "
         "data-bytes=\"500\">500 B</td><td class=\"a\"><a href=\"area3.htm\">Three</a></td><td "
         "class=\"d\">Also thirty</td></tr>\r\n"
@@ -550,7 +553,7 @@ TEST(BoardPage, NewAndAllFilesListEveryPublishedArea) {
     const std::string all = dir.read("site/all.htm");
     EXPECT_NE(all.find("<tbody>\r\n<tr id=\"file-OLD.ZIP\"><td class=\"a\"><a "
                        "href=\"area1.htm\">One</a></td><td "
-                       "class=\"f\"><a href=\"/dl/old.zip\">OLD.ZIP</a></td><td><time "
+                       "class=\"f\"><a href=\"/dl/old.zip\">OLD.ZIP</a></td><td class=\"t\"><time "
                        "datetime=\"2023-10-14\">2023-10-14</time></td><td class=\"n\" "
                        "data-bytes=\"100\">100 B</td><td class=\"n\">1</td><td "
                        "class=\"d\">Thirty-one days</td></tr>\r\n"),

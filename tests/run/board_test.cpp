@@ -126,9 +126,10 @@ const std::string kIndexTableStart = crlf(
      "class=\"t\">Newest file</th></tr></thead>",
      "<tbody>"});
 
-const std::string kArchiversIndexRow = index_cells(1, "Archivers", 3) +
-                                       "<td class=\"n\" data-bytes=\"204574\">200 KB</td><td><time "
-                                       "datetime=\"2001-09-09\">2001-09-09</time></td></tr>";
+const std::string kArchiversIndexRow =
+    index_cells(1, "Archivers", 3) +
+    "<td class=\"n\" data-bytes=\"204574\">200 KB</td><td class=\"t\"><time "
+    "datetime=\"2001-09-09\">2001-09-09</time></td></tr>";
 
 // What ends an area's page: its table, the table's script, the built-in tail; and the index's.
 const std::string kBoardTail =
@@ -147,42 +148,44 @@ TEST(WholeBoard, PublishesEveryAreaBesideTheIndexAndPassesOverThoseThatFail) {
     testing::release_lock(holder);
     EXPECT_EQ(result.status, 3) << result.console;
 
-    EXPECT_EQ(board.dir.read("site/area1.htm"),
-              board_head("Archivers", "3 files, 200 KB", true) +
-                  crlf({"<div class=\"filter\" data-one=\"file\" data-many=\"files\" "
-                        "data-hint=\"name or description\"></div>",
-                        "<table class=\"files\">", "<caption>Files of Archivers</caption>",
-                        "<thead><tr><th scope=\"col\" class=\"f\">File</th><th scope=\"col\" "
-                        "class=\"t\">Date</th><th scope=\"col\" class=\"n\">Size</th><th "
-                        "scope=\"col\" class=\"n\">Downloads</th><th "
-                        "scope=\"col\">Description</th></tr></thead>",
-                        "<tbody>",
-                        "<tr id=\"file-PKZ204G.EXE\"><td class=\"f\"><a "
-                        "href=\"/files/archiver/pkz204g.exe\">PKZ204G.EXE</a></td><td><time "
-                        "datetime=\"1993-02-01\">1993-02-01</time></td><td class=\"n\" "
-                        "data-bytes=\"202574\">198 KB</td><td class=\"n\">4</td><td "
-                        "class=\"d\">PKZIP</td></tr>",
-                        "<tr id=\"file-ARJ.EXE\"><td class=\"f\"><a "
-                        "href=\"/files/archiver/ARJ.EXE\">ARJ.EXE</a></td><td><time "
-                        "datetime=\"2001-09-09\">2001-09-09</time></td><td class=\"n\" "
-                        "data-bytes=\"2000\">2 KB</td><td class=\"n\"></td><td "
-                        "class=\"d\">ARJ</td></tr>",
-                        "<tr id=\"file-GONE.ZIP\"><td class=\"f\"><span "
-                        "class=\"missing\">GONE.ZIP</span></td><td></td><td class=\"n "
-                        "missing\">missing</td><td class=\"n\"></td><td class=\"d\">not "
-                        "uploaded</td></tr>"}) +
-                  kBoardTail);
+    EXPECT_EQ(
+        board.dir.read("site/area1.htm"),
+        board_head("Archivers", "3 files, 200 KB", true) +
+            crlf({"<div class=\"filter\" data-one=\"file\" data-many=\"files\" "
+                  "data-hint=\"name or description\"></div>",
+                  "<table class=\"files\">", "<caption>Files of Archivers</caption>",
+                  "<thead><tr><th scope=\"col\" class=\"f\">File</th><th scope=\"col\" "
+                  "class=\"t\">Date</th><th scope=\"col\" class=\"n\">Size</th><th "
+                  "scope=\"col\" class=\"n\">Downloads</th><th "
+                  "scope=\"col\">Description</th></tr></thead>",
+                  "<tbody>",
+                  "<tr id=\"file-PKZ204G.EXE\"><td class=\"f\"><a "
+                  "href=\"/files/archiver/pkz204g.exe\">PKZ204G.EXE</a></td><td class=\"t\"><time "
+                  "datetime=\"1993-02-01\">1993-02-01</time></td><td class=\"n\" "
+                  "data-bytes=\"202574\">198 KB</td><td class=\"n\">4</td><td "
+                  "class=\"d\">PKZIP</td></tr>",
+                  "<tr id=\"file-ARJ.EXE\"><td class=\"f\"><a "
+                  "href=\"/files/archiver/ARJ.EXE\">ARJ.EXE</a></td><td class=\"t\"><time "
+                  "datetime=\"2001-09-09\">2001-09-09</time></td><td class=\"n\" "
+                  "data-bytes=\"2000\">2 KB</td><td class=\"n\"></td><td "
+                  "class=\"d\">ARJ</td></tr>",
+                  "<tr id=\"file-GONE.ZIP\"><td class=\"f\"><span "
+                  "class=\"missing\">GONE.ZIP</span></td><td class=\"t\"></td><td class=\"n "
+                  "missing\">missing</td><td class=\"n\"></td><td class=\"d\">not "
+                  "uploaded</td></tr>"}) +
+            kBoardTail);
     EXPECT_NE(board.dir.read("site/area3.htm").find("<a href=\"/files/readme.txt\">"),
               std::string::npos)
         << "an area without a download directory links under the base URL itself";
     EXPECT_EQ(board.dir.read("site/area4.htm"), kOld);
     EXPECT_EQ(board.dir.read("site/area5.htm"), kOld);
-    EXPECT_EQ(board.dir.read("site/index.html"),
-              board_head("File areas", "2 areas, 4 files, 200 KB", false) + kIndexTableStart +
-                  crlf({kArchiversIndexRow,
-                        index_cells(3, "Text &lt;files&gt; &amp; more", 1) +
-                            "<td class=\"n\" data-bytes=\"0\">0 B</td><td></td></tr>"}) +
-                  kIndexTail);
+    EXPECT_EQ(
+        board.dir.read("site/index.html"),
+        board_head("File areas", "2 areas, 4 files, 200 KB", false) + kIndexTableStart +
+            crlf({kArchiversIndexRow,
+                  index_cells(3, "Text &lt;files&gt; &amp; more", 1) +
+                      "<td class=\"n\" data-bytes=\"0\">0 B</td><td class=\"t\"></td></tr>"}) +
+            kIndexTail);
     EXPECT_EQ(board.dir.list("site"),
               (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area3.htm", "area4.htm",
                                         "area5.htm", "index.html", "new.htm"}));
