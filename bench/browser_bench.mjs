@@ -90,9 +90,11 @@ async function measure(port, url) {
           requestAnimationFrame(() => requestAnimationFrame(done)));
       const time = async (act) => { const start = performance.now(); act(); await frame();
           return performance.now() - start; };
-      const size = [...document.querySelectorAll('table.files thead th button')]
-          .find((b) => b.textContent === 'Size');
-      const box = document.querySelector('.filter input');
+      // Pages of earlier versions made their headers clickable without buttons.
+      const header = [...document.querySelectorAll('table.files thead th')]
+          .find((th) => th.textContent.trim() === 'Size');
+      const size = header.querySelector('button') || header;
+      const box = document.querySelector('input[type=search]');
       const type = (text) => { box.value = text; box.dispatchEvent(new Event('input')); };
       await frame();
       return { sort: await time(() => size.click()), again: await time(() => size.click()),
