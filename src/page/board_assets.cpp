@@ -46,8 +46,8 @@ constexpr const char* kStyle =
     "body{max-width:none}}"
     "</style>";
 
-// Sort keys and filter texts are read from the rows once, when first needed; a sort moves every
-// row in one step. The filter and the sort live in the address ("#q=text&sort=size-desc"), so
+// Sort keys and filter texts are read from the rows once: the texts when the page is idle after
+// loading, the keys of a column when it is first sorted by. A sort moves every row in one step. The filter and the sort live in the address ("#q=text&sort=size-desc"), so
 // that a reload or a copied link shows the same rows; "#file-..." is a row, never a filter.
 // Whatever comes from the address is set as text only.
 constexpr const char* kScript = R"JS(<script>(function(){
@@ -91,6 +91,7 @@ e.textContent='';e.appendChild(u);
 u.addEventListener('click',function(){sort(c,on===c?!down:false);keep();});});
 f.addEventListener('input',function(){filter();keep();});
 window.addEventListener('hashchange',load);load();
+(window.requestIdleCallback||setTimeout)(function(){text();});
 })();</script>)JS";
 
 }  // namespace

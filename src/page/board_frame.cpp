@@ -1,5 +1,6 @@
 #include "page/board_frame.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "page/board_assets.h"
@@ -145,7 +146,7 @@ void append_table_start(Text& out, const Text& caption, const std::vector<Column
 
 void RowIds::append_row_start(Text& out, std::string_view name) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    Text id = "file-";
+    id.assign("file-");
     for (const char c : name) {
         const char up = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
         if ((up >= 'A' && up <= 'Z') || (up >= '0' && up <= '9') || up == '.' || up == '_' ||
@@ -158,9 +159,33 @@ void RowIds::append_row_start(Text& out, std::string_view name) {
             id += kHex[byte & 15];
         }
     }
-    const int times = ++seen[id];
-    if (times > 1) id += "-" + std::to_string(times);
-    out += "<tr id=\"" + id + "\">";
+    if (2 * (used + 1) > hashes.size()) {
+        const std::vector<std::uint64_t> old_hashes = std::move(hashes);
+        const std::vector<std::uint32_t> old_counts = std::move(counts);
+        hashes.assign(std::max<std::size_t>(64, 2 * old_hashes.size()), 0);
+        counts.assign(hashes.size(), 0);
+        for (std::size_t i = 0; i < old_hashes.size(); ++i) {
+            if (old_hashes[i] == 0) continue;
+            std::size_t slot = old_hashes[i] & (hashes.size() - 1);
+            while (hashes[slot] != 0) slot = (slot + 1) & (hashes.size() - 1);
+            hashes[slot] = old_hashes[i];
+            counts[slot] = old_counts[i];
+        }
+    }
+    std::uint64_t hash = 1469598103934665603u;  // FNV-1a, never 0 below
+    for (const char c : id) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    hash |= 1;
+    std::size_t slot = hash & (hashes.size() - 1);
+    while (hashes[slot] != 0 && hashes[slot] != hash) slot = (slot + 1) & (hashes.size() - 1);
+    if (hashes[slot] == 0) {
+        hashes[slot] = hash;
+        ++used;
+    }
+    const std::uint32_t times = ++counts[slot];
+    out += "<tr id=\"";
+    out += id;
+    if (times > 1) out += "-" + std::to_string(times);
+    out += "\">";
 }
 
 void append_name_cell(Text& line, std::string_view name, std::string_view href, bool missing,

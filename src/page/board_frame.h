@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "listing/listing.h"
@@ -51,7 +50,12 @@ void append_table_start(Text& out, const Text& caption, const std::vector<Column
 // The ids of the rows of one page: "file-" and the file's name in upper case, every byte outside
 // A-Z 0-9 . _ - percent-encoded; the second row of one name gets "-2", the third "-3".
 struct RowIds {
-    std::unordered_map<std::string, int> seen;
+    // How often each id was given, by its hash, in a table of open addressing: a page of a
+    // million rows makes no allocation per row. Ids stay distinct even if two hashes meet.
+    std::vector<std::uint64_t> hashes;  // 0: a free slot
+    std::vector<std::uint32_t> counts;
+    std::size_t used = 0;
+    Text id;
     // The start tag of the row of `name`.
     void append_row_start(Text& out, std::string_view name);
 };
