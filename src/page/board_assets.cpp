@@ -8,7 +8,8 @@ namespace {
 // off the screen cost nothing after a sort or a filter (a table's own layout would place every
 // row again, and containment does not apply to table rows). A description keeps its columns (box
 // art): a wide one scrolls inside its cell. Below 40em a row wraps: name, date, size and
-// downloads together, the description under them. Colours keep 4.5:1 in both schemes.
+// downloads together, the description under them. The index's names (its second column) take
+// the room its lines have. Colours keep 4.5:1 in both schemes.
 constexpr const char* kStyle =
     "<style>"
     ":root{color-scheme:light dark}"
@@ -22,7 +23,7 @@ constexpr const char* kStyle =
     "th,td{flex:1 1 0;min-width:0;padding:0;text-align:left;vertical-align:top;"
     "overflow-wrap:anywhere}"
     ".f{flex:0 0 11em}.t{flex:0 0 6.5em}.n{flex:0 0 6em;text-align:right;white-space:nowrap}"
-    ".a{flex:0 0 12em}"
+    ".a{flex:0 0 12em}.a:nth-child(2){flex:1 1 0}"
     "td.d{font-family:monospace;white-space:pre-wrap}td.w{white-space:pre;overflow-x:auto;"
     "overflow-wrap:normal}"
     ".missing{color:#a00}"
@@ -40,16 +41,18 @@ constexpr const char* kStyle =
     "table.files tr{border-color:#555}.missing{color:#ff8f8f}:focus-visible{outline-color:"
     "#8cb4ff}tr:target{background:#4d4300}}"
     "@media (max-width:40em){table.files tr{flex-wrap:wrap;gap:0 .8em}"
-    "table.files .f{flex:1 1 8em}table.files .a{flex:1 1 auto}td.d,th:last-child{flex:1 1 100%}}"
+    "table.files .f,td.d,th:last-child{flex:1 1 100%}table.files .a{flex:1 1 auto}"
+    "table.files .n,table.files .t{flex:0 0 auto;text-align:left}}"
     "@media print{.filter,nav{display:none}tr[hidden]{display:flex}"
     "table.files tbody tr{content-visibility:visible}td.w{white-space:pre-wrap;overflow:visible}"
     "body{max-width:none}}"
     "</style>";
 
 // Sort keys and filter texts are read from the rows once: the texts when the page is idle after
-// loading, the keys of a column when it is first sorted by. A sort moves every row in one step. The filter and the sort live in the address ("#q=text&sort=size-desc"), so
-// that a reload or a copied link shows the same rows; "#file-..." is a row, never a filter.
-// Whatever comes from the address is set as text only.
+// loading, the keys of a column when it is first sorted by. A sort moves every row in one step. The
+// filter and the sort live in the address ("#q=text&sort=size-desc"), so that a reload or a copied
+// link shows the same rows; "#file-..." is a row, never a filter. Whatever comes from the address
+// is set as text only.
 constexpr const char* kScript = R"JS(<script>(function(){
 var t=document.querySelector('table.files'),box=document.querySelector('.filter');
 if(!t||!t.tBodies.length||!box)return;

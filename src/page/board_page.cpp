@@ -66,7 +66,8 @@ void append_area_row(Text& out, const BoardRow& row, const BoardSummary& summary
     append_file_size_cell(out, row.bytes, row.missing);
     if (summary.counters) append_counter_cell(out, row.counter);
     bool wide = false;
-    for (const DescriptionLine& line : row.lines) wide = wide || board_text(line).size() >= kWideLine;
+    for (const DescriptionLine& line : row.lines)
+        wide = wide || board_text(line).size() >= kWideLine;
     append_description_start(out, wide);
     for (std::size_t i = 0; i < row.lines.size(); ++i) {
         append_cell_line(out, board_text(row.lines[i]), i == 0, summary.code_page);

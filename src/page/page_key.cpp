@@ -1,5 +1,7 @@
 #include "page/page_key.h"
 
+#include "page/board_assets.h"
+
 #include <cstring>
 #include <string_view>
 
@@ -37,8 +39,15 @@ struct Hash {
         number(t.present ? static_cast<std::int64_t>(t.lines.size()) : -1);
         for (const Text& line : t.lines) text(line);
     }
-    void summary(const BoardSummary& s) {
+    // The program's own part of every page: its version, and its style sheet and script, so
+    // that a build that changes them renders every page again.
+    void program() {
         text(TRAVEX_VERSION);
+        text(board_style());
+        text(board_script());
+    }
+    void summary(const BoardSummary& s) {
+        program();
         text(s.title);
         text(s.board_name);
         for (const std::int64_t n :
@@ -89,7 +98,7 @@ std::uint64_t area_page_key(const BoardSummary& summary, const std::vector<Board
 
 std::uint64_t index_key(const BoardIndex& index, const Template& head, const Template& foot) {
     Hash hash;
-    hash.text(TRAVEX_VERSION);
+    hash.program();
     hash.number(index.updated);
     hash.number(index.code_page);
     hash.text(index.board_name);
@@ -103,7 +112,7 @@ std::uint64_t index_key(const BoardIndex& index, const Template& head, const Tem
 
 std::uint64_t lists_key(const ListSources& sources, const Date& today, int days) {
     Hash hash;
-    hash.text(TRAVEX_VERSION);
+    hash.program();
     hash.date(today);
     hash.number(days);
     hash.number(sources.code_page);
