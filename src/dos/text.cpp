@@ -75,9 +75,4 @@ Text strip_leading_spaces(std::string_view text) {
     return first == std::string_view::npos ? Text() : Text(text.substr(first));
 }
 
-Text strip_trailing_spaces(std::string_view text) {
-    const std::size_t last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? Text() : Text(text.substr(0, last + 1));
-}
-
 }  // namespace travex

@@ -30,6 +30,5 @@ Text lower_ascii(std::string_view text);
 void to_upper_ascii(Text& text);
 void to_lower_ascii(Text& text);
 Text strip_leading_spaces(std::string_view text);
-Text strip_trailing_spaces(std::string_view text);
 
 }  // namespace travex

@@ -39,8 +39,6 @@ TEST(StringRules, CaseMappingTouchesAsciiLettersOnly) {
     EXPECT_EQ(upper_ascii("Read.Me \x82\xe9z"), "READ.ME \x82\xe9Z");
     EXPECT_EQ(lower_ascii("Read.Me \x90\xc9Z"), "read.me \x90\xc9z");
     EXPECT_EQ(strip_leading_spaces("  a "), "a ");
-    EXPECT_EQ(strip_trailing_spaces(" a  "), " a");
-    EXPECT_EQ(strip_trailing_spaces("   "), "");
 }
 
 TEST(StringRules, TextsStopAtTheLimit) {
