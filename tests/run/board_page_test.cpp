@@ -1,6 +1,7 @@
 // The board page through whole runs: what a visitor without an account may see, areas that have
 // no listing yet, the words after a name read in the area's date format, links under a download
 // directory of any name, the templates' placeholders, and the options that choose all this.
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -364,6 +365,24 @@ TEST(BoardPage, AnAreaWithoutAListingYetIsEmptyUnlessItHasFiles) {
     EXPECT_NE(result.errors.find("travex: area 3 (Busy) was not published; no page written\n"),
               std::string::npos)
         << result.errors;
+
+    // Without SOURCE_DATE_EPOCH a page that shows nothing with a time says no time, rather than
+    // the clock's, and so comes out the same on the next run.
+    const auto unpinned = [&] {
+        return testing::run_travex(dir.path(), {"-I", "site/index.html"},
+                                   testing::board_env(dir.path()));
+    };
+    unpinned();
+    const std::string without = dir.read("site/area1.htm");
+    EXPECT_NE(without.find("<p>0 files, 0 B.</p>"), std::string::npos) << without;
+    struct stat before {};
+    ASSERT_EQ(stat((dir.path() + "/site/area1.htm").c_str(), &before), 0);
+    sleep(1);
+    unpinned();
+    struct stat after {};
+    ASSERT_EQ(stat((dir.path() + "/site/area1.htm").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the page is left as it was";
+    EXPECT_EQ(after.st_mtime, before.st_mtime);
 }
 
 TEST(BoardPage, ShowsWhatTheBoardShows) {
