@@ -46,7 +46,9 @@ BoardConfig read_board_config(RunState& run) {
     check_break();
     const DosName name = board_config_file();
     host::HostFile file;
-    host::HostStatus status = host::open_existing(run.walk, name.host, true, file);
+    // Read without keeping writers out: a board that holds the file locked while it writes it
+    // must not leave the run without the visitor's rights.
+    host::HostStatus status = host::open_existing(run.walk, name.host, false, file);
     if (status.error == host::kDosFileNotFound || status.error == host::kDosPathNotFound) {
         return BoardConfig();
     }
