@@ -260,6 +260,17 @@ TEST(BoardPage, TheVisitorIsANewCallerAsConfigProHasHim) {
     EXPECT_NE(dir.read("site1/area1.htm").find("<title>Public</title>"), std::string::npos)
         << "and an area page that shows it is rendered again";
 
+    // The board holding CONFIG.PRO locked while it writes it changes nothing of the visitor.
+    dir.write("PB/CONFIG.PRO", level_10_a);
+    const int holder = testing::hold_write_lock(dir.path() + "/PB/CONFIG.PRO");
+    const RunResult locked = run(dir, {"-I", "site1/index.html"});
+    testing::release_lock(holder);
+    EXPECT_EQ(locked.errors, "");
+    EXPECT_NE(locked.console.find("Visitor: level 10, flags A------------------------------- "
+                                  "(CONFIG.PRO)\r\n"),
+              std::string::npos)
+        << locked.console;
+
     // One area on its own: the same visitor; an area without a name is none for the board page,
     // and the classic page is as it always was.
     dir.write("PB/CONFIG.PRO", level_10_a);
