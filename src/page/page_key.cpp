@@ -40,12 +40,8 @@ struct Hash {
         for (const Text& line : t.lines) text(line);
     }
     // The program's own part of every page: its version, and its style sheet and script, so
-    // that a build that changes them renders every page again.
-    void program() {
-        text(TRAVEX_VERSION);
-        text(board_style());
-        text(board_script());
-    }
+    // that a build that changes them renders every page again. Hashed once a run.
+    void program();
     void summary(const BoardSummary& s) {
         program();
         text(s.title);
@@ -71,6 +67,19 @@ struct Hash {
         date(a.newest);
     }
 };
+
+std::uint64_t program_hash() {
+    Hash hash;
+    hash.text(TRAVEX_VERSION);
+    hash.text(board_style());
+    hash.text(board_script());
+    return hash.value;
+}
+
+void Hash::program() {
+    static const std::uint64_t kProgram = program_hash();
+    mix(kProgram);
+}
 
 }  // namespace
 
