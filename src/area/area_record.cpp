@@ -26,14 +26,14 @@ std::uint8_t byte_at(std::string_view record, std::size_t offset) {
     return static_cast<std::uint8_t>(record[offset]);
 }
 
-std::uint32_t flags_at(std::string_view record, std::size_t offset) {
-    std::uint32_t flags = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        flags |= std::uint32_t{byte_at(record, offset + i)} << (8 * i);
-    return flags;
-}
-
 }  // namespace
+
+std::uint32_t little_endian(std::string_view bytes, std::size_t offset, std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        value |= std::uint32_t{byte_at(bytes, offset + i)} << (8 * i);
+    return value;
+}
 
 Text environment_value(const Text& name) {
     if (name.empty() || name.find_first_of(" =") != Text::npos) raise_error(kIllegalFunctionCall);
@@ -94,11 +94,10 @@ Area decode_area(std::string_view record, std::int32_t number) {
     area.name = clean_text(record.substr(kNameOffset, kNameLength));
     area.listing_path = clean_text(record.substr(kListingPathOffset, kPathLength));
     area.download_dir = clean_text(record.substr(kDownloadDirOffset, kPathLength));
-    area.access_level = static_cast<std::uint16_t>(byte_at(record, kAccessLevelOffset) |
-                                                   byte_at(record, kAccessLevelOffset + 1) << 8);
-    area.access_flags = flags_at(record, kAccessFlagsOffset);
+    area.access_level = static_cast<std::uint16_t>(little_endian(record, kAccessLevelOffset, 2));
+    area.access_flags = little_endian(record, kAccessFlagsOffset, 4);
     area.minimum_age = byte_at(record, kMinimumAgeOffset);
-    area.excluded_flags = flags_at(record, kExcludedFlagsOffset);
+    area.excluded_flags = little_endian(record, kExcludedFlagsOffset, 4);
     area.date_format = byte_at(record, kDateFormatOffset);
     return area;
 }

@@ -42,6 +42,10 @@ DosName config_file();
 // The area number rounded half to even; outside 32 bits it stops the run with 63.
 std::int32_t record_number(float area_number);
 
+// The unsigned little-endian number of `size` bytes (at most 4) at `offset`, as ProBoard's files
+// store their numbers and flags.
+std::uint32_t little_endian(std::string_view bytes, std::size_t offset, std::size_t size);
+
 // Reads record `number` into `area`, zeros past the end of the file.
 void read_record(RecordFile& file, std::int32_t number, char* area, std::size_t length);
 // The fields of one record of kRecordLength bytes.

@@ -15,10 +15,6 @@ constexpr std::size_t kNewUserFlagsOffset = 426;  // 4 bytes, little-endian
 constexpr std::size_t kBoardNameOffset = 1354;
 constexpr std::size_t kNameLength = 36;  // NUL-terminated
 
-std::uint32_t byte_at(std::string_view bytes, std::size_t offset) {
-    return static_cast<std::uint8_t>(bytes[offset]);
-}
-
 Text name_at(std::string_view bytes, std::size_t offset) {
     const std::string_view field = bytes.substr(offset, kNameLength);
     return clean_text(field.substr(0, field.find('\0')));
@@ -34,11 +30,9 @@ BoardConfig decode_board_config(std::string_view bytes) {
     BoardConfig config;
     config.read = true;
     config.board_name = name_at(bytes, kBoardNameOffset);
-    config.new_user_level = static_cast<std::uint16_t>(
-        byte_at(bytes, kNewUserLevelOffset) | byte_at(bytes, kNewUserLevelOffset + 1) << 8);
-    for (std::size_t i = 0; i < 4; ++i) {
-        config.new_user_flags |= byte_at(bytes, kNewUserFlagsOffset + i) << (8 * i);
-    }
+    config.new_user_level =
+        static_cast<std::uint16_t>(little_endian(bytes, kNewUserLevelOffset, 2));
+    config.new_user_flags = little_endian(bytes, kNewUserFlagsOffset, 4);
     return config;
 }
 
