@@ -25,6 +25,21 @@ void hand_over(OpenedPage& page, Text& bytes, Publication& publication, Rank ran
     bytes.clear();
 }
 
+// What the lists are made of, rendered with `head` and `foot`, linking the new files' page
+// `new_link` (none on that page itself).
+ListSources list_sources(const Board& board, const Template& head, const Template& foot,
+                         const Text& new_link) {
+    return ListSources{board.published,
+                       board.files,
+                       board.code_page,
+                       board.board_name,
+                       board.index_link,
+                       new_link,
+                       head,
+                       foot,
+                       board.fallback};
+}
+
 void write_all_files(RunState& run, Board& board, Publication& publication, bool render) {
     const std::size_t pages = all_files_pages(board.files.rows.size());
     Text out;
@@ -34,9 +49,7 @@ void write_all_files(RunState& run, Board& board, Publication& publication, bool
         if (!render) continue;
         OpenedPage page = open_whole(run, board, made_name(board.directory, leaf), kHeadTemplate,
                                      kFootTemplate, "the page");
-        const ListSources sources{board.published,  board.files,      board.code_page,
-                                  board.board_name, board.index_link, board.new_link,
-                                  *page.head,       *page.foot,       host::source_date_epoch()};
+        const ListSources sources = list_sources(board, *page.head, *page.foot, board.new_link);
         append_all_files(out, sources, number);
         hand_over(page, out, publication, Rank::list);
     }
@@ -45,15 +58,9 @@ void write_all_files(RunState& run, Board& board, Publication& publication, bool
 // The pages of every area's files: the new files' (with `days`) and all files'. Their one key
 // stands for them all; they are rendered unless every one of them is as that key recorded it.
 bool lists_to_render(RunState& run, Board& board, const Date& today, int days) {
-    const ListSources sources{board.published,
-                              board.files,
-                              board.code_page,
-                              board.board_name,
-                              board.index_link,
-                              board.new_link,
-                              board.templates.read(run, kHeadTemplate),
-                              board.templates.read(run, kFootTemplate),
-                              host::source_date_epoch()};
+    const ListSources sources =
+        list_sources(board, board.templates.read(run, kHeadTemplate),
+                     board.templates.read(run, kFootTemplate), board.new_link);
     const std::uint64_t key = lists_key(sources, today, days);
     std::vector<std::string> leaves;
     if (days > 0) leaves.emplace_back(kNewFilesPage);
@@ -77,10 +84,9 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
     const std::int64_t now = host::clock_seconds();
     Text out;
     screen.write_open("Writing index...");
-    const BoardIndex value{
-        board.published, board.updated >= 0 ? board.updated : host::source_date_epoch(),
-        board.code_page, board.board_name,
-        board.new_link,  kAllFilesPage};
+    const BoardIndex value{board.published, board.updated >= 0 ? board.updated : board.fallback,
+                           board.code_page, board.board_name,
+                           board.new_link,  kAllFilesPage};
     const std::uint64_t key = index_key(value, board.templates.read(run, kIndexHeadTemplate),
                                         board.templates.read(run, kIndexFootTemplate));
     board.now.records.push_back(PageRecord{board.index_link, key, {}});
@@ -98,10 +104,7 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
         if (render) {
             OpenedPage page = open_whole(run, board, made_name(board.directory, kNewFilesPage),
                                          kHeadTemplate, kFootTemplate, "the page");
-            const ListSources sources{
-                board.published,  board.files,      board.code_page,
-                board.board_name, board.index_link, Text(),
-                *page.head,       *page.foot,       host::source_date_epoch()};
+            const ListSources sources = list_sources(board, *page.head, *page.foot, Text());
             append_new_files(out, sources, date_of_time(now), days);
             hand_over(page, out, publication, Rank::list);
         }

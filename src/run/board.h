@@ -23,6 +23,7 @@ struct Board {
     Text base;
     int code_page = 0;
     Text board_name;                   // from CONFIG.PRO; empty for none
+    std::int64_t fallback = 0;         // the time of a page that shows nothing with a time
     std::vector<IndexArea> published;  // every row of the index, a failed area's kept one too
     ListedFiles files;                 // of every area published now
     std::int64_t updated = -1;         // the newest change of them all

@@ -6,6 +6,7 @@
 
 #include "area/area_record.h"
 #include "host/directories.h"
+#include "host/process.h"
 #include "io/names.h"
 #include "run/area_run.h"
 #include "run/board.h"
@@ -221,6 +222,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     board.new_link = days > 0 ? Text(kNewFilesPage) : Text();
     board.base = clean_text(options.base_url);
     board.code_page = code_page;
+    board.fallback = host::source_date_epoch();
     Publication publication(run);
     for (const Area& area : areas) {
         if (!is_board_area(area)) continue;
