@@ -96,8 +96,12 @@ async function measure(port, url) {
       const size = header.querySelector('button') || header;
       const box = document.querySelector('input[type=search]');
       const type = (text) => { box.value = text; box.dispatchEvent(new Event('input')); };
-      // A visitor reads the page a moment before acting on it: the page's idle work is done.
-      await new Promise((done) => setTimeout(done, 1500));
+      // A visitor reads the page a moment before acting on it: the page's idle work is done,
+      // which shows as two idle periods in a row that are left whole (50 ms).
+      for (let quiet = 0, start = performance.now(); quiet < 2 && performance.now() - start < 20000;) {
+        quiet = await new Promise((done) => requestIdleCallback((d) => done(d.timeRemaining() >= 49)))
+            ? quiet + 1 : 0;
+      }
       await frame();
       return { sort: await time(() => size.click()), again: await time(() => size.click()),
                keystroke: await time(() => type('7')), narrower: await time(() => type('77')),

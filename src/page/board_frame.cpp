@@ -146,6 +146,8 @@ void append_table_start(Text& out, const Text& caption, const std::vector<Column
 
 void RowIds::append_row_start(Text& out, std::string_view name) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    if (rows > 0 && rows % kRowsPerBody == 0) out += "</tbody>\n<tbody>\n";
+    ++rows;
     id.assign("file-");
     for (const char c : name) {
         const char up = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

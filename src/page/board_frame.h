@@ -48,13 +48,18 @@ void append_table_start(Text& out, const Text& caption, const std::vector<Column
                         const char* one, const char* many, const char* hint);
 
 // The ids of the rows of one page: "file-" and the file's name in upper case, every byte outside
-// A-Z 0-9 . _ - percent-encoded; the second row of one name gets "-2", the third "-3".
+// A-Z 0-9 . _ - percent-encoded; the second row of one name gets "-2", the third "-3". The rows
+// come in bodies of kRowsPerBody, so that a browser lays out and styles a body off the screen as
+// one box (containment applies to a body laid out as a block, not to a table's rows); the
+// page's script makes bodies of the same size.
+inline constexpr std::size_t kRowsPerBody = 100;
 struct RowIds {
     // How often each id was given, by its hash, in a table of open addressing: a page of a
     // million rows makes no allocation per row. Ids stay distinct even if two hashes meet.
     std::vector<std::uint64_t> hashes;  // 0: a free slot
     std::vector<std::uint32_t> counts;
     std::size_t used = 0;
+    std::size_t rows = 0;
     Text id;
     // The start tag of the row of `name`.
     void append_row_start(Text& out, std::string_view name);

@@ -183,7 +183,7 @@ TEST_F(Browser, HeadersSortByValueAndTheBoxFiltersWithoutAnyRequest) {
         var b = document.body, h = document.querySelectorAll('table.files thead th button');
         function names() {
           return Array.prototype.filter.call(document.querySelectorAll('table.files tbody tr'),
-              function (r) { return !r.hidden; })
+              function (r) { return r.checkVisibility(); })
             .map(function (r) { return r.querySelector('td.f').textContent; }).join(' ');
         }
         h[2].click(); b.dataset.sizeUp = names();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -112,7 +113,7 @@ TEST_F(Visitor, HeadersSortTheFilterCountsAndTheAddressKeepsBoth) {
         var b = document.body, h = document.querySelectorAll('table.files thead th');
         function names() {
           return Array.prototype.filter.call(document.querySelectorAll('table.files tbody tr'),
-              function (r) { return !r.hidden; })
+              function (r) { return r.checkVisibility(); })
             .map(function (r) { return r.querySelector('td.f').textContent; }).join(' ');
         }
         var size = h[2].querySelector('button');
@@ -128,10 +129,13 @@ TEST_F(Visitor, HeadersSortTheFilterCountsAndTheAddressKeepsBoth) {
         box.value = 'BETA'; box.dispatchEvent(new Event('input'));
         b.dataset.beta = names();
         b.dataset.status = document.querySelector('[role=status]').textContent;
-        b.dataset.hash = location.hash;
-        box.value = 'nothing like it'; box.dispatchEvent(new Event('input'));
-        b.dataset.none = document.querySelector('[role=status]').textContent;
-    )");
+        setTimeout(function () {
+          b.dataset.hash = location.hash;
+          box.value = 'nothing like it'; box.dispatchEvent(new Event('input'));
+          b.dataset.none = document.querySelector('[role=status]').textContent;
+        }, 1000);
+    )",
+                                      {"--virtual-time-budget=5000"});
     ASSERT_FALSE(dom.empty());
     EXPECT_EQ(attribute(dom, "data-errors"), "(none)");
     EXPECT_EQ(attribute(dom, "data-kind"), "button BUTTON");
@@ -151,7 +155,10 @@ TEST_F(Visitor, HeadersSortTheFilterCountsAndTheAddressKeepsBoth) {
 // A copied link shows the same rows; a hostile one makes no element; a file's anchor leads to its
 // row, highlighted, a repeated name to its own row, and is never a filter.
 TEST_F(Visitor, TheAddressShowsTheSameRowsAndLeadsToAFile) {
-    const std::string box = "b.dataset.box=document.querySelector('.filter input').value;";
+    const std::string box =
+        "b.dataset.box=document.querySelector('.filter input').value;"
+        "b.dataset.shown=Array.prototype.filter.call(document.querySelectorAll('tbody tr'),"
+        "function(r){return r.checkVisibility();}).map(function(r){return r.id;}).join(' ');";
     const std::string same =
         dump_dom(chromium, dir, probe(dir, "site/area1.htm", box) + "#q=beta&sort=size-asc");
     EXPECT_TRUE(std::regex_search(same, std::regex("aria-sort=\"ascending\"><button[^>]*>Size")))
@@ -160,7 +167,7 @@ TEST_F(Visitor, TheAddressShowsTheSameRowsAndLeadsToAFile) {
     const std::size_t b = same.find(">B.ZIP<"), d = same.find(">D.ZIP<");
     ASSERT_NE(b, std::string::npos);
     EXPECT_LT(b, d) << "by size, smallest first";
-    EXPECT_EQ(count(same, "<tr id=\"file-A.ZIP\" hidden=\"\">"), 1u) << same;
+    EXPECT_EQ(attribute(same, "data-shown"), "file-B.ZIP file-D.ZIP");
 
     const std::string hostile =
         dump_dom(chromium, dir,
@@ -173,15 +180,73 @@ TEST_F(Visitor, TheAddressShowsTheSameRowsAndLeadsToAFile) {
     }
     EXPECT_EQ(count(dir.read("site/all.htm"), "<tr id=\"file-SAME.ZIP-3\">"), 1u)
         << "the same name in another area is another row";
-    const std::string target =
-        dump_dom(chromium, dir,
-                 probe(dir, "site/all.htm",
-                       "var t=document.querySelector(':target');b.dataset.target=t?t.id:'none';"
-                       "b.dataset.shade=t?getComputedStyle(t).backgroundColor:'none';") +
-                     "#file-SAME.ZIP-2");
+    const std::string target = dump_dom(
+        chromium, dir,
+        probe(dir, "site/all.htm",
+              box + "var t=document.querySelector(':target');b.dataset.target=t?t.id:'none';"
+                    "b.dataset.shade=t?getComputedStyle(t).backgroundColor:'none';") +
+            "#file-SAME.ZIP-2");
     EXPECT_EQ(attribute(target, "data-target"), "file-SAME.ZIP-2");
     EXPECT_NE(attribute(target, "data-shade"), "rgba(0, 0, 0, 0)") << "the row is highlighted";
-    EXPECT_EQ(count(target, " hidden=\"\""), 0u) << "a file's anchor is no filter";
+    EXPECT_EQ(count(attribute(target, "data-shown"), "file-"), 8u)
+        << "a file's anchor is no filter";
+}
+
+// On a page of many bodies of rows, a sort and a filter show at once what the screen shows and
+// the rest when the page is idle: in the end every row shown is in order, every row hidden is out
+// of the layout, and no row is lost; printing does not wait for the idle time.
+TEST_F(Visitor, ASortAndAFilterOverManyBodiesLoseNoRow) {
+    std::vector<std::string> lines;
+    std::vector<std::pair<int, std::string>> by_size, sevens_by_size;
+    for (int i = 0; i < 250; ++i) {
+        const int size = (i * 7919) % 100000 + 1;
+        const std::string name = "F" + std::to_string(1000 + i) + ".ZIP";
+        lines.push_back(name + " " + std::to_string(size) + " 11-01-23 File " + std::to_string(i));
+        by_size.emplace_back(size, "file-" + name);
+        if (name.find('7') != std::string::npos) sevens_by_size.emplace_back(size, "file-" + name);
+    }
+    const auto order = [](std::vector<std::pair<int, std::string>> rows) {
+        std::sort(rows.begin(), rows.end());
+        std::string ids;
+        for (const auto& [size, id] : rows) ids += (ids.empty() ? "" : " ") + id;
+        return ids;
+    };
+    dir.write("L/1.BBS", crlf(lines));
+    ASSERT_EQ(testing::run_travex(dir.path(), {"-I", "site/index.html"}, env()).status, 0);
+    ASSERT_GT(count(dir.read("site/area1.htm"), "<tbody>"), 2u);
+    const std::string dom = dom_after(chromium, dir, "site/area1.htm", R"(
+        var b = document.body, t = document.querySelector('table.files');
+        var box = document.querySelector('.filter input');
+        function shown() {
+          return Array.prototype.filter.call(t.querySelectorAll('tbody tr'),
+              function (r) { return r.checkVisibility(); })
+            .map(function (r) { return r.id; }).join(' ');
+        }
+        function state(name) {
+          b.dataset[name] = shown();
+          b.dataset[name + 'Rows'] = t.querySelectorAll('tbody tr').length;
+        }
+        t.tHead.rows[0].cells[2].querySelector('button').click();
+        setTimeout(function () {
+          state('sorted');
+          box.value = '7'; box.dispatchEvent(new Event('input'));
+          setTimeout(function () {
+            state('sevens');
+            box.value = ''; box.dispatchEvent(new Event('input'));
+            dispatchEvent(new Event('beforeprint'));
+            state('printed');
+          }, 3000);
+        }, 3000);
+    )",
+                                      {"--virtual-time-budget=20000"});
+    ASSERT_FALSE(dom.empty());
+    EXPECT_EQ(attribute(dom, "data-errors"), "(none)");
+    EXPECT_EQ(attribute(dom, "data-sorted"), order(by_size));
+    EXPECT_EQ(attribute(dom, "data-sorted-rows"), "250");
+    EXPECT_EQ(attribute(dom, "data-sevens"), order(sevens_by_size));
+    EXPECT_EQ(attribute(dom, "data-sevens-rows"), "250");
+    EXPECT_EQ(count(attribute(dom, "data-printed"), "file-"), 250u) << "every row, before idle";
+    EXPECT_EQ(attribute(dom, "data-printed-rows"), "250");
 }
 
 // axe-core, with its default rules, finds nothing on any kind of page, light or dark.
