@@ -124,7 +124,7 @@ const browser = spawn('taskset', ['-c', cpu, chromium, '--headless', '--disable-
                                   '--no-first-run', '--disable-background-networking',
                                   `--remote-debugging-port=${port}`, `--user-data-dir=${profile}`,
                                   ...(process.getuid() === 0 ? ['--no-sandbox'] : []),
-                                  'about:blank'], { stdio: 'ignore' });
+                                  'about:blank'], { stdio: 'ignore', detached: true });
 try {
   const version = await devtools(port);
   console.log(`${version.Browser} on ${os.cpus()[0].model}, pinned to processor ${cpu}`);
@@ -137,7 +137,10 @@ try {
     fs.rmSync(dir, { recursive: true });
   }
 } finally {
-  browser.kill();
-  await new Promise((done) => browser.on('exit', done));
-  fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+  // Chromium's helpers write to the profile until they end too: the whole group is stopped.
+  const ended = new Promise((done) => browser.on('exit', done));
+  process.kill(-browser.pid);
+  await ended;
+  await sleep(500);
+  fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10 });
 }
