@@ -64,6 +64,7 @@ std::vector<Placeholder> placeholders(const BoardSummary& summary) {
             {"@INDEX@", index},
             {"@NEW@", fresh},
             {"@ALL@", all},
+            {"@SEARCH@", summary.search ? search_form() : Text()},
             {"@STYLE@", board_style()}};
 }
 
@@ -87,13 +88,15 @@ void append_built_in_board_head(Text& out, const BoardSummary& summary, const Te
     for (const auto& [link, text] :
          {std::pair{summary.index_link, board.empty() ? Text("All file areas") : board},
           std::pair{summary.new_link, Text("New files")},
-          std::pair{summary.all_link, Text("All files")}}) {
+          std::pair{summary.all_link, Text("All files")},
+          std::pair{summary.search ? Text("search.htm") : Text(), Text("Search")}}) {
         if (link.empty()) continue;
         nav += nav.empty() ? "<nav><a href=\"" : " | <a href=\"";
         append_attribute(nav, link);
         nav += "\">" + text + "</a>";
     }
     if (!nav.empty()) put_line(out, nav + "</nav>");
+    if (summary.search) put_line(out, search_form());
     put_line(out, "<h1>" + title + "</h1>");
     // A page that shows nothing with a time says none.
     put_line(out, "<p>" + counts +
@@ -128,6 +131,13 @@ void append_board_end(Text& out, const BoardSummary& summary, bool table, bool s
     put_line(out, "</html>");
 }
 
+Text search_form() {
+    return "<form class=\"search\" role=\"search\" action=\"search.htm\"><label "
+           "for=\"search-box\">Search the files</label> <input type=\"search\" id=\"search-box\" "
+           "name=\"q\" placeholder=\"words, or a name like PK*.ZIP\"> <button "
+           "type=\"submit\">Search</button></form>";
+}
+
 void append_table_start(Text& out, const Text& caption, const std::vector<Column>& columns,
                         const char* one, const char* many, const char* hint) {
     put_line(out, Text("<div class=\"filter\" data-one=\"") + one + "\" data-many=\"" + many +
@@ -144,10 +154,8 @@ void append_table_start(Text& out, const Text& caption, const std::vector<Column
     put_line(out, "<tbody>");
 }
 
-void RowIds::append_row_start(Text& out, std::string_view name) {
+const Text& RowIds::next(std::string_view name) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    if (rows > 0 && rows % kRowsPerBody == 0) out += "</tbody>\n<tbody>\n";
-    ++rows;
     id.assign("file-");
     for (const char c : name) {
         const char up = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -184,9 +192,15 @@ void RowIds::append_row_start(Text& out, std::string_view name) {
         ++used;
     }
     const std::uint32_t times = ++counts[slot];
+    if (times > 1) id += "-" + std::to_string(times);
+    return id;
+}
+
+void RowIds::append_row_start(Text& out, std::string_view name) {
+    if (rows > 0 && rows % kRowsPerBody == 0) out += "</tbody>\n<tbody>\n";
+    ++rows;
     out += "<tr id=\"";
-    out += id;
-    if (times > 1) out += "-" + std::to_string(times);
+    out += next(name);
     out += "\">";
 }
 

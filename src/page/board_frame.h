@@ -23,6 +23,7 @@ struct BoardSummary {
     Text index_link;           // the way back to the index; empty for a page of its own
     Text new_link;             // the new files' page, and the all files' pages; empty for none
     Text all_link;
+    bool search = false;    // the board has a search page, search.htm, beside the index
     int code_page = 437;    // the code page of the title's bytes
     bool counters = false;  // some file of the area has a download counter
     Date newest;            // the newest file's date
@@ -41,6 +42,9 @@ struct Column {
     const char* kind;
     const char* heading;
 };
+// The search box of a board page, which leads to search.htm with the query.
+Text search_form();
+
 // The start of a table of files: the place its filter takes once the script runs (the filter
 // says `one` and `many` of its rows, and `hint` of what it matches), the caption (HTML), and the
 // head row of `columns`.
@@ -61,6 +65,8 @@ struct RowIds {
     std::size_t used = 0;
     std::size_t rows = 0;
     Text id;
+    // The id of the next row, of `name`.
+    const Text& next(std::string_view name);
     // The start tag of the row of `name`.
     void append_row_start(Text& out, std::string_view name);
 };

@@ -83,6 +83,7 @@ void append_index(Text& out, const BoardIndex& index, const Template& head, cons
     BoardSummary summary;
     summary.new_link = index.new_link;
     summary.all_link = index.all_link;
+    summary.search = true;
     summary.title = index.board_name.empty() ? Text("File areas") : index.board_name;
     summary.board_name = index.board_name;
     summary.updated = index.updated;

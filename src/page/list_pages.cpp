@@ -70,6 +70,7 @@ Text missing_areas(const ListSources& sources) {
 void append_list_head(Text& out, const ListPage& list, BoardSummary& summary,
                       const Template& head) {
     summary.title = list.title;
+    summary.search = true;
     const Text counts = files_text(summary.files) + ", " + size_text(summary.bytes);
     append_board_head(out, summary, counts, head);
     if (!list.before.empty()) put_line(out, list.before);

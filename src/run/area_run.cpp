@@ -189,6 +189,7 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     summary.index_link = job.index_link;
     summary.new_link = job.new_link;
     summary.all_link = job.all_link;
+    summary.search = !job.all_link.empty();
     summary.code_page = job.code_page == 0 ? 437 : job.code_page;
     PublishedArea published;
     published.newest = summary.newest;

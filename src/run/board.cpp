@@ -3,6 +3,7 @@
 #include "area/area_record.h"
 #include "host/process.h"
 #include "page/page_key.h"
+#include "page/search_page.h"
 #include "run/page_sources.h"
 #include "run/site.h"
 
@@ -76,6 +77,41 @@ bool lists_to_render(RunState& run, Board& board, const Date& today, int days) {
     return render;
 }
 
+std::uint64_t bytes_key(std::string_view bytes) {
+    std::uint64_t hash = 1469598103934665603u;  // FNV-1a
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return hash;
+}
+
+// A file of the search written out unless it is, by its bytes, the one the last run left.
+void write_if_changed(RunState& run, Board& board, const std::string& leaf, std::string_view bytes,
+                      Publication& publication, Rank rank) {
+    const std::uint64_t key = bytes_key(bytes);
+    const DosName name = made_name(board.directory, leaf);
+    board.now.pages.push_back(leaf);
+    board.now.records.push_back(PageRecord{leaf, key, {}});
+    if (page_is_as_recorded(run, board.before.record(leaf), key, name)) return;
+    PageFile file = open_page(run, name);
+    file.put(bytes);
+    publication.add(file, rank);
+}
+
+// search.htm and the pieces of its index, which go in place before it names them.
+void write_search(RunState& run, Board& board, Publication& publication) {
+    const Template& head = board.templates.read(run, kHeadTemplate);
+    const Template& foot = board.templates.read(run, kFootTemplate);
+    const ListSources sources = list_sources(board, head, foot, board.new_link);
+    const SearchIndex index = build_search_index(sources);
+    for (const SearchPiece& piece : index.pieces) {
+        if (!board.now.has_page(piece.leaf)) {
+            write_if_changed(run, board, piece.leaf, piece.bytes, publication, Rank::leaf);
+        }
+    }
+    Text out;
+    append_search_page(out, sources, index);
+    write_if_changed(run, board, kSearchPage, out, publication, Rank::list);
+}
+
 }  // namespace
 
 void write_board_pages(RunState& run, Board& board, const DosName& index, int days,
@@ -112,6 +148,7 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
     }
     screen.write_open("Writing all files...");
     write_all_files(run, board, publication, render);
+    write_search(run, board, publication);
     screen.write_line("done.");
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "page/board_frame.h"
+#include "page/search_index.h"
 
 namespace travex {
 
@@ -104,7 +105,8 @@ bool Manifest::has_page(std::string_view leaf) const {
 }
 
 bool is_made_name(std::string_view leaf) {
-    return numbered(leaf, "area", false) || leaf == "new.htm" || is_all_files_name(leaf);
+    return numbered(leaf, "area", false) || leaf == "new.htm" || leaf == "search.htm" ||
+           is_search_piece(leaf) || is_all_files_name(leaf);
 }
 
 bool is_all_files_name(std::string_view leaf) {

@@ -43,8 +43,8 @@ struct Manifest {
     const PageRecord* record(std::string_view leaf) const;
 };
 
-// Whether `leaf` is a name travex gives a page of its own: area<n>.htm, new.htm, all.htm or
-// all<n>.htm.
+// Whether `leaf` is a name travex gives a page of its own: area<n>.htm, new.htm, all.htm,
+// all<n>.htm, search.htm or a piece of the search's index.
 bool is_made_name(std::string_view leaf);
 // Whether `leaf` is one of the names of the pages of all files, all.htm or all<n>.htm.
 bool is_all_files_name(std::string_view leaf);

@@ -91,8 +91,9 @@ TEST(BoardPage, OnlyWhatAVisitorMaySeeIsPublished) {
                                  "Removing site/area2.htm...done.\r\n"))
         << "a hidden area's page goes once the new index is in place\n"
         << result.console;
-    EXPECT_EQ(dir.list("site"), (std::vector<std::string>{".travex", "AREA3.HTM", "all.htm",
-                                                          "area1.htm", "index.html", "new.htm"}));
+    EXPECT_EQ(dir.pages("site"),
+              (std::vector<std::string>{".travex", "AREA3.HTM", "all.htm", "area1.htm",
+                                        "index.html", "new.htm", "search-*.js", "search.htm"}));
     const std::string index = dir.read("site/index.html");
     EXPECT_NE(index.find("area1.htm"), std::string::npos);
     EXPECT_EQ(index.find("Members"), std::string::npos);

@@ -105,11 +105,16 @@ std::string board_head(const std::string& title, const std::string& counts, bool
         "</head>",
         "<body>",
         "<header>"};
-    lines.push_back(back
-                        ? "<nav><a href=\"index.html\">All file areas</a> | <a "
-                          "href=\"new.htm\">New files</a> | <a href=\"all.htm\">All files</a></nav>"
-                        : "<nav><a href=\"new.htm\">New files</a> | <a href=\"all.htm\">All "
-                          "files</a></nav>");
+    lines.push_back(back ? "<nav><a href=\"index.html\">All file areas</a> | <a "
+                           "href=\"new.htm\">New files</a> | <a href=\"all.htm\">All files</a> | "
+                           "<a href=\"search.htm\">Search</a></nav>"
+                         : "<nav><a href=\"new.htm\">New files</a> | <a href=\"all.htm\">All "
+                           "files</a> | <a href=\"search.htm\">Search</a></nav>");
+    lines.push_back(
+        "<form class=\"search\" role=\"search\" action=\"search.htm\"><label "
+        "for=\"search-box\">Search the files</label> <input type=\"search\" id=\"search-box\" "
+        "name=\"q\" placeholder=\"words, or a name like PK*.ZIP\"> <button "
+        "type=\"submit\">Search</button></form>");
     lines.push_back("<h1>" + title + "</h1>");
     lines.push_back("<p>" + counts + ". Updated " + updated + "</p>");
     lines.push_back("</header>");
@@ -186,9 +191,10 @@ TEST(WholeBoard, PublishesEveryAreaBesideTheIndexAndPassesOverThoseThatFail) {
                   index_cells(3, "Text &lt;files&gt; &amp; more", 1) +
                       "<td class=\"n\" data-bytes=\"0\">0 B</td><td class=\"t\"></td></tr>"}) +
             kIndexTail);
-    EXPECT_EQ(board.dir.list("site"),
+    EXPECT_EQ(board.dir.pages("site"),
               (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area3.htm", "area4.htm",
-                                        "area5.htm", "index.html", "new.htm"}));
+                                        "area5.htm", "index.html", "new.htm", "search-*.js",
+                                        "search.htm"}));
 
     const std::string console = result.console;
     EXPECT_EQ(console.rfind("Reading FILECFG.PRO...done.\r\nVisitor: level 0, flags "
@@ -324,9 +330,9 @@ TEST(WholeBoard, ManyAreasInTheirOwnDirectoriesNeedNoMoreDescriptorsThanOne) {
                                                  testing::board_env(dir.path()), how);
     EXPECT_EQ(result.status, 0) << result.errors.substr(0, 500);
     EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(dir.list("site").size(), static_cast<std::size_t>(kAreas) + 5)
-        << "the areas' pages, .keep, the index, the new files' and the all files' pages, and "
-           "the board's state";
+    EXPECT_EQ(dir.pages("site").size(), static_cast<std::size_t>(kAreas) + 7)
+        << "the areas' pages, .keep, the index, the new files' and the all files' pages, the "
+           "search and its index, and the board's state";
     EXPECT_NE(dir.read("site/area1100.htm").find(">F1100.ZIP</a>"), std::string::npos);
     EXPECT_NE(dir.read("site/index.html").find(index_cells(kAreas, "Area 1100", 1)),
               std::string::npos);
@@ -498,9 +504,10 @@ TEST(WholeBoard, PagesThatComeOutTheSameAreLeftUntouched) {
     EXPECT_NE(stamp("site/index.html"), first["site/index.html"]);
     EXPECT_EQ(stamp("site/area1.htm"), first["site/area1.htm"]);
     EXPECT_EQ(stamp("CLASSIC.HTM"), first["CLASSIC.HTM"]);
-    EXPECT_EQ(board.dir.list("site"),
+    EXPECT_EQ(board.dir.pages("site"),
               (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area3.htm", "area4.htm",
-                                        "area5.htm", "index.html", "new.htm"}))
+                                        "area5.htm", "index.html", "new.htm", "search-*.js",
+                                        "search.htm"}))
         << "nothing left beside the pages and the board's state";
 }
 

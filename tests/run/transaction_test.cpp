@@ -185,9 +185,10 @@ TEST(Transaction, OnlyWhatAnEarlierRunPublishedIsRemoved) {
     site.dir.write("site/.travex/manifest",
                    manifest + "page ../outside.txt\npage notes.txt\npage /etc/passwd\n");
     ASSERT_EQ(site.run().status, 0);
-    EXPECT_EQ(site.dir.list("site"),
+    EXPECT_EQ(site.dir.pages("site"),
               (std::vector<std::string>{".keep", ".travex", "all.htm", "area1.htm", "area2.htm",
-                                        "index.html", "new.htm", "notes.txt"}));
+                                        "index.html", "new.htm", "notes.txt", "search-*.js",
+                                        "search.htm"}));
     EXPECT_TRUE(site.dir.exists("outside.txt"));
     expect_links_resolve(site);
 }

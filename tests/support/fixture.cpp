@@ -77,6 +77,15 @@ std::vector<std::string> ScratchDir::list(const std::string& relative) const {
     return names;
 }
 
+std::vector<std::string> ScratchDir::pages(const std::string& relative) const {
+    std::vector<std::string> names;
+    for (std::string& name : list(relative)) {
+        if (name.starts_with("search-") && name.ends_with(".js")) name = "search-*.js";
+        if (names.empty() || names.back() != name) names.push_back(std::move(name));
+    }
+    return names;
+}
+
 std::string filecfg(const std::vector<AreaFields>& areas) {
     std::string bytes;
     for (const AreaFields& area : areas) {

@@ -24,6 +24,8 @@ class ScratchDir {
     bool exists(const std::string& relative) const;
     // The names in a directory, sorted.
     std::vector<std::string> list(const std::string& relative = ".") const;
+    // The same, with the pieces of a search index ("search-<hash>.js") as one "search-*.js".
+    std::vector<std::string> pages(const std::string& relative = ".") const;
 
   private:
     std::string path_;

@@ -1,0 +1,242 @@
+#include "page/search_index.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <unordered_map>
+
+#include "page/board_assets.h"
+#include "page/board_frame.h"
+#include "page/html.h"
+#include "page/search_words.h"
+
+namespace travex {
+
+namespace {
+
+// A piece holds about this many bytes, so that a query loads little more than it needs.
+constexpr std::size_t kPieceBytes = 16 * 1024;
+// Files shown by one piece of the files' rows.
+constexpr std::size_t kFilesPerPiece = 100;
+
+std::uint32_t bucket_hash(std::string_view key) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a, as the page's script computes it
+    for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
+
+// The first `count` characters of a UTF-8 word: the key of the piece that holds it.
+std::string_view key_of(std::string_view word, int count) {
+    std::size_t at = 0;
+    for (int n = 0; n < count && at < word.size(); ++n) {
+        ++at;
+        while (at < word.size() && (static_cast<unsigned char>(word[at]) & 0xC0) == 0x80) ++at;
+    }
+    return word.substr(0, at);
+}
+
+// Pieces enough for `bytes` in all, a power of two.
+std::size_t pieces_for(std::size_t bytes) {
+    std::size_t pieces = 1;
+    while (pieces < 4096 && pieces * kPieceBytes < bytes) pieces *= 2;
+    return pieces;
+}
+
+// The ascending numbers of files as the script reads them: each the step from the one before, in
+// base 32, its last digit from "0".."v" and every earlier one from "A".."V".
+void append_steps(std::string& out, const std::vector<std::uint32_t>& ids) {
+    std::uint32_t last = 0;
+    for (const std::uint32_t id : ids) {
+        std::uint32_t step = id - last;
+        last = id;
+        char digits[8];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>(step & 31);
+            step >>= 5;
+        } while (step != 0);
+        while (n-- > 1) out += static_cast<char>('A' + digits[n]);
+        out += "0123456789abcdefghijklmnopqrstuv"[static_cast<int>(digits[0])];
+    }
+}
+
+SearchPiece piece_of(std::string json) {
+    SearchPiece piece;
+    piece.bytes = "travexPiece(" + json + ");\n";
+    std::uint64_t hash = 1469598103934665603u;
+    for (const char c : piece.bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    char leaf[32];
+    std::snprintf(leaf, sizeof leaf, "search-%016llx.js", static_cast<unsigned long long>(hash));
+    piece.leaf = leaf;
+    return piece;
+}
+
+// Every file's words: those of its description lines, and every tail of each word of its name,
+// so that a part of a name finds it.
+std::unordered_map<std::string, std::vector<std::uint32_t>> words_of(const ListSources& sources) {
+    std::unordered_map<std::string, std::vector<std::uint32_t>> words;
+    const auto add = [&words](const std::string& word, std::uint32_t id) {
+        std::vector<std::uint32_t>& ids = words[word];
+        if (ids.empty() || ids.back() != id) ids.push_back(id);
+    };
+    std::uint32_t id = 0;
+    for (const ListedFiles::Row& row : sources.files.rows) {
+        for (const std::string& word : folded_words(sources.files.name(row), sources.code_page)) {
+            for (std::size_t at = 0; at < word.size(); at += key_of(word.substr(at), 1).size()) {
+                add(word.substr(at), id);
+            }
+        }
+        for (const std::string& word : folded_words(sources.files.lines(row), sources.code_page)) {
+            add(word, id);
+        }
+        ++id;
+    }
+    return words;
+}
+
+// The words' pieces, by the first three letters of each word, and their leaves in the index's data.
+void add_word_pieces(const ListSources& sources, SearchIndex& index) {
+    const auto words = words_of(sources);
+    std::size_t word_bytes = 0;
+    for (const auto& [word, ids] : words) word_bytes += word.size() + ids.size() * 2;
+    using Entry = std::pair<const std::string, std::vector<std::uint32_t>>;
+    std::vector<std::vector<const Entry*>> pieces(pieces_for(word_bytes));
+    for (const Entry& entry : words) {
+        pieces[bucket_hash(key_of(entry.first, 3)) & (pieces.size() - 1)].push_back(&entry);
+    }
+    index.data += "\"words\":[";
+    for (auto& piece : pieces) {
+        std::sort(piece.begin(), piece.end(),
+                  [](const Entry* a, const Entry* b) { return a->first < b->first; });
+        std::string json = "{";
+        for (const Entry* entry : piece) {
+            json += json.size() > 1 ? ",\"" : "\"";
+            json += entry->first;  // letters and digits only
+            json += "\":\"";
+            append_steps(json, entry->second);
+            json += '"';
+        }
+        index.pieces.push_back(piece_of(json + "}"));
+        index.data += (&piece == &pieces.front() ? "\"" : ",\"") + index.pieces.back().leaf + "\"";
+    }
+    index.data += "]";
+}
+
+// The names' pieces, by the first two characters of each name in lower case (ASCII; a name
+// beginning otherwise goes with "~"), each a list of names and their files' numbers.
+void add_name_pieces(const ListSources& sources, SearchIndex& index) {
+    const ListedFiles& files = sources.files;
+    std::size_t name_bytes = 0;
+    for (const ListedFiles::Row& row : files.rows) name_bytes += row.name_size + 4;
+    std::vector<std::vector<std::pair<std::string, std::uint32_t>>> pieces(pieces_for(name_bytes));
+    std::uint32_t id = 0;
+    for (const ListedFiles::Row& row : files.rows) {
+        std::string name(files.name(row));
+        std::string key = name.substr(0, 2);
+        for (char& c : key) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        if (std::any_of(key.begin(), key.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            key = "~";
+        }
+        pieces[bucket_hash(key) & (pieces.size() - 1)].emplace_back(std::move(name), id++);
+    }
+    index.data += ",\"names\":[";
+    for (auto& piece : pieces) {
+        std::sort(piece.begin(), piece.end());
+        std::string json = "[";
+        for (const auto& [name, number] : piece) {
+            json += json.size() > 1 ? "," : "";
+            append_json_string(json, name, sources.code_page);
+            json += "," + std::to_string(number);
+        }
+        index.pieces.push_back(piece_of(json + "]"));
+        index.data += (&piece == &pieces.front() ? "\"" : ",\"") + index.pieces.back().leaf + "\"";
+    }
+    index.data += "]";
+}
+
+// One file's row as a hit shows it: name, link (null when missing), date, size, downloads, first
+// description line and the id of its row on its area's page.
+void append_file(std::string& json, const ListedFiles& files, const ListedFiles::Row& row,
+                 RowIds& ids, int code_page) {
+    json += json.size() > 1 ? ",[" : "[";
+    append_json_string(json, files.name(row), code_page);
+    json += ",";
+    if (row.missing) {
+        json += "null";
+    } else {
+        append_json_string(json, files.href(row), 0);
+    }
+    json += ",\"" + (row.date.year != 0 ? date_text(row.date) : Text()) + "\"," +
+            std::to_string(row.missing ? -1 : row.bytes) + "," + std::to_string(row.counter) + ",";
+    const std::string_view lines = files.lines(row);
+    append_json_string(json, lines.substr(0, lines.find('\n')), code_page);
+    json += ",";
+    append_json_string(json, ids.next(files.name(row)), 0);
+    json += "]";
+}
+
+// The areas with their files' pieces, a hundred rows to a piece; the areas that failed, by name.
+void add_file_pieces(const ListSources& sources, SearchIndex& index) {
+    const ListedFiles& files = sources.files;
+    index.data += ",\"areas\":[";
+    std::size_t first = 0;
+    bool any = false;
+    for (std::uint32_t area = 0; area < sources.areas.size(); ++area) {
+        std::size_t end = first;
+        while (end < files.rows.size() && files.rows[end].area == area) ++end;
+        const IndexArea& shown = sources.areas[area];
+        if (!shown.stale.empty()) continue;
+        index.data += any ? ",{\"number\":" : "{\"number\":";
+        any = true;
+        index.data += std::to_string(shown.number) + ",\"name\":";
+        append_json_string(index.data, shown.name, sources.code_page);
+        Text page;
+        append_percent_encoded(page, shown.page);
+        index.data += ",\"page\":";
+        append_json_string(index.data, page, 0);
+        index.data += ",\"first\":" + std::to_string(first) +
+                      ",\"count\":" + std::to_string(end - first) + ",\"pieces\":[";
+        RowIds ids;
+        for (std::size_t at = first; at < end; at += kFilesPerPiece) {
+            std::string json = "[";
+            for (std::size_t i = at; i < std::min(end, at + kFilesPerPiece); ++i) {
+                append_file(json, files, files.rows[i], ids, sources.code_page);
+            }
+            index.pieces.push_back(piece_of(json + "]"));
+            index.data += (at == first ? "\"" : ",\"") + index.pieces.back().leaf + "\"";
+        }
+        index.data += "]}";
+        first = end;
+    }
+    index.data += "],\"missing\":[";
+    any = false;
+    for (const IndexArea& area : sources.areas) {
+        if (area.stale.empty()) continue;
+        index.data += any ? ",\"" : "\"";
+        any = true;
+        index.data += std::to_string(area.number) + " ";
+        append_json_text(index.data, area.name, sources.code_page);
+        index.data += "\"";
+    }
+    index.data += "]";
+}
+
+}  // namespace
+
+bool is_search_piece(std::string_view leaf) {
+    if (leaf.size() != 26 || !leaf.starts_with("search-") || !leaf.ends_with(".js")) return false;
+    return leaf.substr(7, 16).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+SearchIndex build_search_index(const ListSources& sources) {
+    SearchIndex index;
+    index.data = "{";
+    add_word_pieces(sources, index);
+    add_name_pieces(sources, index);
+    add_file_pieces(sources, index);
+    index.data += ",\"files\":" + std::to_string(sources.files.rows.size()) + "}";
+    return index;
+}
+
+}  // namespace travex

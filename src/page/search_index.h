@@ -1,0 +1,34 @@
+// The index of the board's search: the words and names of every published file, written as
+// pieces of JavaScript beside the pages, each named by its content, which search.htm loads as a
+// query needs them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "page/list_pages.h"
+
+namespace travex {
+
+inline constexpr const char* kSearchPage = "search.htm";
+
+// Whether `leaf` names a piece of the search's index: "search-", 16 hex digits, ".js".
+bool is_search_piece(std::string_view leaf);
+
+// A piece of the index: its leaf name and its bytes.
+struct SearchPiece {
+    std::string leaf;
+    std::string bytes;
+};
+
+// The index of the files of `sources`, in pieces, and what search.htm says of them (as JSON):
+// which piece holds which words, names and files, and the areas.
+struct SearchIndex {
+    std::vector<SearchPiece> pieces;
+    std::string data;
+};
+SearchIndex build_search_index(const ListSources& sources);
+
+}  // namespace travex

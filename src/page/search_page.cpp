@@ -1,0 +1,143 @@
+#include "page/search_page.h"
+
+#include <algorithm>
+
+#include "page/board_frame.h"
+#include "page/html.h"
+#include "page/search_words.h"
+
+namespace travex {
+
+namespace {
+
+// A query with * or ? is a file name, matched as the board matches one: the parts before and
+// after the last dot apart, ignoring case, ? one character, * the rest of its part; a pattern
+// without a dot is PATTERN.* and a name without one has an empty extension. Any other query is
+// words, each of which must begin a word of the file's name or description, or be a part of its
+// name. Only the pieces a query needs are loaded: the words' by their first three letters, the
+// names' by their first two characters, then the rows of the hits shown. The query lives in the
+// address ("#q=..."); whatever comes from it or the index is set as text only.
+constexpr const char* kScriptStart = R"JS(<script>(function(){
+var d=JSON.parse(document.getElementById('search-data').textContent),fold=)JS";
+constexpr const char* kScriptEnd = R"JS(;
+var form=document.getElementById('search-form'),box=document.getElementById('search-q');
+var said=document.getElementById('search-status'),out=document.getElementById('results');
+if(!form||!box||!said||!out)return;
+var got={},asked={},run=0,hits=[],limit=100;
+window.travexPiece=function(p){var s=document.currentScript;if(s)got[s.getAttribute('src')]=p;};
+function load(leaf){if(!asked[leaf])asked[leaf]=new Promise(function(ok,no){
+var s=document.createElement('script');s.src=leaf;s.onload=function(){ok(got[leaf]);};
+s.onerror=function(){no(new Error(leaf));};document.head.appendChild(s);});return asked[leaf];}
+function hash(k){var h=2166136261,b=new TextEncoder().encode(k),i;
+for(i=0;i<b.length;i++)h=Math.imul(h^b[i],16777619)>>>0;return h;}
+function words(q){var w=[],c='';Array.from(q).forEach(function(x){var l=x.toLowerCase(),f;
+if(l.length!==1)l=x;f=/[a-z0-9]/.test(l)?l:fold[l]!==undefined?fold[l]:
+(l>='\u03b1'&&l<='\u03c9')||(l>='\u0430'&&l<='\u04ff')?l:null;
+if(f===null){if(c)w.push(c);c='';}else c+=f;});if(c)w.push(c);return w;}
+function steps(s){var r=[],last=0,v=0,i,c;for(i=0;i<s.length;i++){c=s.charCodeAt(i);
+if(c>=65&&c<=86)v=v*32+c-65;else{last+=v*32+(c<=57?c-48:c-87);r.push(last);v=0;}}return r;}
+function byWords(w){var short=w.some(function(x){return Array.from(x).length<3;});
+var leaves=short?d.words:w.map(function(x){
+return d.words[hash(Array.from(x).slice(0,3).join(''))&(d.words.length-1)];});
+return Promise.all(leaves.map(load)).then(function(ps){var sets=w.map(function(x,i){
+var s=new Set();(short?ps:[ps[i]]).forEach(function(p){for(var k in p)
+if(k.lastIndexOf(x,0)===0)steps(p[k]).forEach(function(n){s.add(n);});});return s;});
+sets.sort(function(a,b){return a.size-b.size;});
+return Array.from(sets[0]).filter(function(n){
+return sets.every(function(s){return s.has(n);});}).sort(function(a,b){return a-b;});});}
+function part(p,s){for(var i=0;i<p.length;i++){if(p[i]==='*')return true;
+if(i>=s.length||(p[i]!=='?'&&p[i]!==s[i]))return false;}return p.length===s.length;}
+function byName(q){var p=q.toLowerCase(),dot=p.lastIndexOf('.'),base=dot<0?p:p.slice(0,dot),
+ext=dot<0?'*':p.slice(dot+1),k=p.slice(0,2);
+var leaves=/^[^*?\u0080-\uffff]{2}$/.test(k)?[d.names[hash(k)&(d.names.length-1)]]:d.names;
+return Promise.all(leaves.map(load)).then(function(ps){var r=[];ps.forEach(function(p){
+for(var i=0;i<p.length;i+=2){var n=p[i].toLowerCase(),x=n.lastIndexOf('.');
+if(part(base,x<0?n:n.slice(0,x))&&part(ext,x<0?'':n.slice(x+1)))r.push(p[i+1]);}});
+return r.sort(function(a,b){return a-b;});});}
+function area(n){var lo=0,hi=d.areas.length-1;while(lo<hi){var m=(lo+hi+1)>>1;
+if(d.areas[m].first<=n)lo=m;else hi=m-1;}return d.areas[lo];}
+function size(b){if(b<1000)return b+' B';var k=Math.floor((b+512)/1024);if(k<=1000)return k+' KB';
+var t=Math.floor((b*10+524288)/1048576);return Math.floor(t/10)+'.'+t%10+' MB';}
+function el(tag,text,cls){var e=document.createElement(tag);if(text!==undefined)e.textContent=text;
+if(cls)e.className=cls;return e;}
+function vh(text){var s=el('span',text);s.className='vh';return s;}
+function show(token){var top=hits.slice(0,limit),need=[],seen={};top.forEach(function(n){
+var a=area(n),leaf=a.pieces[Math.floor((n-a.first)/100)];if(!seen[leaf]){seen[leaf]=1;need.push(leaf);}});
+return Promise.all(need.map(load)).then(function(){if(token!==run)return;out.textContent='';
+var at=null,body=null;top.forEach(function(n){var a=area(n),f=got[a.pieces[Math.floor((n-a.first)/100)]][(n-a.first)%100];
+if(a!==at){at=a;var h=el('h2'),l=el('a',a.name);l.href=a.page;h.appendChild(l);
+var t=el('table',undefined,'files'),c=el('caption','Files found in '+a.name),hr=el('tr');
+['File','Date','Size','Downloads','Description','Listed'].forEach(function(x,i){
+var th=el('th',x,['f','t','n','n','','t'][i]);th.scope='col';hr.appendChild(th);});
+var head=el('thead');head.appendChild(hr);body=el('tbody');t.append(c,head,body);out.append(h,t);}
+var r=el('tr'),name=el('td',undefined,'f'),link;
+if(f[1]===null)name.appendChild(el('span',f[0],'missing'));
+else{link=el('a',f[0]);link.href=f[1];name.appendChild(link);}
+var date=el('td',undefined,'t');if(f[2]){var tm=el('time',f[2]);tm.dateTime=f[2];date.appendChild(tm);}
+var to=el('td',undefined,'t'),row=el('a','in its list');row.href=a.page+'#'+encodeURIComponent(f[6]);
+row.appendChild(vh(' '+f[0]));to.appendChild(row);
+r.append(name,date,f[1]===null?el('td','missing','n missing'):el('td',f[3]<0?'':size(f[3]),'n'),
+el('td',f[4]<0?'':String(f[4]),'n'),el('td',f[5],'d'),to);body.appendChild(r);});
+said.textContent=hits.length===0?'No file matches.':(hits.length===1?'1 file found':hits.length+' files found')+
+(hits.length>top.length?', the first '+top.length+' shown.':'.');
+if(hits.length>top.length){var more=el('button','Show 100 more');more.type='button';
+more.addEventListener('click',function(){limit+=100;show(token);});out.appendChild(more);}});}
+function ask(q){var token=++run;limit=100;box.value=q;out.textContent='';
+if(q.trim()===''){said.textContent='';return;}
+var w=/[*?]/.test(q)?null:words(q);if(w!==null&&w.length===0){said.textContent='No file matches.';return;}
+said.textContent='Searching...';
+(w===null?byName(q.trim()):byWords(w)).then(function(list){if(token!==run)return;hits=list;return show(token);},
+function(){if(token===run)said.textContent='The search index could not be loaded.';});}
+function from(){var p=new URLSearchParams(location.hash.slice(1));return p.get('q');}
+form.addEventListener('submit',function(e){e.preventDefault();
+var p=new URLSearchParams();p.set('q',box.value);history.replaceState(null,'','#'+p.toString());ask(box.value);});
+window.addEventListener('hashchange',function(){ask(from()||'');});
+var q=new URLSearchParams(location.search).get('q');
+if(q!==null){var p=new URLSearchParams();p.set('q',q);history.replaceState(null,'',location.pathname+'#'+p.toString());}
+ask(from()||'');
+})();</script>)JS";
+
+}  // namespace
+
+void append_search_page(Text& out, const ListSources& sources, const SearchIndex& index) {
+    BoardSummary summary;
+    summary.title = "Search";
+    summary.code_page = sources.code_page;
+    summary.board_name = sources.board_name;
+    summary.index_link = sources.index_link;
+    summary.new_link = sources.new_link;
+    summary.all_link = kAllFilesPage;
+    summary.files = static_cast<long>(sources.files.rows.size());
+    summary.updated = -1;
+    for (const IndexArea& area : sources.areas) {
+        if (area.stale.empty()) summary.updated = std::max(summary.updated, area.updated);
+    }
+    if (summary.updated < 0) summary.updated = sources.fallback;
+    append_board_head(out, summary, files_text(summary.files) + " to search", sources.head);
+    put_line(out, "<form class=\"search\" id=\"search-form\" role=\"search\" action=\"" +
+                      Text(kSearchPage) +
+                      "\"><label for=\"search-q\">Words, or a file name with * and ?</label> "
+                      "<input type=\"search\" id=\"search-q\" name=\"q\"> <button "
+                      "type=\"submit\">Search</button></form>");
+    put_line(out, "<p id=\"search-status\" role=\"status\"></p>");
+    put_line(out, "<noscript><p>The search needs JavaScript. Every file is listed on <a href=\"" +
+                      Text(kAllFilesPage) + "\">All files</a>.</p></noscript>");
+    Text missing;
+    for (const IndexArea& area : sources.areas) {
+        if (area.stale.empty()) continue;
+        missing += missing.empty() ? "" : ", ";
+        missing += std::to_string(area.number) + " ";
+        append_utf8_text(missing, area.name, sources.code_page);
+    }
+    if (!missing.empty()) {
+        put_line(out, "<p class=\"missing\">Not in the results: the files of area " + missing +
+                          ", which could not be read this time.</p>");
+    }
+    put_line(out, "<div id=\"results\"></div>");
+    put_line(out,
+             "<script type=\"application/json\" id=\"search-data\">" + index.data + "</script>");
+    put_line(out, kScriptStart + latin_fold_table() + kScriptEnd);
+    append_board_end(out, summary, false, false, sources.foot);
+}
+
+}  // namespace travex

@@ -1,0 +1,13 @@
+// search.htm, the board's search page: the search box of every board page, the place of the
+// results, what the index holds, and the script that answers a query from the index's pieces.
+#pragma once
+
+#include "page/list_pages.h"
+#include "page/search_index.h"
+
+namespace travex {
+
+// search.htm of the files of `sources`, indexed in `index`.
+void append_search_page(Text& out, const ListSources& sources, const SearchIndex& index);
+
+}  // namespace travex

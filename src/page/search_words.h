@@ -1,0 +1,27 @@
+// The text of the board's search: the words a file is found by, folded as a visitor's query is
+// folded by the search page, and texts set into the index's JSON, which no text can end.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace travex {
+
+// The words of `text` (bytes in `code_page`), in UTF-8, folded: lower case, the accented Latin
+// letters as their plain letters ("ß" as "ss"), Greek and Cyrillic lower-cased only. A word is a
+// run of letters and digits.
+std::vector<std::string> folded_words(std::string_view text, int code_page);
+
+// The folding of the Latin letters that are not ASCII, as a JavaScript object literal from each
+// (small) letter to its plain letters, for the page's script to fold a query as the index is.
+std::string latin_fold_table();
+
+// `text` (bytes in `code_page`; 0 for ASCII) as the inside of a JSON string in a script: the
+// characters as UTF-8, the control bytes a screen would not print left out, and < > & as
+// escapes, so that no text can end the script it is in.
+void append_json_text(std::string& out, std::string_view text, int code_page);
+// The same, in quotes.
+void append_json_string(std::string& out, std::string_view text, int code_page);
+
+}  // namespace travex
