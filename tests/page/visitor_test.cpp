@@ -67,8 +67,8 @@ std::string probe(const ScratchDir& dir, const std::string& page, const std::str
     return copy;
 }
 
-const char* const kPages[] = {"site/index.html", "site/area1.htm", "site/area3.htm", "site/new.htm",
-                              "site/all.htm"};
+const char* const kPages[] = {"site/index.html", "site/area1.htm", "site/area3.htm",
+                              "site/new.htm",    "site/all.htm",   "site/search.htm"};
 
 // Each page in a frame of a phone's width and of a desk's: nothing wider than the frame, and the
 // table a table on the desk only.
@@ -262,19 +262,27 @@ TEST_F(Visitor, AnAccessibilityCheckerFindsNothing) {
             if (dark) flags.emplace_back("--force-dark-mode");
             const std::string copy = std::string(page) + ".axe.htm";
             std::string html = dir.read(page);
-            html.insert(html.rfind("</body>"),
-                        "<script src=\"file://" + axe +
-                            "\"></script><script>axe.run(document).then(function(r){"
-                            "document.documentElement.dataset.violations=r.violations.map("
-                            "function(v){return v.id+' '+v.nodes.map(function(n){return "
-                            "n.target.join(' ')}).join(', ')}).join('; ')||'none';"
-                            "document.documentElement.dataset.dark=matchMedia('(prefers-color-"
-                            "scheme: dark)').matches;});</script>");
+            html.insert(
+                html.rfind("</body>"),
+                "<script src=\"file://" + axe +
+                    "\"></script><script>setTimeout(function(){axe.run(document).then(function(r){"
+                    "document.documentElement.dataset.violations=r.violations.map("
+                    "function(v){return v.id+' '+v.nodes.map(function(n){return "
+                    "n.target.join(' ')}).join(', ')}).join('; ')||'none';"
+                    "document.documentElement.dataset.dark=matchMedia('(prefers-color-"
+                    "scheme: dark)').matches;document.documentElement.dataset.found="
+                    "document.querySelectorAll('#results tbody tr').length;});},2000);"
+                    "</script>");
             dir.write(copy, html);
-            const std::string dom = dump_dom(chromium, dir, copy, 1280, flags);
+            // The search page is checked with its results, once they have come.
+            const std::string query = std::string(page) == "site/search.htm" ? "#q=same" : "";
+            const std::string dom = dump_dom(chromium, dir, copy + query, 1280, flags);
             EXPECT_EQ(attribute(dom, "data-violations"), "none")
                 << page << (dark ? " in dark" : " in light");
             EXPECT_EQ(attribute(dom, "data-dark"), dark ? "true" : "false") << page;
+            if (!query.empty()) {
+                EXPECT_EQ(attribute(dom, "data-found"), "3") << "with results";
+            }
         }
     }
 }

@@ -512,8 +512,9 @@ TEST(BoardPage, TidyFindsNothingToSay) {
         dir.write("site/.keep", "");
         ASSERT_EQ(run(dir, {"-I", "site/index.html"}).status, 0);
         ASSERT_EQ(run(dir, {"-A", "1", "-L", "-D", "site/one.htm"}).status, 0);
-        for (const char* page : {"site/area1.htm", "site/area2.htm", "site/index.html",
-                                 "site/new.htm", "site/all.htm", "site/one.htm"}) {
+        for (const char* page :
+             {"site/area1.htm", "site/area2.htm", "site/index.html", "site/new.htm", "site/all.htm",
+              "site/one.htm", "site/search.htm"}) {
             const std::string out = dir.path() + "/.tidy";
             const std::string command = "/usr/bin/tidy -errors -quiet '" + dir.path() + "/" + page +
                                         "' >'" + out + "' 2>&1";

@@ -1,0 +1,55 @@
+// The board search's index: the words a file is found by, folded as a query is, and the pieces'
+// texts, which no description can end or break out of.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "page/search_index.h"
+#include "page/search_words.h"
+
+namespace travex {
+namespace {
+
+TEST(SearchWords, FoldLikeTheQuery) {
+    struct Case {
+        const char* text;
+        int code_page;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"PKZIP 2.04g, the STANDARD archiver",
+         437,
+         {"pkzip", "2", "04g", "the", "standard", "archiver"}},
+        {"Caf\x82 \x9A"
+         "ber Stra\xE1"
+         "e",
+         437,
+         {"cafe", "uber", "strasse"}},                                      // é Ü ß
+        {"\x80\x92SAR \x9D", 850, {"caesar", "o"}},                         // Ç Æ Ø
+        {"\x8F\x90\x88\x82\x85\x92 \xAC\xA8\xE0", 866, {"привет", "мир"}},  // ПРИВЕТ мир
+        {"\xB3 box \xC4\xC4 art \xB3", 437, {"box", "art"}},                // drawing separates
+        {"\xE4\xE3 \xE6", 437, {"σπ", "μ"}},                                // Σπ µ
+        {"", 437, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(folded_words(c.text, c.code_page), c.words) << c.text;
+    }
+}
+
+TEST(SearchWords, NoTextEndsTheScriptItIsIn) {
+    std::string json;
+    append_json_string(json, "\");alert(1);(\"</script><!--\\\x01\t&", 437);
+    EXPECT_EQ(json, "\"\\\");alert(1);(\\\"\\u003c/script\\u003e\\u003c!--\\\\\\t\\u0026\"");
+}
+
+TEST(SearchIndex, PieceNames) {
+    EXPECT_TRUE(is_search_piece("search-0123456789abcdef.js"));
+    for (const char* leaf : {"search-0123456789ABCDEF.js", "search-0123456789abcde.js",
+                             "search.htm", "search-0123456789abcdef.js.bak", "../search-0.js"}) {
+        EXPECT_FALSE(is_search_piece(leaf)) << leaf;
+    }
+}
+
+}  // namespace
+}  // namespace travex

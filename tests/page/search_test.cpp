@@ -1,0 +1,124 @@
+// The board's search page in a real browser, from file://: a query of words and one of a name
+// with wildcards find exactly their files, grouped by area in area order; the query in the
+// address is run on load; a missing file has no link; a hostile description stays text; a file
+// of an area the visitor may not see is never found.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/browser.h"
+#include "support/fixture.h"
+
+namespace travex {
+namespace {
+
+using testing::attribute;
+using testing::crlf;
+using testing::dump_dom;
+using testing::ScratchDir;
+
+std::string record(const std::string& name, const std::string& listing, const std::string& files,
+                   unsigned level = 0) {
+    std::string bytes(266, '\0');
+    bytes.replace(0, name.size(), name);
+    bytes.replace(80, listing.size(), listing);
+    bytes.replace(160, files.size(), files);
+    bytes[240] = static_cast<char>(level & 0xFF);
+    bytes[241] = static_cast<char>(level >> 8);
+    return bytes;
+}
+
+class Search : public testing::Browser {
+  protected:
+    void SetUp() override {
+        Browser::SetUp();
+        if (IsSkipped()) return;
+        dir.write("PB/FILECFG.PRO", record("Tools", "C:\\L\\1.BBS", "C:\\F1") +
+                                        record("Games", "C:\\L\\2.BBS", "C:\\F2") +
+                                        record("Members", "C:\\L\\3.BBS", "C:\\F3", 100));
+        dir.write("L/1.BBS",
+                  crlf({"A.ZIP 11-01-23 Alpha tool for the board",
+                        "PKZ204G.EXE 02-01-93 PKZIP 2.04g archiver", "GONE.ZIP 11-02-23 Gone tool",
+                        "HOSTILE.TXT 11-03-23 \");alert(1);(\" </script><img src=x "
+                        "onerror=alert(2)>"}));
+        dir.write("L/2.BBS", crlf({"COFFEE.ZIP 11-04-23 Caf\x82 games",
+                                   "SAME.ZIP 11-05-23 Tool of "
+                                   "games"}));
+        dir.write("L/3.BBS", crlf({"SECRET.ZIP 11-06-23 secret tool"}));
+        for (const char* file : {"F1/A.ZIP", "F1/PKZ204G.EXE", "F1/HOSTILE.TXT", "F2/COFFEE.ZIP",
+                                 "F2/SAME.ZIP", "F3/SECRET.ZIP"}) {
+            dir.write(file, "x");
+        }
+        dir.write("site/.keep", "");
+        testing::Environment env = testing::board_env(dir.path());
+        env["SOURCE_DATE_EPOCH"] = "1700000000";
+        ASSERT_EQ(testing::run_travex(dir.path(), {"-I", "site/index.html"}, env).status, 0);
+    }
+
+    // The results of `query` in the address, as "Area: NAME NAME | Area: NAME", with the status
+    // line, the files without a link, and any image the page holds.
+    std::string found(const std::string& query) {
+        std::string html = dir.read("site/search.htm");
+        html.insert(html.rfind("</body>"), R"(<script>setTimeout(function () {
+          var b = document.body, groups = [];
+          document.querySelectorAll('#results h2').forEach(function (h) {
+            var names = [], t = h.nextElementSibling;
+            t.querySelectorAll('tbody td.f').forEach(function (c) { names.push(c.textContent); });
+            groups.push(h.textContent + ': ' + names.join(' '));
+          });
+          b.dataset.found = groups.join(' | ') || '-';
+          b.dataset.status = document.getElementById('search-status').textContent;
+          b.dataset.unlinked = Array.prototype.map.call(
+              document.querySelectorAll('#results td.f span.missing'),
+              function (s) { return s.textContent; }).join(' ') || '-';
+          b.dataset.images = document.querySelectorAll('img').length;
+          var row = document.querySelector('#results td.t a');
+          b.dataset.row = row ? row.getAttribute('href') : '-';
+        }, 3000);</script>)");
+        dir.write("site/PROBE.HTM", html);
+        return dump_dom(chromium, dir, "site/PROBE.HTM#q=" + query, 1200,
+                        {"--virtual-time-budget=10000"});
+    }
+    ScratchDir dir;
+};
+
+TEST_F(Search, WordsAndNamesFindTheirFilesByArea) {
+    struct Case {
+        const char* query;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"tool", "Tools: A.ZIP GONE.ZIP | Games: SAME.ZIP"},
+        {"TOOL boa", "Tools: A.ZIP"},   // every word, each the start of a word
+        {"cafe", "Games: COFFEE.ZIP"},  // é folded
+        {"204", "Tools: PKZ204G.EXE"},  // a part of a name
+        {"pk*", "Tools: PKZ204G.EXE"},  // PK*.*
+        {"*.ZIP", "Tools: A.ZIP GONE.ZIP | Games: COFFEE.ZIP SAME.ZIP"},
+        {"?.zip", "Tools: A.ZIP"},
+        {"secret", "-"},
+        {"ool", "-"},  // not the start of a word
+    };
+    for (const Case& c : cases) {
+        const std::string dom = found(c.query);
+        ASSERT_FALSE(dom.empty()) << c.query;
+        EXPECT_EQ(attribute(dom, "data-found"), c.found) << c.query;
+    }
+}
+
+TEST_F(Search, AMissingFileHasNoLinkAndAHostileOneStaysText) {
+    const std::string tool = found("gone");
+    EXPECT_EQ(attribute(tool, "data-status"), "1 file found.");
+    EXPECT_EQ(attribute(tool, "data-unlinked"), "GONE.ZIP");
+    EXPECT_EQ(attribute(tool, "data-row"), "area1.htm#file-GONE.ZIP");
+
+    const std::string hostile = found("alert");
+    EXPECT_EQ(attribute(hostile, "data-found"), "Tools: HOSTILE.TXT");
+    EXPECT_EQ(attribute(hostile, "data-images"), "0") << "a description makes no element";
+    EXPECT_NE(hostile.find("&lt;/script&gt;&lt;img src=x onerror=alert(2)&gt;"), std::string::npos);
+
+    const std::string none = found("nothing%20here");
+    EXPECT_EQ(attribute(none, "data-status"), "No file matches.");
+}
+
+}  // namespace
+}  // namespace travex

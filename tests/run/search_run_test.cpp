@@ -1,0 +1,110 @@
+// The search's index as a run writes it: only the files a visitor may see, every piece named in
+// search.htm and none left over from an earlier board, and an unchanged board's pieces untouched.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "support/fixture.h"
+
+namespace travex {
+namespace {
+
+using testing::crlf;
+using testing::ScratchDir;
+
+std::string record(const std::string& name, const std::string& listing, unsigned level = 0) {
+    std::string bytes(266, '\0');
+    bytes.replace(0, name.size(), name);
+    bytes.replace(80, listing.size(), listing);
+    bytes[240] = static_cast<char>(level & 0xFF);
+    bytes[241] = static_cast<char>(level >> 8);
+    return bytes;
+}
+
+struct Site {
+    Site() {
+        dir.write("L/1.BBS", crlf({"TOOLKIT.ZIP 11-01-23 A kit of tools"}));
+        dir.write("L/2.BBS", crlf({"GAMEPACK.ZIP 11-02-23 Quokka games"}));
+        dir.write("L/3.BBS", crlf({"HIDDEN.ZIP 11-03-23 Wombat secrets"}));
+        dir.write("site/.keep", "");
+        areas(true);
+    }
+    void areas(bool with_games) {
+        dir.write("PB/FILECFG.PRO",
+                  record("Tools", "C:\\L\\1.BBS") +
+                      (with_games ? record("Games", "C:\\L\\2.BBS") : record("", "")) +
+                      record("Members", "C:\\L\\3.BBS", 100));
+    }
+    int run() {
+        return testing::run_travex(dir.path(), {"-I", "site/index.html"},
+                                   testing::board_env(dir.path()))
+            .status;
+    }
+    // Every piece of the index in the site, by name, with its bytes.
+    std::map<std::string, std::string> pieces() const {
+        std::map<std::string, std::string> found;
+        for (const std::string& name : dir.list("site")) {
+            if (name.starts_with("search-")) found[name] = dir.read("site/" + name);
+        }
+        return found;
+    }
+    ScratchDir dir;
+};
+
+TEST(SearchIndex, HoldsOnlyWhatTheVisitorMaySeeAndNothingLeftOver) {
+    Site site;
+    ASSERT_EQ(site.run(), 0);
+    std::string all;
+    for (const auto& [name, bytes] : site.pieces()) {
+        EXPECT_NE(site.dir.read("site/search.htm").find("\"" + name + "\""), std::string::npos)
+            << name << " is named by search.htm";
+        all += bytes;
+    }
+    EXPECT_NE(all.find("GAMEPACK"), std::string::npos);
+    EXPECT_NE(all.find("\"quokka\""), std::string::npos);
+    for (const char* hidden : {"HIDDEN", "hidden", "ombat", "Members"}) {
+        EXPECT_EQ(all.find(hidden), std::string::npos) << hidden;
+    }
+    for (const char* hidden : {"HIDDEN", "ombat", "Members"}) {
+        EXPECT_EQ(site.dir.read("site/search.htm").find(hidden), std::string::npos) << hidden;
+    }
+
+    site.areas(false);
+    ASSERT_EQ(site.run(), 0);
+    all.clear();
+    for (const auto& [name, bytes] : site.pieces()) {
+        EXPECT_NE(site.dir.read("site/search.htm").find("\"" + name + "\""), std::string::npos)
+            << name << " is left over from the board before";
+        all += bytes;
+    }
+    EXPECT_EQ(all.find("GAMEPACK"), std::string::npos) << "a removed area's files are gone";
+    EXPECT_EQ(all.find("quokka"), std::string::npos);
+    EXPECT_NE(all.find("TOOLKIT"), std::string::npos);
+}
+
+TEST(SearchIndex, AnUnchangedBoardRewritesNoPiece) {
+    Site site;
+    ASSERT_EQ(site.run(), 0);
+    const auto stamp = [&](const std::string& name) {
+        struct stat st {};
+        EXPECT_EQ(stat((site.dir.path() + "/site/" + name).c_str(), &st), 0) << name;
+        return std::make_pair(st.st_ino, st.st_mtim.tv_sec * 1000000000L + st.st_mtim.tv_nsec);
+    };
+    std::map<std::string, std::pair<ino_t, long>> first;
+    for (const auto& [name, bytes] : site.pieces()) first[name] = stamp(name);
+    first["search.htm"] = stamp("search.htm");
+    ASSERT_GT(first.size(), 3u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(site.run(), 0);
+    for (const auto& [name, was] : first) EXPECT_EQ(stamp(name), was) << name;
+    EXPECT_EQ(site.pieces().size() + 1, first.size());
+}
+
+}  // namespace
+}  // namespace travex
