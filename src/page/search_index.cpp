@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <unordered_map>
+#include <span>
 
 #include "page/board_assets.h"
 #include "page/board_frame.h"
@@ -15,9 +15,9 @@ namespace travex {
 namespace {
 
 // A piece holds about this many bytes, so that a query loads little more than it needs.
-constexpr std::size_t kPieceBytes = 16 * 1024;
+constexpr std::size_t kPieceBytes = 64 * 1024;
 // Files shown by one piece of the files' rows.
-constexpr std::size_t kFilesPerPiece = 100;
+constexpr std::size_t kFilesPerPiece = 250;
 
 std::uint32_t bucket_hash(std::string_view key) {
     std::uint32_t hash = 2166136261u;  // FNV-1a, as the page's script computes it
@@ -44,7 +44,7 @@ std::size_t pieces_for(std::size_t bytes) {
 
 // The ascending numbers of files as the script reads them: each the step from the one before, in
 // base 32, its last digit from "0".."v" and every earlier one from "A".."V".
-void append_steps(std::string& out, const std::vector<std::uint32_t>& ids) {
+void append_steps(std::string& out, std::span<const std::uint32_t> ids) {
     std::uint32_t last = 0;
     for (const std::uint32_t id : ids) {
         std::uint32_t step = id - last;
@@ -68,52 +68,128 @@ SearchPiece piece_of(std::string json) {
     char leaf[32];
     std::snprintf(leaf, sizeof leaf, "search-%016llx.js", static_cast<unsigned long long>(hash));
     piece.leaf = leaf;
+    piece.key = hash;
     return piece;
 }
 
-// Every file's words: those of its description lines, and every tail of each word of its name,
-// so that a part of a name finds it.
-std::unordered_map<std::string, std::vector<std::uint32_t>> words_of(const ListSources& sources) {
-    std::unordered_map<std::string, std::vector<std::uint32_t>> words;
-    const auto add = [&words](const std::string& word, std::uint32_t id) {
-        std::vector<std::uint32_t>& ids = words[word];
-        if (ids.empty() || ids.back() != id) ids.push_back(id);
+// Every word once, and each of its files once, over one text and one list of postings, so that a
+// board of millions of words makes no allocation for each; `sort` then puts each word's files
+// together, in order.
+struct WordTable {
+    struct Word {
+        std::uint32_t at = 0;  // in `text`
+        std::uint32_t size = 0;
+        std::uint32_t count = 0;
+        std::uint32_t last = ~0u;  // the last file given
+        std::uint32_t first = 0;   // where its files begin in `files`, once sorted
     };
-    std::uint32_t id = 0;
-    for (const ListedFiles::Row& row : sources.files.rows) {
-        for (const std::string& word : folded_words(sources.files.name(row), sources.code_page)) {
-            for (std::size_t at = 0; at < word.size(); at += key_of(word.substr(at), 1).size()) {
-                add(word.substr(at), id);
+    struct Slot {
+        std::uint64_t hash = 0;  // 0: free
+        std::uint32_t word = 0;
+    };
+    std::vector<Slot> slots = std::vector<Slot>(1024);
+    std::vector<Word> words;
+    std::string text;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> postings;  // word, file
+    std::vector<std::uint32_t> files;                               // by word, once sorted
+
+    std::string_view word_text(const Word& word) const {
+        return std::string_view(text).substr(word.at, word.size);
+    }
+    void add(std::string_view word, std::uint32_t file);
+    void sort();
+};
+
+void WordTable::add(std::string_view word, std::uint32_t file) {
+    if (2 * (words.size() + 1) > slots.size()) {
+        std::vector<Slot> old(slots.size() * 2);
+        old.swap(slots);
+        for (const Slot& slot : old) {
+            if (slot.hash == 0) continue;
+            std::size_t i = slot.hash & (slots.size() - 1);
+            while (slots[i].hash != 0) i = (i + 1) & (slots.size() - 1);
+            slots[i] = slot;
+        }
+    }
+    std::uint64_t hash = 1469598103934665603u;  // FNV-1a, never 0 below
+    for (const char c : word) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    hash |= 1;
+    std::size_t i = hash & (slots.size() - 1);
+    while (slots[i].hash != 0 &&
+           (slots[i].hash != hash || word_text(words[slots[i].word]) != word)) {
+        i = (i + 1) & (slots.size() - 1);
+    }
+    if (slots[i].hash == 0) {
+        slots[i] = Slot{hash, static_cast<std::uint32_t>(words.size())};
+        words.push_back(
+            Word{static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(word.size())});
+        text.append(word);
+    }
+    Word& known = words[slots[i].word];
+    if (known.last == file) return;
+    known.last = file;
+    ++known.count;
+    postings.emplace_back(slots[i].word, file);
+}
+
+void WordTable::sort() {
+    std::uint32_t at = 0;
+    for (Word& word : words) {
+        word.first = at;
+        at += word.count;
+    }
+    files.resize(at);
+    std::vector<std::uint32_t> filled(words.size());
+    for (const auto& [word, file] : postings) files[words[word].first + filled[word]++] = file;
+    postings = {};
+}
+
+// Every file's words: those of its description lines, and every tail of two characters or more
+// of each word of its name, so that a part of a name finds it.
+WordTable words_of(const ListSources& sources) {
+    WordTable words;
+    std::string word;
+    for (std::uint32_t id = 0; id < sources.files.rows.size(); ++id) {
+        const ListedFiles::Row& row = sources.files.rows[id];
+        const std::string_view name = sources.files.name(row);
+        for (std::size_t at = 0;
+             (at = next_word(name, at, sources.code_page, word)) <= name.size();) {
+            for (std::string_view tail = word; key_of(tail, 1).size() < tail.size() || tail == word;
+                 tail.remove_prefix(key_of(tail, 1).size())) {
+                words.add(tail, id);
             }
         }
-        for (const std::string& word : folded_words(sources.files.lines(row), sources.code_page)) {
-            add(word, id);
+        const std::string_view lines = sources.files.lines(row);
+        for (std::size_t at = 0;
+             (at = next_word(lines, at, sources.code_page, word)) <= lines.size();) {
+            words.add(word, id);
         }
-        ++id;
     }
     return words;
 }
 
 // The words' pieces, by the first three letters of each word, and their leaves in the index's data.
 void add_word_pieces(const ListSources& sources, SearchIndex& index) {
-    const auto words = words_of(sources);
+    WordTable table = words_of(sources);
+    table.sort();
     std::size_t word_bytes = 0;
-    for (const auto& [word, ids] : words) word_bytes += word.size() + ids.size() * 2;
-    using Entry = std::pair<const std::string, std::vector<std::uint32_t>>;
-    std::vector<std::vector<const Entry*>> pieces(pieces_for(word_bytes));
-    for (const Entry& entry : words) {
-        pieces[bucket_hash(key_of(entry.first, 3)) & (pieces.size() - 1)].push_back(&entry);
+    for (const WordTable::Word& word : table.words) word_bytes += word.size + word.count * 2;
+    std::vector<std::vector<const WordTable::Word*>> pieces(pieces_for(word_bytes));
+    for (const WordTable::Word& word : table.words) {
+        pieces[bucket_hash(key_of(table.word_text(word), 3)) & (pieces.size() - 1)].push_back(
+            &word);
     }
     index.data += "\"words\":[";
     for (auto& piece : pieces) {
-        std::sort(piece.begin(), piece.end(),
-                  [](const Entry* a, const Entry* b) { return a->first < b->first; });
+        std::sort(piece.begin(), piece.end(), [&table](const auto* a, const auto* b) {
+            return table.word_text(*a) < table.word_text(*b);
+        });
         std::string json = "{";
-        for (const Entry* entry : piece) {
+        for (const WordTable::Word* word : piece) {
             json += json.size() > 1 ? ",\"" : "\"";
-            json += entry->first;  // letters and digits only
+            json += table.word_text(*word);  // letters and digits only
             json += "\":\"";
-            append_steps(json, entry->second);
+            append_steps(json, std::span(table.files).subspan(word->first, word->count));
             json += '"';
         }
         index.pieces.push_back(piece_of(json + "}"));
@@ -176,7 +252,8 @@ void append_file(std::string& json, const ListedFiles& files, const ListedFiles:
     json += "]";
 }
 
-// The areas with their files' pieces, a hundred rows to a piece; the areas that failed, by name.
+// The areas with their files' pieces, kFilesPerPiece rows to a piece; the areas that failed, by
+// name.
 void add_file_pieces(const ListSources& sources, SearchIndex& index) {
     const ListedFiles& files = sources.files;
     index.data += ",\"areas\":[";
@@ -235,7 +312,8 @@ SearchIndex build_search_index(const ListSources& sources) {
     add_word_pieces(sources, index);
     add_name_pieces(sources, index);
     add_file_pieces(sources, index);
-    index.data += ",\"files\":" + std::to_string(sources.files.rows.size()) + "}";
+    index.data += ",\"per\":" + std::to_string(kFilesPerPiece) +
+                  ",\"files\":" + std::to_string(sources.files.rows.size()) + "}";
     return index;
 }
 

@@ -17,10 +17,11 @@ inline constexpr const char* kSearchPage = "search.htm";
 // Whether `leaf` names a piece of the search's index: "search-", 16 hex digits, ".js".
 bool is_search_piece(std::string_view leaf);
 
-// A piece of the index: its leaf name and its bytes.
+// A piece of the index: its leaf name, its bytes and their hash.
 struct SearchPiece {
     std::string leaf;
     std::string bytes;
+    std::uint64_t key = 0;  // the hash of the bytes, which names it
 };
 
 // The index of the files of `sources`, in pieces, and what search.htm says of them (as JSON):

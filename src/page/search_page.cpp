@@ -62,9 +62,9 @@ function el(tag,text,cls){var e=document.createElement(tag);if(text!==undefined)
 if(cls)e.className=cls;return e;}
 function vh(text){var s=el('span',text);s.className='vh';return s;}
 function show(token){var top=hits.slice(0,limit),need=[],seen={};top.forEach(function(n){
-var a=area(n),leaf=a.pieces[Math.floor((n-a.first)/100)];if(!seen[leaf]){seen[leaf]=1;need.push(leaf);}});
+var a=area(n),leaf=a.pieces[Math.floor((n-a.first)/d.per)];if(!seen[leaf]){seen[leaf]=1;need.push(leaf);}});
 return Promise.all(need.map(load)).then(function(){if(token!==run)return;out.textContent='';
-var at=null,body=null;top.forEach(function(n){var a=area(n),f=got[a.pieces[Math.floor((n-a.first)/100)]][(n-a.first)%100];
+var at=null,body=null;top.forEach(function(n){var a=area(n),f=got[a.pieces[Math.floor((n-a.first)/d.per)]][(n-a.first)%d.per];
 if(a!==at){at=a;var h=el('h2'),l=el('a',a.name);l.href=a.page;h.appendChild(l);
 var t=el('table',undefined,'files'),c=el('caption','Files found in '+a.name),hr=el('tr');
 ['File','Date','Size','Downloads','Description','Listed'].forEach(function(x,i){

@@ -109,17 +109,27 @@ std::string latin_fold_table() {
     return table + "}";
 }
 
-std::vector<std::string> folded_words(std::string_view text, int code_page) {
+std::size_t next_word(std::string_view text, std::size_t at, int code_page, std::string& word) {
     const auto& characters = characters_of(code_page);
+    word.clear();
+    for (; at < text.size(); ++at) {
+        const auto b = static_cast<unsigned char>(text[at]);
+        if ((b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')) {
+            word += static_cast<char>(b);
+        } else if (!fold_into(word, b < 0x80 ? char32_t(b) : char32_t(characters[b - 0x80])) &&
+                   !word.empty()) {
+            return at;
+        }
+    }
+    return word.empty() ? text.size() + 1 : text.size();
+}
+
+std::vector<std::string> folded_words(std::string_view text, int code_page) {
     std::vector<std::string> words;
     std::string word;
-    for (const char byte : text) {
-        const auto b = static_cast<unsigned char>(byte);
-        if (fold_into(word, b < 0x80 ? char32_t(b) : char32_t(characters[b - 0x80]))) continue;
-        if (!word.empty()) words.push_back(std::move(word));
-        word.clear();
+    for (std::size_t at = 0; (at = next_word(text, at, code_page, word)) <= text.size();) {
+        words.push_back(word);
     }
-    if (!word.empty()) words.push_back(std::move(word));
     return words;
 }
 

@@ -12,6 +12,9 @@ namespace travex {
 // letters as their plain letters ("ß" as "ss"), Greek and Cyrillic lower-cased only. A word is a
 // run of letters and digits.
 std::vector<std::string> folded_words(std::string_view text, int code_page);
+// The same one at a time: the next word of `text` from `at`, folded into `word`; the place after
+// it, or past the end (text.size() + 1) when none is left.
+std::size_t next_word(std::string_view text, std::size_t at, int code_page, std::string& word);
 
 // The folding of the Latin letters that are not ASCII, as a JavaScript object literal from each
 // (small) letter to its plain letters, for the page's script to fold a query as the index is.

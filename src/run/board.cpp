@@ -1,5 +1,8 @@
 #include "run/board.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "area/area_record.h"
 #include "host/process.h"
 #include "page/page_key.h"
@@ -83,33 +86,65 @@ std::uint64_t bytes_key(std::string_view bytes) {
     return hash;
 }
 
-// A file of the search written out unless it is, by its bytes, the one the last run left.
-void write_if_changed(RunState& run, Board& board, const std::string& leaf, std::string_view bytes,
-                      Publication& publication, Rank rank) {
-    const std::uint64_t key = bytes_key(bytes);
+// A file of the search, keyed by its bytes, written out unless it is the one the last run left
+// (`last`, if any).
+void write_if_changed(RunState& run, Board& board, const std::string& leaf, std::uint64_t key,
+                      std::string_view bytes, const PageRecord* last, Publication& publication,
+                      Rank rank) {
     const DosName name = made_name(board.directory, leaf);
     board.now.pages.push_back(leaf);
     board.now.records.push_back(PageRecord{leaf, key, {}});
-    if (page_is_as_recorded(run, board.before.record(leaf), key, name)) return;
+    if (page_is_as_recorded(run, last, key, name)) return;
     PageFile file = open_page(run, name);
     file.put(bytes);
     publication.add(file, rank);
 }
 
-// search.htm and the pieces of its index, which go in place before it names them.
-void write_search(RunState& run, Board& board, Publication& publication) {
+// Whether the search is as the last run left it, when what the lists are made of (and so the
+// search) has not changed: search.htm and every piece the last run published are still the
+// files it recorded. Then they are kept as they are, and the index is not built.
+bool search_unchanged(RunState& run, Board& board) {
+    std::vector<const PageRecord*> kept;
+    for (const PageRecord& record : board.before.records) {
+        if (record.leaf != kSearchPage && !is_search_piece(record.leaf)) continue;
+        if (!page_is_as_recorded(run, &record, record.key,
+                                 made_name(board.directory, record.leaf))) {
+            return false;
+        }
+        kept.push_back(&record);
+    }
+    if (board.before.record(kSearchPage) == nullptr) return false;
+    for (const PageRecord* record : kept) {
+        board.now.pages.push_back(record->leaf);
+        board.now.records.push_back(PageRecord{record->leaf, record->key, {}});
+    }
+    return true;
+}
+
+// search.htm and the pieces of its index, which go in place before it names them. A piece is
+// named by its bytes' hash, which keys it too; two pieces alike are one file.
+void write_search(RunState& run, Board& board, Publication& publication, bool lists_changed) {
+    if (!lists_changed && search_unchanged(run, board)) return;
     const Template& head = board.templates.read(run, kHeadTemplate);
     const Template& foot = board.templates.read(run, kFootTemplate);
     const ListSources sources = list_sources(board, head, foot, board.new_link);
     const SearchIndex index = build_search_index(sources);
+    std::unordered_map<std::string_view, const PageRecord*> last;
+    for (const PageRecord& record : board.before.records) last.emplace(record.leaf, &record);
+    const auto last_of = [&last](std::string_view leaf) {
+        const auto found = last.find(leaf);
+        return found == last.end() ? nullptr : found->second;
+    };
+    std::unordered_set<std::string_view> written;
     for (const SearchPiece& piece : index.pieces) {
-        if (!board.now.has_page(piece.leaf)) {
-            write_if_changed(run, board, piece.leaf, piece.bytes, publication, Rank::leaf);
-        }
+        if (!written.insert(piece.leaf).second) continue;
+        write_if_changed(run, board, piece.leaf, piece.key, piece.bytes, last_of(piece.leaf),
+                         publication, Rank::leaf);
     }
     Text out;
     append_search_page(out, sources, index);
-    write_if_changed(run, board, kSearchPage, out, publication, Rank::list);
+    write_if_changed(run, board, kSearchPage, bytes_key(out), out, last_of(kSearchPage),
+                     publication, Rank::list);
 }
 
 }  // namespace
@@ -148,7 +183,7 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
     }
     screen.write_open("Writing all files...");
     write_all_files(run, board, publication, render);
-    write_search(run, board, publication);
+    write_search(run, board, publication, render);
     screen.write_line("done.");
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "area/area_record.h"
@@ -177,8 +178,9 @@ void refuse_unmapped_drives(const std::vector<Area>& areas, const Visitor& visit
 // The pages the last run published that this one does not: they go once the new board is in
 // place. Only the names travex gives its pages count (the manifest's reading sees to that).
 void remove_unpublished(const Board& board, Publication& publication) {
+    const std::unordered_set<std::string_view> now(board.now.pages.begin(), board.now.pages.end());
     for (const std::string& leaf : board.before.pages) {
-        if (!board.now.has_page(leaf)) publication.remove(made_name(board.directory, leaf), {});
+        if (!now.contains(leaf)) publication.remove(made_name(board.directory, leaf), {});
     }
 }
 
@@ -241,8 +243,9 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     // The manifest names what may be on the site at any moment of the commit: the pages of both
     // runs while it is under way, this run's once it is done.
     Manifest both = board.now;
+    const std::unordered_set<std::string_view> now(board.now.pages.begin(), board.now.pages.end());
     for (const std::string& leaf : board.before.pages) {
-        if (!both.has_page(leaf)) both.pages.push_back(leaf);
+        if (!now.contains(leaf)) both.pages.push_back(leaf);
     }
     write_manifest(site, both);
     publication.publish();

@@ -101,9 +101,16 @@ TEST(SearchIndex, AnUnchangedBoardRewritesNoPiece) {
     first["search.htm"] = stamp("search.htm");
     ASSERT_GT(first.size(), 3u);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_EQ(site.run(), 0);
+        for (const auto& [name, was] : first) EXPECT_EQ(stamp(name), was) << name;
+        EXPECT_EQ(site.pieces().size() + 1, first.size());
+    }
+    site.dir.write("L/1.BBS", crlf({"TOOLKIT.ZIP 11-01-23 A kit of tools, now with a numbat"}));
     ASSERT_EQ(site.run(), 0);
-    for (const auto& [name, was] : first) EXPECT_EQ(stamp(name), was) << name;
-    EXPECT_EQ(site.pieces().size() + 1, first.size());
+    std::string all;
+    for (const auto& [name, bytes] : site.pieces()) all += bytes;
+    EXPECT_NE(all.find("\"numbat\""), std::string::npos) << "a changed listing is indexed anew";
 }
 
 }  // namespace
