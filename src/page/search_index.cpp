@@ -9,6 +9,7 @@
 #include "page/board_frame.h"
 #include "page/html.h"
 #include "page/search_words.h"
+#include "page/word_table.h"
 
 namespace travex {
 
@@ -70,78 +71,6 @@ SearchPiece piece_of(std::string json) {
     piece.leaf = leaf;
     piece.key = hash;
     return piece;
-}
-
-// Every word once, and each of its files once, over one text and one list of postings, so that a
-// board of millions of words makes no allocation for each; `sort` then puts each word's files
-// together, in order.
-struct WordTable {
-    struct Word {
-        std::uint32_t at = 0;  // in `text`
-        std::uint32_t size = 0;
-        std::uint32_t count = 0;
-        std::uint32_t last = ~0u;  // the last file given
-        std::uint32_t first = 0;   // where its files begin in `files`, once sorted
-    };
-    struct Slot {
-        std::uint64_t hash = 0;  // 0: free
-        std::uint32_t word = 0;
-    };
-    std::vector<Slot> slots = std::vector<Slot>(1024);
-    std::vector<Word> words;
-    std::string text;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> postings;  // word, file
-    std::vector<std::uint32_t> files;                               // by word, once sorted
-
-    std::string_view word_text(const Word& word) const {
-        return std::string_view(text).substr(word.at, word.size);
-    }
-    void add(std::string_view word, std::uint32_t file);
-    void sort();
-};
-
-void WordTable::add(std::string_view word, std::uint32_t file) {
-    if (2 * (words.size() + 1) > slots.size()) {
-        std::vector<Slot> old(slots.size() * 2);
-        old.swap(slots);
-        for (const Slot& slot : old) {
-            if (slot.hash == 0) continue;
-            std::size_t i = slot.hash & (slots.size() - 1);
-            while (slots[i].hash != 0) i = (i + 1) & (slots.size() - 1);
-            slots[i] = slot;
-        }
-    }
-    std::uint64_t hash = 1469598103934665603u;  // FNV-1a, never 0 below
-    for (const char c : word) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    hash |= 1;
-    std::size_t i = hash & (slots.size() - 1);
-    while (slots[i].hash != 0 &&
-           (slots[i].hash != hash || word_text(words[slots[i].word]) != word)) {
-        i = (i + 1) & (slots.size() - 1);
-    }
-    if (slots[i].hash == 0) {
-        slots[i] = Slot{hash, static_cast<std::uint32_t>(words.size())};
-        words.push_back(
-            Word{static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(word.size())});
-        text.append(word);
-    }
-    Word& known = words[slots[i].word];
-    if (known.last == file) return;
-    known.last = file;
-    ++known.count;
-    postings.emplace_back(slots[i].word, file);
-}
-
-void WordTable::sort() {
-    std::uint32_t at = 0;
-    for (Word& word : words) {
-        word.first = at;
-        at += word.count;
-    }
-    files.resize(at);
-    std::vector<std::uint32_t> filled(words.size());
-    for (const auto& [word, file] : postings) files[words[word].first + filled[word]++] = file;
-    postings = {};
 }
 
 // Every file's words: those of its description lines, and every tail of two characters or more

@@ -1,0 +1,40 @@
+// The words of a board's files, each once with each of its files once: the postings of the
+// search's index, over one text and one list, so that millions of words make no allocation each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace travex {
+
+// Words are added with their files in ascending order; `sort` then puts each word's files
+// together, in that order.
+struct WordTable {
+    struct Word {
+        std::uint32_t at = 0;  // in `text`
+        std::uint32_t size = 0;
+        std::uint32_t count = 0;
+        std::uint32_t last = ~0u;  // the last file given
+        std::uint32_t first = 0;   // where its files begin in `files`, once sorted
+    };
+    struct Slot {
+        std::uint64_t hash = 0;  // 0: free
+        std::uint32_t word = 0;
+    };
+    std::vector<Slot> slots = std::vector<Slot>(1024);
+    std::vector<Word> words;
+    std::string text;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> postings;  // word, file
+    std::vector<std::uint32_t> files;                               // by word, once sorted
+
+    std::string_view word_text(const Word& word) const {
+        return std::string_view(text).substr(word.at, word.size);
+    }
+    void add(std::string_view word, std::uint32_t file);
+    void sort();
+};
+
+}  // namespace travex
