@@ -43,21 +43,21 @@ std::size_t pieces_for(std::size_t bytes) {
     return pieces;
 }
 
-// The ascending numbers of files as the script reads them: each the step from the one before, in
-// base 32, its last digit from "0".."v" and every earlier one from "A".."V".
+// The ascending numbers of files as the script reads them: each the step from the one before,
+// its last five bits as a digit of "0".."v", the bits above them in base 16 before it, each a
+// letter of "A".."P", the highest first.
 void append_steps(std::string& out, std::span<const std::uint32_t> ids) {
     std::uint32_t last = 0;
     for (const std::uint32_t id : ids) {
-        std::uint32_t step = id - last;
+        const std::uint32_t step = id - last;
         last = id;
-        char digits[8];
+        char high[8];
         int n = 0;
-        do {
-            digits[n++] = static_cast<char>(step & 31);
-            step >>= 5;
-        } while (step != 0);
-        while (n-- > 1) out += static_cast<char>('A' + digits[n]);
-        out += "0123456789abcdefghijklmnopqrstuv"[static_cast<int>(digits[0])];
+        for (std::uint32_t rest = step >> 5; rest != 0; rest >>= 4) {
+            high[n++] = static_cast<char>('A' + (rest & 15));
+        }
+        while (n-- > 0) out += high[n];
+        out += "0123456789abcdefghijklmnopqrstuv"[step & 31];
     }
 }
 

@@ -35,7 +35,7 @@ if(l.length!==1)l=x;f=/[a-z0-9]/.test(l)?l:fold[l]!==undefined?fold[l]:
 (l>='\u03b1'&&l<='\u03c9')||(l>='\u0430'&&l<='\u04ff')?l:null;
 if(f===null){if(c)w.push(c);c='';}else c+=f;});if(c)w.push(c);return w;}
 function steps(s){var r=[],last=0,v=0,i,c;for(i=0;i<s.length;i++){c=s.charCodeAt(i);
-if(c>=65&&c<=86)v=v*32+c-65;else{last+=v*32+(c<=57?c-48:c-87);r.push(last);v=0;}}return r;}
+if(c>=65&&c<=80)v=v*16+c-65;else{last+=v*32+(c<=57?c-48:c-87);r.push(last);v=0;}}return r;}
 function byWords(w){var short=w.some(function(x){return Array.from(x).length<3;});
 var leaves=short?d.words:w.map(function(x){
 return d.words[hash(Array.from(x).slice(0,3).join(''))&(d.words.length-1)];});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/browser.h"
 #include "support/fixture.h"
@@ -35,7 +36,8 @@ class Search : public testing::Browser {
         if (IsSkipped()) return;
         dir.write("PB/FILECFG.PRO", record("Tools", "C:\\L\\1.BBS", "C:\\F1") +
                                         record("Games", "C:\\L\\2.BBS", "C:\\F2") +
-                                        record("Members", "C:\\L\\3.BBS", "C:\\F3", 100));
+                                        record("Members", "C:\\L\\3.BBS", "C:\\F3", 100) +
+                                        record("Big", "C:\\L\\4.BBS", "C:\\F4"));
         dir.write("L/1.BBS",
                   crlf({"A.ZIP 11-01-23 Alpha tool for the board",
                         "PKZ204G.EXE 02-01-93 PKZIP 2.04g archiver", "GONE.ZIP 11-02-23 Gone tool",
@@ -45,8 +47,17 @@ class Search : public testing::Browser {
                                    "SAME.ZIP 11-05-23 Tool of "
                                    "games"}));
         dir.write("L/3.BBS", crlf({"SECRET.ZIP 11-06-23 secret tool"}));
+        // Enough files between two of one word that the step between them takes digits.
+        std::vector<std::string> many;
+        for (int i = 0; i < 40000; ++i) {
+            std::string name = "XQ";  // no vowel and no digit: no query below finds it
+            for (int n = i, k = 0; k < 5; ++k, n /= 10) name += "BCDFGHJKLM"[n % 10];
+            many.push_back(name + ".TXT 11-07-23 filler");
+        }
+        many.push_back("ZEBRA.ZIP 11-08-23 The last tool");
+        dir.write("L/4.BBS", crlf(many));
         for (const char* file : {"F1/A.ZIP", "F1/PKZ204G.EXE", "F1/HOSTILE.TXT", "F2/COFFEE.ZIP",
-                                 "F2/SAME.ZIP", "F3/SECRET.ZIP"}) {
+                                 "F2/SAME.ZIP", "F3/SECRET.ZIP", "F4/ZEBRA.ZIP"}) {
             dir.write(file, "x");
         }
         dir.write("site/.keep", "");
@@ -88,12 +99,12 @@ TEST_F(Search, WordsAndNamesFindTheirFilesByArea) {
         const char* found;
     };
     const Case cases[] = {
-        {"tool", "Tools: A.ZIP GONE.ZIP | Games: SAME.ZIP"},
+        {"tool", "Tools: A.ZIP GONE.ZIP | Games: SAME.ZIP | Big: ZEBRA.ZIP"},
         {"TOOL boa", "Tools: A.ZIP"},   // every word, each the start of a word
         {"cafe", "Games: COFFEE.ZIP"},  // é folded
         {"204", "Tools: PKZ204G.EXE"},  // a part of a name
         {"pk*", "Tools: PKZ204G.EXE"},  // PK*.*
-        {"*.ZIP", "Tools: A.ZIP GONE.ZIP | Games: COFFEE.ZIP SAME.ZIP"},
+        {"*.ZIP", "Tools: A.ZIP GONE.ZIP | Games: COFFEE.ZIP SAME.ZIP | Big: ZEBRA.ZIP"},
         {"?.zip", "Tools: A.ZIP"},
         {"secret", "-"},
         {"ool", "-"},  // not the start of a word
