@@ -160,25 +160,68 @@ void add_name_pieces(const ListSources& sources, SearchIndex& index) {
     index.data += "]";
 }
 
-// One file's row as a hit shows it: name, link (null when missing), date, size, downloads, first
-// description line and the id of its row on its area's page.
+// Whether a name is the same bytes in a link, an id and the page's text: letters, digits, . _ -.
+bool plain(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '_' || c == '-';
+    });
+}
+
+std::string ascii_case(std::string_view name, bool upper) {
+    std::string cased(name);
+    for (char& c : cased) {
+        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return cased;
+}
+
+// The part of an area's links before the file's name, from its first file linked by its name.
+std::string link_base(const ListedFiles& files, std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) {
+        const ListedFiles::Row& row = files.rows[i];
+        const std::string_view name = files.name(row), href = files.href(row);
+        if (row.missing || !plain(name) || href.size() < name.size()) continue;
+        const std::string_view tail = href.substr(href.size() - name.size());
+        if (tail == ascii_case(name, false) || tail == name) {
+            return std::string(href.substr(0, href.size() - name.size()));
+        }
+    }
+    return std::string();
+}
+
+// One file's row as a hit shows it: name, link, date, size, downloads, first description line
+// and the id of its row on its area's page. The link is null for a missing file, 0 for the
+// area's base and the name in lower case, 1 for the base and the name as listed; the id is 0 for
+// "file-" and the name in upper case.
 void append_file(std::string& json, const ListedFiles& files, const ListedFiles::Row& row,
-                 RowIds& ids, int code_page) {
+                 const std::string& base, RowIds& ids, int code_page) {
+    const std::string_view name = files.name(row), href = files.href(row);
     json += json.size() > 1 ? ",[" : "[";
-    append_json_string(json, files.name(row), code_page);
+    append_json_string(json, name, code_page);
     json += ",";
     if (row.missing) {
         json += "null";
+    } else if (plain(name) && href == base + ascii_case(name, false)) {
+        json += "0";
+    } else if (plain(name) && href == base + std::string(name)) {
+        json += "1";
     } else {
-        append_json_string(json, files.href(row), 0);
+        append_json_string(json, href, 0);
     }
     json += ",\"" + (row.date.year != 0 ? date_text(row.date) : Text()) + "\"," +
             std::to_string(row.missing ? -1 : row.bytes) + "," + std::to_string(row.counter) + ",";
     const std::string_view lines = files.lines(row);
     append_json_string(json, lines.substr(0, lines.find('\n')), code_page);
-    json += ",";
-    append_json_string(json, ids.next(files.name(row)), 0);
-    json += "]";
+    const Text& id = ids.next(name);
+    if (plain(name) && id == "file-" + ascii_case(name, true)) {
+        json += ",0]";
+    } else {
+        json += ",";
+        append_json_string(json, id, 0);
+        json += "]";
+    }
 }
 
 // The areas with their files' pieces, kFilesPerPiece rows to a piece; the areas that failed, by
@@ -201,13 +244,16 @@ void add_file_pieces(const ListSources& sources, SearchIndex& index) {
         append_percent_encoded(page, shown.page);
         index.data += ",\"page\":";
         append_json_string(index.data, page, 0);
+        const std::string base = link_base(files, first, end);
+        index.data += ",\"base\":";
+        append_json_string(index.data, base, 0);
         index.data += ",\"first\":" + std::to_string(first) +
                       ",\"count\":" + std::to_string(end - first) + ",\"pieces\":[";
         RowIds ids;
         for (std::size_t at = first; at < end; at += kFilesPerPiece) {
             std::string json = "[";
             for (std::size_t i = at; i < std::min(end, at + kFilesPerPiece); ++i) {
-                append_file(json, files, files.rows[i], ids, sources.code_page);
+                append_file(json, files, files.rows[i], base, ids, sources.code_page);
             }
             index.pieces.push_back(piece_of(json + "]"));
             index.data += (at == first ? "\"" : ",\"") + index.pieces.back().leaf + "\"";

@@ -70,14 +70,15 @@ var t=el('table',undefined,'files'),c=el('caption','Files found in '+a.name),hr=
 ['File','Date','Size','Downloads','Description','Listed'].forEach(function(x,i){
 var th=el('th',x,['f','t','n','n','','t'][i]);th.scope='col';hr.appendChild(th);});
 var head=el('thead');head.appendChild(hr);body=el('tbody');t.append(c,head,body);out.append(h,t);}
-var r=el('tr'),name=el('td',undefined,'f'),link;
-if(f[1]===null)name.appendChild(el('span',f[0],'missing'));
-else{link=el('a',f[0]);link.href=f[1];name.appendChild(link);}
+var r=el('tr'),name=el('td',undefined,'f'),link,to=f[1]===0?a.base+f[0].toLowerCase():f[1]===1?a.base+f[0]:f[1];
+if(to===null)name.appendChild(el('span',f[0],'missing'));
+else{link=el('a',f[0]);link.href=to;name.appendChild(link);}
 var date=el('td',undefined,'t');if(f[2]){var tm=el('time',f[2]);tm.dateTime=f[2];date.appendChild(tm);}
-var to=el('td',undefined,'t'),row=el('a','in its list');row.href=a.page+'#'+encodeURIComponent(f[6]);
-row.appendChild(vh(' '+f[0]));to.appendChild(row);
+var cell=el('td',undefined,'t'),row=el('a','in its list');
+row.href=a.page+'#'+encodeURIComponent(f[6]===0?'file-'+f[0].toUpperCase():f[6]);
+row.appendChild(vh(' '+f[0]));cell.appendChild(row);
 r.append(name,date,f[1]===null?el('td','missing','n missing'):el('td',f[3]<0?'':size(f[3]),'n'),
-el('td',f[4]<0?'':String(f[4]),'n'),el('td',f[5],'d'),to);body.appendChild(r);});
+el('td',f[4]<0?'':String(f[4]),'n'),el('td',f[5],'d'),cell);body.appendChild(r);});
 said.textContent=hits.length===0?'No file matches.':(hits.length===1?'1 file found':hits.length+' files found')+
 (hits.length>top.length?', the first '+top.length+' shown.':'.');
 if(hits.length>top.length){var more=el('button','Show 100 more');more.type='button';

@@ -83,6 +83,8 @@ class Search : public testing::Browser {
               document.querySelectorAll('#results td.f span.missing'),
               function (s) { return s.textContent; }).join(' ') || '-';
           b.dataset.images = document.querySelectorAll('img').length;
+          var link = document.querySelector('#results td.f a');
+          b.dataset.link = link ? link.getAttribute('href') : '-';
           var row = document.querySelector('#results td.t a');
           b.dataset.row = row ? row.getAttribute('href') : '-';
         }, 3000);</script>)");
@@ -121,6 +123,13 @@ TEST_F(Search, AMissingFileHasNoLinkAndAHostileOneStaysText) {
     EXPECT_EQ(attribute(tool, "data-status"), "1 file found.");
     EXPECT_EQ(attribute(tool, "data-unlinked"), "GONE.ZIP");
     EXPECT_EQ(attribute(tool, "data-row"), "area1.htm#file-GONE.ZIP");
+
+    const std::string alpha = found("alpha");
+    const std::string page = dir.read("site/area1.htm");
+    const std::size_t at =
+        page.find("\"", page.find("<a href=", page.find("id=\"file-A.ZIP\""))) + 1;
+    EXPECT_EQ(attribute(alpha, "data-link"), page.substr(at, page.find('"', at) - at))
+        << "the download link of the area's page";
 
     const std::string hostile = found("alert");
     EXPECT_EQ(attribute(hostile, "data-found"), "Tools: HOSTILE.TXT");
