@@ -56,7 +56,7 @@ class Search : public testing::Browser {
         }
         many.push_back("ZEBRA.ZIP 11-08-23 The last tool");
         dir.write("L/4.BBS", crlf(many));
-        for (const char* file : {"F1/A.ZIP", "F1/PKZ204G.EXE", "F1/HOSTILE.TXT", "F2/COFFEE.ZIP",
+        for (const char* file : {"F1/a.zip", "F1/PKZ204G.EXE", "F1/HOSTILE.TXT", "F2/COFFEE.ZIP",
                                  "F2/SAME.ZIP", "F3/SECRET.ZIP", "F4/ZEBRA.ZIP"}) {
             dir.write(file, "x");
         }
