@@ -2,7 +2,8 @@
 // processor: the first screen of the page, then a sort, a keystroke in the filter and clearing
 // it, each from the event to the second animation frame after it (the frame that shows the
 // change). Two pages: all.htm of 20,000 rows (the largest all-files page) and an area page of
-// 50,000 rows, both written by travex. The median of five of each; the budget beside it.
+// 50,000 rows, both written by travex. Then the search of a board of 200,000 files. The median
+// of five of each; the budget beside it.
 // Usage: node --experimental-websocket bench/browser_bench.mjs TRAVEX [CHROMIUM] [CPU]
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -94,7 +95,7 @@ async function measure(port, url) {
       const header = [...document.querySelectorAll('table.files thead th')]
           .find((th) => th.textContent.trim() === 'Size');
       const size = header.querySelector('button') || header;
-      const box = document.querySelector('input[type=search]');
+      const box = document.querySelector('.filter input');
       const type = (text) => { box.value = text; box.dispatchEvent(new Event('input')); };
       // A visitor reads the page a moment before acting on it: the page's idle work is done,
       // which shows as two idle periods in a row that are left whole (50 ms).
@@ -113,6 +114,52 @@ async function measure(port, url) {
 }
 
 const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
+
+// The board's search on search.htm: from the submit to the frame that shows the results, the
+// first time (the pieces the query needs loaded from disk) and again (the pieces loaded).
+async function search(port, url, query) {
+  const target = await (await fetch(`http://127.0.0.1:${port}/json/new?about:blank`,
+                                    { method: 'PUT' })).json();
+  const socket = new WebSocket(target.webSocketDebuggerUrl);
+  await new Promise((done) => socket.addEventListener('open', done));
+  let id = 0;
+  const waiting = new Map(), events = [];
+  socket.addEventListener('message', (message) => {
+    const data = JSON.parse(message.data);
+    if (data.id && waiting.has(data.id)) waiting.get(data.id)(data);
+    else events.push(data);
+  });
+  const call = (method, params = {}) => new Promise((done) => {
+    waiting.set(++id, done);
+    socket.send(JSON.stringify({ id, method, params }));
+  });
+  await call('Page.enable');
+  await call('Page.navigate', { url });
+  while (!events.some((e) => e.method === 'Page.loadEventFired')) await sleep(20);
+  const answer = (await call('Runtime.evaluate', { awaitPromise: true, returnByValue: true,
+                                                   expression: `(async () => {
+      const frame = () => new Promise((done) =>
+          requestAnimationFrame(() => requestAnimationFrame(done)));
+      const form = document.getElementById('search-form'), box = document.getElementById('search-q');
+      const status = document.getElementById('search-status');
+      const ask = async (text) => {
+        box.value = text; status.textContent = '';
+        const start = performance.now();
+        form.requestSubmit();
+        while (!/found|matches/.test(status.textContent)) await new Promise((d) => setTimeout(d, 1));
+        await frame();
+        return performance.now() - start;
+      };
+      await frame();
+      const cold = await ask(${JSON.stringify(query)});
+      await ask('zzzz');
+      const warm = await ask(${JSON.stringify(query)});
+      return { cold, warm, said: status.textContent };
+    })()` })).result;
+  socket.close();
+  await fetch(`http://127.0.0.1:${port}/json/close/${target.id}`);
+  return answer.result.value;
+}
 
 const pages = [
   { name: 'all.htm, 20,000 rows', dir: board(2, 10000), page: 'site/all.htm', budget: 200 },
@@ -136,6 +183,16 @@ try {
     console.log(`${name}: ${line} (budget ${budget} ms each${budget > 200 ? ', first screen 2 s' : ''})`);
     fs.rmSync(dir, { recursive: true });
   }
+  const dir = board(200, 1000);
+  for (const query of ['tool board', 'file 7', 'F7N1*.ZIP', '*N99.ZIP']) {
+    const runs = [];
+    for (let i = 0; i < 5; ++i) runs.push(await search(port, `file://${dir}/site/search.htm`, query));
+    console.log(`search.htm of 200,000 files, "${query}" (${runs[0].said}): ` +
+                `${Math.round(median(runs.map((r) => r.cold)))} ms with the pieces read from disk, ` +
+                `${Math.round(median(runs.map((r) => r.warm)))} ms with them loaded ` +
+                '(budget 300 ms and 50 ms)');
+  }
+  fs.rmSync(dir, { recursive: true });
 } finally {
   // Chromium's helpers write to the profile until they end too: the whole group is stopped.
   const ended = new Promise((done) => browser.on('exit', done));

@@ -23,7 +23,7 @@ constexpr const char* kScriptEnd = R"JS(;
 var form=document.getElementById('search-form'),box=document.getElementById('search-q');
 var said=document.getElementById('search-status'),out=document.getElementById('results');
 if(!form||!box||!said||!out)return;
-var got={},asked={},run=0,hits=[],limit=100;
+var got={},asked={},known={},run=0,hits=[],limit=100;
 window.travexPiece=function(p){var s=document.currentScript;if(s)got[s.getAttribute('src')]=p;};
 function load(leaf){if(!asked[leaf])asked[leaf]=new Promise(function(ok,no){
 var s=document.createElement('script');s.src=leaf;s.onload=function(){ok(got[leaf]);};
@@ -34,17 +34,23 @@ function words(q){var w=[],c='';Array.from(q).forEach(function(x){var l=x.toLowe
 if(l.length!==1)l=x;f=/[a-z0-9]/.test(l)?l:fold[l]!==undefined?fold[l]:
 (l>='\u03b1'&&l<='\u03c9')||(l>='\u0430'&&l<='\u04ff')?l:null;
 if(f===null){if(c)w.push(c);c='';}else c+=f;});if(c)w.push(c);return w;}
-function steps(s){var r=[],last=0,v=0,i,c;for(i=0;i<s.length;i++){c=s.charCodeAt(i);
-if(c>=65&&c<=80)v=v*16+c-65;else{last+=v*32+(c<=57?c-48:c-87);r.push(last);v=0;}}return r;}
+function steps(s){var r=new Int32Array(s.length),n=0,last=0,v=0,i,c;for(i=0;i<s.length;i++){
+c=s.charCodeAt(i);if(c>=65&&c<=80)v=v*16+c-65;else{last+=v*32+(c<=57?c-48:c-87);r[n++]=last;v=0;}}
+return r.subarray(0,n);}
+function union(a){if(a.length===1)return a[0];var t=0,o=0,n=0,i,r;a.forEach(function(x){t+=x.length;});
+r=new Int32Array(t);a.forEach(function(x){r.set(x,o);o+=x.length;});r.sort();
+for(i=0;i<r.length;i++)if(n===0||r[i]!==r[n-1])r[n++]=r[i];return r.subarray(0,n);}
+function both(a,b){var r=new Int32Array(Math.min(a.length,b.length)),n=0,i=0,j=0;
+while(i<a.length&&j<b.length){if(a[i]<b[j])i++;else if(a[i]>b[j])j++;else{r[n++]=a[i];i++;j++;}}
+return r.subarray(0,n);}
 function byWords(w){var short=w.some(function(x){return Array.from(x).length<3;});
 var leaves=short?d.words:w.map(function(x){
 return d.words[hash(Array.from(x).slice(0,3).join(''))&(d.words.length-1)];});
-return Promise.all(leaves.map(load)).then(function(ps){var sets=w.map(function(x,i){
-var s=new Set();(short?ps:[ps[i]]).forEach(function(p){for(var k in p)
-if(k.lastIndexOf(x,0)===0)steps(p[k]).forEach(function(n){s.add(n);});});return s;});
-sets.sort(function(a,b){return a.size-b.size;});
-return Array.from(sets[0]).filter(function(n){
-return sets.every(function(s){return s.has(n);});}).sort(function(a,b){return a-b;});});}
+return Promise.all(leaves.map(load)).then(function(ps){var lists=w.map(function(x,i){var a=[];
+(short?ps:[ps[i]]).forEach(function(p,j){for(var k in p)if(k.lastIndexOf(x,0)===0){
+var id=(short?leaves[j]:leaves[i])+' '+k;a.push(known[id]||(known[id]=steps(p[k])));}});
+return a.length?union(a):new Int32Array(0);});
+lists.sort(function(a,b){return a.length-b.length;});return lists.reduce(both);});}
 function part(p,s){for(var i=0;i<p.length;i++){if(p[i]==='*')return true;
 if(i>=s.length||(p[i]!=='?'&&p[i]!==s[i]))return false;}return p.length===s.length;}
 function byName(q){var p=q.toLowerCase(),dot=p.lastIndexOf('.'),base=dot<0?p:p.slice(0,dot),
