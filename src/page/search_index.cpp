@@ -77,9 +77,10 @@ SearchPiece piece_of(std::string json) {
 // of each word of its name, so that a part of a name finds it.
 WordTable words_of(const ListSources& sources) {
     WordTable words;
+    words.postings.reserve(sources.files.rows.size() * 16);
     std::string word;
-    for (std::uint32_t id = 0; id < sources.files.rows.size(); ++id) {
-        const ListedFiles::Row& row = sources.files.rows[id];
+    std::uint32_t id = 0;
+    for (const ListedFiles::Row& row : sources.files.rows) {
         const std::string_view name = sources.files.name(row);
         for (std::size_t at = 0;
              (at = next_word(name, at, sources.code_page, word)) <= name.size();) {
@@ -93,6 +94,7 @@ WordTable words_of(const ListSources& sources) {
              (at = next_word(lines, at, sources.code_page, word)) <= lines.size();) {
             words.add(word, id);
         }
+        ++id;
     }
     return words;
 }
@@ -127,39 +129,6 @@ void add_word_pieces(const ListSources& sources, SearchIndex& index) {
     index.data += "]";
 }
 
-// The names' pieces, by the first two characters of each name in lower case (ASCII; a name
-// beginning otherwise goes with "~"), each a list of names and their files' numbers.
-void add_name_pieces(const ListSources& sources, SearchIndex& index) {
-    const ListedFiles& files = sources.files;
-    std::size_t name_bytes = 0;
-    for (const ListedFiles::Row& row : files.rows) name_bytes += row.name_size + 4;
-    std::vector<std::vector<std::pair<std::string, std::uint32_t>>> pieces(pieces_for(name_bytes));
-    std::uint32_t id = 0;
-    for (const ListedFiles::Row& row : files.rows) {
-        std::string name(files.name(row));
-        std::string key = name.substr(0, 2);
-        for (char& c : key) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-        if (std::any_of(key.begin(), key.end(),
-                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-            key = "~";
-        }
-        pieces[bucket_hash(key) & (pieces.size() - 1)].emplace_back(std::move(name), id++);
-    }
-    index.data += ",\"names\":[";
-    for (auto& piece : pieces) {
-        std::sort(piece.begin(), piece.end());
-        std::string json = "[";
-        for (const auto& [name, number] : piece) {
-            json += json.size() > 1 ? "," : "";
-            append_json_string(json, name, sources.code_page);
-            json += "," + std::to_string(number);
-        }
-        index.pieces.push_back(piece_of(json + "]"));
-        index.data += (&piece == &pieces.front() ? "\"" : ",\"") + index.pieces.back().leaf + "\"";
-    }
-    index.data += "]";
-}
-
 // Whether a name is the same bytes in a link, an id and the page's text: letters, digits, . _ -.
 bool plain(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
@@ -175,6 +144,40 @@ std::string ascii_case(std::string_view name, bool upper) {
         if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     }
     return cased;
+}
+
+// The names' pieces, by the first two characters of each name in lower case (ASCII; a name
+// beginning otherwise goes with "~"), each a list of names and their files' numbers.
+void add_name_pieces(const ListSources& sources, SearchIndex& index) {
+    const ListedFiles& files = sources.files;
+    std::size_t name_bytes = 0;
+    for (const ListedFiles::Row& row : files.rows) name_bytes += row.name_size + 4;
+    std::vector<std::vector<std::pair<std::string_view, std::uint32_t>>> pieces(
+        pieces_for(name_bytes));
+    std::uint32_t id = 0;
+    for (const ListedFiles::Row& row : files.rows) {
+        const std::string_view name = files.name(row);
+        std::string key = ascii_case(name.substr(0, 2), false);
+        if (std::any_of(key.begin(), key.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            key = "~";
+        }
+        pieces[bucket_hash(key) & (pieces.size() - 1)].emplace_back(name, id++);
+    }
+    index.data += ",\"names\":[";
+    for (auto& piece : pieces) {
+        std::sort(piece.begin(), piece.end());
+        std::string json = "[";
+        for (const auto& [name, number] : piece) {
+            json += json.size() > 1 ? "," : "";
+            append_json_string(json, name, sources.code_page);
+            json += ',';
+            json += std::to_string(number);
+        }
+        index.pieces.push_back(piece_of(json + "]"));
+        index.data += (&piece == &pieces.front() ? "\"" : ",\"") + index.pieces.back().leaf + "\"";
+    }
+    index.data += "]";
 }
 
 // The part of an area's links before the file's name, from its first file linked by its name.
@@ -203,9 +206,10 @@ void append_file(std::string& json, const ListedFiles& files, const ListedFiles:
     json += ",";
     if (row.missing) {
         json += "null";
-    } else if (plain(name) && href == base + ascii_case(name, false)) {
+    } else if (plain(name) && href.starts_with(base) && href.size() == base.size() + name.size() &&
+               ascii_case(name, false) == href.substr(base.size())) {
         json += "0";
-    } else if (plain(name) && href == base + std::string(name)) {
+    } else if (plain(name) && href.starts_with(base) && href.substr(base.size()) == name) {
         json += "1";
     } else {
         append_json_string(json, href, 0);
@@ -215,7 +219,8 @@ void append_file(std::string& json, const ListedFiles& files, const ListedFiles:
     const std::string_view lines = files.lines(row);
     append_json_string(json, lines.substr(0, lines.find('\n')), code_page);
     const Text& id = ids.next(name);
-    if (plain(name) && id == "file-" + ascii_case(name, true)) {
+    if (plain(name) && id.size() == name.size() + 5 &&
+        std::string_view(id).substr(5) == ascii_case(name, true)) {
         json += ",0]";
     } else {
         json += ",";
