@@ -57,8 +57,8 @@ async function devtools(port) {
   throw new Error('Chromium did not start');
 }
 
-// One page in a fresh tab: the time to its first contentful paint, then each interaction.
-async function measure(port, url) {
+// A page loaded in a fresh tab: `run` evaluates an expression in it, `close` ends the tab.
+async function tab(port, url) {
   const target = await (await fetch(`http://127.0.0.1:${port}/json/new?about:blank`,
                                     { method: 'PUT' })).json();
   const socket = new WebSocket(target.webSocketDebuggerUrl);
@@ -83,6 +83,16 @@ async function measure(port, url) {
     if (answer.exceptionDetails) throw new Error(JSON.stringify(answer.exceptionDetails));
     return answer.result.value;
   };
+  const close = async () => {
+    socket.close();
+    await fetch(`http://127.0.0.1:${port}/json/close/${target.id}`);
+  };
+  return { run, close };
+}
+
+// One page in a fresh tab: the time to its first contentful paint, then each interaction.
+async function measure(port, url) {
+  const { run, close } = await tab(port, url);
   const paint = await run(`new Promise((done) => { const look = () => {
       const p = performance.getEntriesByName('first-contentful-paint')[0];
       if (p) done(p.startTime); else setTimeout(look, 50); }; look(); })`);
@@ -108,8 +118,7 @@ async function measure(port, url) {
                keystroke: await time(() => type('7')), narrower: await time(() => type('77')),
                clear: await time(() => type('')) };
     })()`);
-  socket.close();
-  await fetch(`http://127.0.0.1:${port}/json/close/${target.id}`);
+  await close();
   return { paint, ...times };
 }
 
@@ -118,26 +127,8 @@ const median = (values) => values.slice().sort((a, b) => a - b)[values.length >>
 // The board's search on search.htm: from the submit to the frame that shows the results, the
 // first time (the pieces the query needs loaded from disk) and again (the pieces loaded).
 async function search(port, url, query) {
-  const target = await (await fetch(`http://127.0.0.1:${port}/json/new?about:blank`,
-                                    { method: 'PUT' })).json();
-  const socket = new WebSocket(target.webSocketDebuggerUrl);
-  await new Promise((done) => socket.addEventListener('open', done));
-  let id = 0;
-  const waiting = new Map(), events = [];
-  socket.addEventListener('message', (message) => {
-    const data = JSON.parse(message.data);
-    if (data.id && waiting.has(data.id)) waiting.get(data.id)(data);
-    else events.push(data);
-  });
-  const call = (method, params = {}) => new Promise((done) => {
-    waiting.set(++id, done);
-    socket.send(JSON.stringify({ id, method, params }));
-  });
-  await call('Page.enable');
-  await call('Page.navigate', { url });
-  while (!events.some((e) => e.method === 'Page.loadEventFired')) await sleep(20);
-  const answer = (await call('Runtime.evaluate', { awaitPromise: true, returnByValue: true,
-                                                   expression: `(async () => {
+  const { run, close } = await tab(port, url);
+  const value = await run(`(async () => {
       const frame = () => new Promise((done) =>
           requestAnimationFrame(() => requestAnimationFrame(done)));
       const form = document.getElementById('search-form'), box = document.getElementById('search-q');
@@ -155,10 +146,9 @@ async function search(port, url, query) {
       await ask('zzzz');
       const warm = await ask(${JSON.stringify(query)});
       return { cold, warm, said: status.textContent };
-    })()` })).result;
-  socket.close();
-  await fetch(`http://127.0.0.1:${port}/json/close/${target.id}`);
-  return answer.result.value;
+    })()`);
+  await close();
+  return value;
 }
 
 const pages = [

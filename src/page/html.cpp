@@ -77,16 +77,7 @@ EscapeTable code_page_text_table(int code_page) {
 
 std::string utf8_of(char16_t code) {
     std::string bytes;
-    if (code < 0x80) {
-        bytes += static_cast<char>(code);
-    } else if (code < 0x800) {
-        bytes += static_cast<char>(0xC0 | (code >> 6));
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xE0 | (code >> 12));
-        bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    append_utf8(bytes, code);
     return bytes;
 }
 
@@ -136,6 +127,19 @@ void append_attribute(std::string& out, std::string_view value) {
 
 void append_shown_text(std::string& out, std::string_view text, int code_page) {
     append_escaped(out, text, shown_text_table(code_page));
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 void append_utf8_text(std::string& out, std::string_view text, int code_page) {

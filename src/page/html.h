@@ -19,6 +19,8 @@ void append_shown_text(std::string& out, std::string_view text, int code_page = 
 // The board page's text: & " < > as entities, the bytes 128-255 as the UTF-8 of their characters
 // in the code page (850 or 866, else 437), the control bytes but TAB and LF left out.
 void append_utf8_text(std::string& out, std::string_view text, int code_page);
+// A character of the Basic Multilingual Plane as UTF-8.
+void append_utf8(std::string& out, char32_t c);
 // A line of the page: the text and CR LF.
 inline void put_line(std::string& out, std::string_view text) {
     out.append(text);

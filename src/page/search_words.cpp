@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "page/code_page.h"
+#include "page/html.h"
 
 namespace travex {
 
@@ -22,19 +23,6 @@ constexpr Fold kLatin[] = {
     {u'ò', "o"},  {u'ó', "o"},  {u'ô', "o"}, {u'õ', "o"}, {u'ö', "o"}, {u'ø', "o"},
     {u'ù', "u"},  {u'ú', "u"},  {u'û', "u"}, {u'ü', "u"}, {u'ý', "y"}, {u'þ', "th"},
     {u'ÿ', "y"},  {u'ß', "ss"}, {u'ı', "i"}, {u'ƒ', "f"}, {u'µ', "μ"}, {u'ς', "σ"}};
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 const std::array<char16_t, 128>& characters_of(int code_page) {
     const auto* table = code_page_table(code_page);
