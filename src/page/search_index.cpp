@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <span>
 
 #include "page/board_assets.h"
@@ -61,15 +62,32 @@ void append_steps(std::string& out, std::span<const std::uint32_t> ids) {
     }
 }
 
-SearchPiece piece_of(std::string json) {
+// A hash of a piece's bytes, eight at a time: it names the piece, so that a page never loads a
+// piece of another run's index under a name it knows.
+std::uint64_t content_hash(std::string_view bytes) {
+    std::uint64_t hash = 0x9E3779B97F4A7C15u ^ bytes.size();
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+        hash ^= hash >> 32;
+    }
+    for (; at < bytes.size(); ++at) {
+        hash = (hash ^ static_cast<unsigned char>(bytes[at])) * 1099511628211u;
+    }
+    return hash;
+}
+
+SearchPiece piece_of(std::string_view json) {
     SearchPiece piece;
-    piece.bytes = "travexPiece(" + json + ");\n";
-    std::uint64_t hash = 1469598103934665603u;
-    for (const char c : piece.bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    piece.bytes.reserve(json.size() + 16);
+    piece.bytes.append("travexPiece(").append(json).append(");\n");
+    piece.key = content_hash(piece.bytes);
     char leaf[32];
-    std::snprintf(leaf, sizeof leaf, "search-%016llx.js", static_cast<unsigned long long>(hash));
+    std::snprintf(leaf, sizeof leaf, "search-%016llx.js",
+                  static_cast<unsigned long long>(piece.key));
     piece.leaf = leaf;
-    piece.key = hash;
     return piece;
 }
 
@@ -123,7 +141,8 @@ void add_word_pieces(const ListSources& sources, SearchIndex& index) {
             append_steps(json, std::span(table.files).subspan(word->first, word->count));
             json += '"';
         }
-        index.pieces.push_back(piece_of(json + "}"));
+        json += '}';
+        index.pieces.push_back(piece_of(json));
         index.data += (&piece == &pieces.front() ? "\"" : ",\"") + index.pieces.back().leaf + "\"";
     }
     index.data += "]";
@@ -166,7 +185,6 @@ void add_name_pieces(const ListSources& sources, SearchIndex& index) {
     }
     index.data += ",\"names\":[";
     for (auto& piece : pieces) {
-        std::sort(piece.begin(), piece.end());
         std::string json = "[";
         for (const auto& [name, number] : piece) {
             json += json.size() > 1 ? "," : "";
@@ -174,7 +192,8 @@ void add_name_pieces(const ListSources& sources, SearchIndex& index) {
             json += ',';
             json += std::to_string(number);
         }
-        index.pieces.push_back(piece_of(json + "]"));
+        json += ']';
+        index.pieces.push_back(piece_of(json));
         index.data += (&piece == &pieces.front() ? "\"" : ",\"") + index.pieces.back().leaf + "\"";
     }
     index.data += "]";
@@ -260,7 +279,8 @@ void add_file_pieces(const ListSources& sources, SearchIndex& index) {
             for (std::size_t i = at; i < std::min(end, at + kFilesPerPiece); ++i) {
                 append_file(json, files, files.rows[i], base, ids, sources.code_page);
             }
-            index.pieces.push_back(piece_of(json + "]"));
+            json += ']';
+            index.pieces.push_back(piece_of(json));
             index.data += (at == first ? "\"" : ",\"") + index.pieces.back().leaf + "\"";
         }
         index.data += "]}";
