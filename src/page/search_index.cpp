@@ -1,14 +1,11 @@
 #include "page/search_index.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <span>
 
-#include "page/board_assets.h"
-#include "page/board_frame.h"
-#include "page/html.h"
+#include "page/search_rows.h"
 #include "page/search_words.h"
 #include "page/word_table.h"
 
@@ -18,8 +15,6 @@ namespace {
 
 // A piece holds about this many bytes, so that a query loads little more than it needs.
 constexpr std::size_t kPieceBytes = 64 * 1024;
-// Files shown by one piece of the files' rows.
-constexpr std::size_t kFilesPerPiece = 250;
 
 std::uint32_t bucket_hash(std::string_view key) {
     std::uint32_t hash = 2166136261u;  // FNV-1a, as the page's script computes it
@@ -44,24 +39,6 @@ std::size_t pieces_for(std::size_t bytes) {
     return pieces;
 }
 
-// The ascending numbers of files as the script reads them: each the step from the one before,
-// its last five bits as a digit of "0".."v", the bits above them in base 16 before it, each a
-// letter of "A".."P", the highest first.
-void append_steps(std::string& out, std::span<const std::uint32_t> ids) {
-    std::uint32_t last = 0;
-    for (const std::uint32_t id : ids) {
-        const std::uint32_t step = id - last;
-        last = id;
-        char high[8];
-        int n = 0;
-        for (std::uint32_t rest = step >> 5; rest != 0; rest >>= 4) {
-            high[n++] = static_cast<char>('A' + (rest & 15));
-        }
-        while (n-- > 0) out += high[n];
-        out += "0123456789abcdefghijklmnopqrstuv"[step & 31];
-    }
-}
-
 // A hash of a piece's bytes, eight at a time: it names the piece, so that a page never loads a
 // piece of another run's index under a name it knows.
 std::uint64_t content_hash(std::string_view bytes) {
@@ -79,7 +56,9 @@ std::uint64_t content_hash(std::string_view bytes) {
     return hash;
 }
 
-SearchPiece piece_of(std::string_view json) {
+}  // namespace
+
+SearchPiece search_piece(std::string_view json) {
     SearchPiece piece;
     piece.bytes.reserve(json.size() + 16);
     piece.bytes.append("travexPiece(").append(json).append(");\n");
@@ -90,6 +69,8 @@ SearchPiece piece_of(std::string_view json) {
     piece.leaf = leaf;
     return piece;
 }
+
+namespace {
 
 // Every file's words: those of its description lines, and every tail of two characters or more
 // of each word of its name, so that a part of a name finds it.
@@ -142,27 +123,10 @@ void add_word_pieces(const ListSources& sources, SearchIndex& index) {
             json += '"';
         }
         json += '}';
-        index.pieces.push_back(piece_of(json));
+        index.pieces.push_back(search_piece(json));
         index.data += (&piece == &pieces.front() ? "\"" : ",\"") + index.pieces.back().leaf + "\"";
     }
     index.data += "]";
-}
-
-// Whether a name is the same bytes in a link, an id and the page's text: letters, digits, . _ -.
-bool plain(std::string_view name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '.' || c == '_' || c == '-';
-    });
-}
-
-std::string ascii_case(std::string_view name, bool upper) {
-    std::string cased(name);
-    for (char& c : cased) {
-        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return cased;
 }
 
 // The names' pieces, by the first two characters of each name in lower case (ASCII; a name
@@ -193,108 +157,8 @@ void add_name_pieces(const ListSources& sources, SearchIndex& index) {
             json += std::to_string(number);
         }
         json += ']';
-        index.pieces.push_back(piece_of(json));
+        index.pieces.push_back(search_piece(json));
         index.data += (&piece == &pieces.front() ? "\"" : ",\"") + index.pieces.back().leaf + "\"";
-    }
-    index.data += "]";
-}
-
-// The part of an area's links before the file's name, from its first file linked by its name.
-std::string link_base(const ListedFiles& files, std::size_t first, std::size_t end) {
-    for (std::size_t i = first; i < end; ++i) {
-        const ListedFiles::Row& row = files.rows[i];
-        const std::string_view name = files.name(row), href = files.href(row);
-        if (row.missing || !plain(name) || href.size() < name.size()) continue;
-        const std::string_view tail = href.substr(href.size() - name.size());
-        if (tail == ascii_case(name, false) || tail == name) {
-            return std::string(href.substr(0, href.size() - name.size()));
-        }
-    }
-    return std::string();
-}
-
-// One file's row as a hit shows it: name, link, date, size, downloads, first description line
-// and the id of its row on its area's page. The link is null for a missing file, 0 for the
-// area's base and the name in lower case, 1 for the base and the name as listed; the id is 0 for
-// "file-" and the name in upper case.
-void append_file(std::string& json, const ListedFiles& files, const ListedFiles::Row& row,
-                 const std::string& base, RowIds& ids, int code_page) {
-    const std::string_view name = files.name(row), href = files.href(row);
-    json += json.size() > 1 ? ",[" : "[";
-    append_json_string(json, name, code_page);
-    json += ",";
-    if (row.missing) {
-        json += "null";
-    } else if (plain(name) && href.starts_with(base) && href.size() == base.size() + name.size() &&
-               ascii_case(name, false) == href.substr(base.size())) {
-        json += "0";
-    } else if (plain(name) && href.starts_with(base) && href.substr(base.size()) == name) {
-        json += "1";
-    } else {
-        append_json_string(json, href, 0);
-    }
-    json += ",\"" + (row.date.year != 0 ? date_text(row.date) : Text()) + "\"," +
-            std::to_string(row.missing ? -1 : row.bytes) + "," + std::to_string(row.counter) + ",";
-    const std::string_view lines = files.lines(row);
-    append_json_string(json, lines.substr(0, lines.find('\n')), code_page);
-    const Text& id = ids.next(name);
-    if (plain(name) && id.size() == name.size() + 5 &&
-        std::string_view(id).substr(5) == ascii_case(name, true)) {
-        json += ",0]";
-    } else {
-        json += ",";
-        append_json_string(json, id, 0);
-        json += "]";
-    }
-}
-
-// The areas with their files' pieces, kFilesPerPiece rows to a piece; the areas that failed, by
-// name.
-void add_file_pieces(const ListSources& sources, SearchIndex& index) {
-    const ListedFiles& files = sources.files;
-    index.data += ",\"areas\":[";
-    std::size_t first = 0;
-    bool any = false;
-    for (std::uint32_t area = 0; area < sources.areas.size(); ++area) {
-        std::size_t end = first;
-        while (end < files.rows.size() && files.rows[end].area == area) ++end;
-        const IndexArea& shown = sources.areas[area];
-        if (!shown.stale.empty()) continue;
-        index.data += any ? ",{\"number\":" : "{\"number\":";
-        any = true;
-        index.data += std::to_string(shown.number) + ",\"name\":";
-        append_json_string(index.data, shown.name, sources.code_page);
-        Text page;
-        append_percent_encoded(page, shown.page);
-        index.data += ",\"page\":";
-        append_json_string(index.data, page, 0);
-        const std::string base = link_base(files, first, end);
-        index.data += ",\"base\":";
-        append_json_string(index.data, base, 0);
-        index.data += ",\"first\":" + std::to_string(first) +
-                      ",\"count\":" + std::to_string(end - first) + ",\"pieces\":[";
-        RowIds ids;
-        for (std::size_t at = first; at < end; at += kFilesPerPiece) {
-            std::string json = "[";
-            for (std::size_t i = at; i < std::min(end, at + kFilesPerPiece); ++i) {
-                append_file(json, files, files.rows[i], base, ids, sources.code_page);
-            }
-            json += ']';
-            index.pieces.push_back(piece_of(json));
-            index.data += (at == first ? "\"" : ",\"") + index.pieces.back().leaf + "\"";
-        }
-        index.data += "]}";
-        first = end;
-    }
-    index.data += "],\"missing\":[";
-    any = false;
-    for (const IndexArea& area : sources.areas) {
-        if (area.stale.empty()) continue;
-        index.data += any ? ",\"" : "\"";
-        any = true;
-        index.data += std::to_string(area.number) + " ";
-        append_json_text(index.data, area.name, sources.code_page);
-        index.data += "\"";
     }
     index.data += "]";
 }

@@ -31,5 +31,7 @@ struct SearchIndex {
     std::string data;
 };
 SearchIndex build_search_index(const ListSources& sources);
+// The piece of `json`, named by its bytes.
+SearchPiece search_piece(std::string_view json);
 
 }  // namespace travex

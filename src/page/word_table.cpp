@@ -46,4 +46,19 @@ void WordTable::sort() {
     postings = {};
 }
 
+void append_steps(std::string& out, std::span<const std::uint32_t> ids) {
+    std::uint32_t last = 0;
+    for (const std::uint32_t id : ids) {
+        const std::uint32_t step = id - last;
+        last = id;
+        char high[8];
+        int n = 0;
+        for (std::uint32_t rest = step >> 5; rest != 0; rest >>= 4) {
+            high[n++] = static_cast<char>('A' + (rest & 15));
+        }
+        while (n-- > 0) out += high[n];
+        out += "0123456789abcdefghijklmnopqrstuv"[step & 31];
+    }
+}
+
 }  // namespace travex

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,5 +37,10 @@ struct WordTable {
     void add(std::string_view word, std::uint32_t file);
     void sort();
 };
+
+// Ascending numbers of files as the search page reads them: each the step from the one before,
+// its last five bits as a digit of "0".."v", the bits above them in base 16 before it, each a
+// letter of "A".."P", the highest first.
+void append_steps(std::string& out, std::span<const std::uint32_t> ids);
 
 }  // namespace travex
