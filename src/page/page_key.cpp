@@ -119,11 +119,10 @@ std::uint64_t index_key(const BoardIndex& index, const Template& head, const Tem
     return hash.value;
 }
 
-std::uint64_t lists_key(const ListSources& sources, const Date& today, int days) {
-    Hash hash;
-    hash.program();
-    hash.date(today);
-    hash.number(days);
+namespace {
+
+// What every list of the board's files is made of, beyond the program and the day.
+void mix_sources(Hash& hash, const ListSources& sources) {
     hash.number(sources.code_page);
     hash.number(sources.fallback);
     hash.text(sources.board_name);
@@ -142,6 +141,24 @@ std::uint64_t lists_key(const ListSources& sources, const Date& today, int days)
         }
         hash.date(row.date);
     }
+}
+
+}  // namespace
+
+std::uint64_t lists_key(const ListSources& sources, const Date& today, int days) {
+    Hash hash;
+    hash.program();
+    hash.date(today);
+    hash.number(days);
+    mix_sources(hash, sources);
+    return hash.value;
+}
+
+std::uint64_t search_key(const ListSources& sources, std::string_view script) {
+    Hash hash;
+    hash.program();
+    hash.text(script);
+    mix_sources(hash, sources);
     return hash.value;
 }
 

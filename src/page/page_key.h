@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "page/board_page.h"
@@ -17,5 +18,7 @@ std::uint64_t area_page_key(const BoardSummary& summary, const std::vector<Board
 std::uint64_t index_key(const BoardIndex& index, const Template& head, const Template& foot);
 // The new files' page (`days` above 0) and the pages of all files, made at `today`.
 std::uint64_t lists_key(const ListSources& sources, const Date& today, int days);
+// search.htm and its index, whose page has `script`.
+std::uint64_t search_key(const ListSources& sources, std::string_view script);
 
 }  // namespace travex

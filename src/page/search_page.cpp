@@ -73,8 +73,8 @@ return Promise.all(need.map(load)).then(function(){if(token!==run)return;out.tex
 var at=null,body=null;top.forEach(function(n){var a=area(n),f=got[a.pieces[Math.floor((n-a.first)/d.per)]][(n-a.first)%d.per];
 if(a!==at){at=a;var h=el('h2'),l=el('a',a.name);l.href=a.page;h.appendChild(l);
 var t=el('table',undefined,'files'),c=el('caption','Files found in '+a.name),hr=el('tr');
-['File','Date','Size','Downloads','Description','Listed'].forEach(function(x,i){
-var th=el('th',x,['f','t','n','n','','t'][i]);th.scope='col';hr.appendChild(th);});
+['File','Date','Size','Downloads','Listed','Description'].forEach(function(x,i){
+var th=el('th',x,['f','t','n','n','t',''][i]);th.scope='col';hr.appendChild(th);});
 var head=el('thead');head.appendChild(hr);body=el('tbody');t.append(c,head,body);out.append(h,t);}
 var r=el('tr'),name=el('td',undefined,'f'),link,to=f[1]===0?a.base+f[0].toLowerCase():f[1]===1?a.base+f[0]:f[1];
 if(to===null)name.appendChild(el('span',f[0],'missing'));
@@ -84,7 +84,7 @@ var cell=el('td',undefined,'t'),row=el('a','in its list');
 row.href=a.page+'#'+encodeURIComponent(f[6]===0?'file-'+f[0].toUpperCase():f[6]);
 row.appendChild(vh(' '+f[0]));cell.appendChild(row);
 r.append(name,date,f[1]===null?el('td','missing','n missing'):el('td',f[3]<0?'':size(f[3]),'n'),
-el('td',f[4]<0?'':String(f[4]),'n'),el('td',f[5],'d'),cell);body.appendChild(r);});
+el('td',f[4]<0?'':String(f[4]),'n'),cell,el('td',f[5],'d'));body.appendChild(r);});
 said.textContent=hits.length===0?'No file matches.':(hits.length===1?'1 file found':hits.length+' files found')+
 (hits.length>top.length?', the first '+top.length+' shown.':'.');
 if(hits.length>top.length){var more=el('button','Show 100 more');more.type='button';
@@ -106,6 +106,11 @@ ask(from()||'');
 
 }  // namespace
 
+const std::string& search_script() {
+    static const std::string script = kScriptStart + latin_fold_table() + kScriptEnd;
+    return script;
+}
+
 void append_search_page(Text& out, const ListSources& sources, const SearchIndex& index) {
     BoardSummary summary;
     summary.title = "Search";
@@ -115,6 +120,9 @@ void append_search_page(Text& out, const ListSources& sources, const SearchIndex
     summary.new_link = sources.new_link;
     summary.all_link = kAllFilesPage;
     summary.files = static_cast<long>(sources.files.rows.size());
+    for (const ListedFiles::Row& row : sources.files.rows) {
+        if (!row.missing && row.bytes > 0) summary.bytes += row.bytes;
+    }
     summary.updated = -1;
     for (const IndexArea& area : sources.areas) {
         if (area.stale.empty()) summary.updated = std::max(summary.updated, area.updated);
@@ -143,7 +151,7 @@ void append_search_page(Text& out, const ListSources& sources, const SearchIndex
     put_line(out, "<div id=\"results\"></div>");
     put_line(out,
              "<script type=\"application/json\" id=\"search-data\">" + index.data + "</script>");
-    put_line(out, kScriptStart + latin_fold_table() + kScriptEnd);
+    put_line(out, search_script());
     append_board_end(out, summary, false, false, sources.foot);
 }
 

@@ -80,14 +80,8 @@ bool lists_to_render(RunState& run, Board& board, const Date& today, int days) {
     return render;
 }
 
-std::uint64_t bytes_key(std::string_view bytes) {
-    std::uint64_t hash = 1469598103934665603u;  // FNV-1a
-    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    return hash;
-}
-
-// A file of the search, keyed by its bytes, written out unless it is the one the last run left
-// (`last`, if any).
+// A file of the search, written out unless it is, by `key`, the one the last run left (`last`,
+// if any).
 void write_if_changed(RunState& run, Board& board, const std::string& leaf, std::uint64_t key,
                       std::string_view bytes, const PageRecord* last, Publication& publication,
                       Rank rank) {
@@ -100,10 +94,12 @@ void write_if_changed(RunState& run, Board& board, const std::string& leaf, std:
     publication.add(file, rank);
 }
 
-// Whether the search is as the last run left it, when what the lists are made of (and so the
-// search) has not changed: search.htm and every piece the last run published are still the
-// files it recorded. Then they are kept as they are, and the index is not built.
-bool search_unchanged(RunState& run, Board& board) {
+// Whether the search is as the last run made it of the same values: search.htm's key the one
+// recorded, and it and every piece the last run published still the files it recorded. Then they
+// are kept as they are, and the index is not built.
+bool search_unchanged(RunState& run, Board& board, std::uint64_t key) {
+    const PageRecord* page = board.before.record(kSearchPage);
+    if (page == nullptr || page->key != key) return false;
     std::vector<const PageRecord*> kept;
     for (const PageRecord& record : board.before.records) {
         if (record.leaf != kSearchPage && !is_search_piece(record.leaf)) continue;
@@ -113,7 +109,6 @@ bool search_unchanged(RunState& run, Board& board) {
         }
         kept.push_back(&record);
     }
-    if (board.before.record(kSearchPage) == nullptr) return false;
     for (const PageRecord* record : kept) {
         board.now.pages.push_back(record->leaf);
         board.now.records.push_back(PageRecord{record->leaf, record->key, {}});
@@ -123,11 +118,12 @@ bool search_unchanged(RunState& run, Board& board) {
 
 // search.htm and the pieces of its index, which go in place before it names them. A piece is
 // named by its bytes' hash, which keys it too; two pieces alike are one file.
-void write_search(RunState& run, Board& board, Publication& publication, bool lists_changed) {
-    if (!lists_changed && search_unchanged(run, board)) return;
+void write_search(RunState& run, Board& board, Publication& publication) {
     const Template& head = board.templates.read(run, kHeadTemplate);
     const Template& foot = board.templates.read(run, kFootTemplate);
     const ListSources sources = list_sources(board, head, foot, board.new_link);
+    const std::uint64_t key = search_key(sources, search_script());
+    if (search_unchanged(run, board, key)) return;
     const SearchIndex index = build_search_index(sources);
     std::unordered_map<std::string_view, const PageRecord*> last;
     for (const PageRecord& record : board.before.records) last.emplace(record.leaf, &record);
@@ -143,8 +139,8 @@ void write_search(RunState& run, Board& board, Publication& publication, bool li
     }
     Text out;
     append_search_page(out, sources, index);
-    write_if_changed(run, board, kSearchPage, bytes_key(out), out, last_of(kSearchPage),
-                     publication, Rank::list);
+    write_if_changed(run, board, kSearchPage, key, out, last_of(kSearchPage), publication,
+                     Rank::list);
 }
 
 }  // namespace
@@ -183,7 +179,7 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
     }
     screen.write_open("Writing all files...");
     write_all_files(run, board, publication, render);
-    write_search(run, board, publication, render);
+    write_search(run, board, publication);
     screen.write_line("done.");
 }
 
