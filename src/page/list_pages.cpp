@@ -36,16 +36,6 @@ std::vector<Text> area_cells(const std::vector<IndexArea>& areas, int code_page)
     return cells;
 }
 
-// A list's time is that of the areas whose files it shows, each the newest change of its listing
-// and files, as their pages and the index have it; without any, `sources.fallback`.
-std::int64_t updated_of(const ListSources& sources, const std::vector<bool>& shown) {
-    std::int64_t updated = -1;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i]) updated = std::max(updated, sources.areas[i].updated);
-    }
-    return updated >= 0 ? updated : sources.fallback;
-}
-
 struct ListPage {
     Text title;
     std::vector<Column> columns;
@@ -55,13 +45,7 @@ struct ListPage {
 
 // What a list says of the areas whose files it leaves out: those whose page is an earlier run's.
 Text missing_areas(const ListSources& sources) {
-    Text names;
-    for (const IndexArea& area : sources.areas) {
-        if (area.stale.empty()) continue;
-        names += names.empty() ? "" : ", ";
-        names += std::to_string(area.number) + " ";
-        append_utf8_text(names, area.name, sources.code_page);
-    }
+    const Text names = failed_areas(sources);
     if (names.empty()) return names;
     return "<p class=\"missing\">Not in this list: the files of area " + names +
            ", which could not be read this time.</p>";
@@ -91,6 +75,25 @@ Text page_links(std::size_t pages, std::size_t current) {
 }
 
 }  // namespace
+
+std::int64_t updated_of(const ListSources& sources, const std::vector<bool>& shown) {
+    std::int64_t updated = -1;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i]) updated = std::max(updated, sources.areas[i].updated);
+    }
+    return updated >= 0 ? updated : sources.fallback;
+}
+
+Text failed_areas(const ListSources& sources) {
+    Text names;
+    for (const IndexArea& area : sources.areas) {
+        if (area.stale.empty()) continue;
+        names += names.empty() ? "" : ", ";
+        names += std::to_string(area.number) + " ";
+        append_utf8_text(names, area.name, sources.code_page);
+    }
+    return names;
+}
 
 void ListedFiles::add(const BoardRow& row, std::uint32_t area) {
     std::size_t size = row.name.size() + row.href.size();

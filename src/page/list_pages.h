@@ -74,6 +74,14 @@ struct ListSources {
     std::int64_t fallback = 0;  // the time of a list that shows no file
 };
 
+// A board-wide page's time: that of the areas of `shown` (by their place in `sources.areas`),
+// each the newest change of its listing and files, as their pages and the index have it; without
+// any, `sources.fallback`.
+std::int64_t updated_of(const ListSources& sources, const std::vector<bool>& shown);
+// The areas that failed this run, whose files the board-wide pages leave out: "2 Games, 5 Art",
+// as HTML; empty for none.
+Text failed_areas(const ListSources& sources);
+
 // new.htm: the files dated `days` days before `today` or later, newest first.
 void append_new_files(Text& out, const ListSources& sources, const Date& today, int days);
 // The all-files page `page`, from 1.

@@ -1,6 +1,6 @@
 #include "page/search_page.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "page/board_frame.h"
 #include "page/html.h"
@@ -123,11 +123,9 @@ void append_search_page(Text& out, const ListSources& sources, const SearchIndex
     for (const ListedFiles::Row& row : sources.files.rows) {
         if (!row.missing && row.bytes > 0) summary.bytes += row.bytes;
     }
-    summary.updated = -1;
-    for (const IndexArea& area : sources.areas) {
-        if (area.stale.empty()) summary.updated = std::max(summary.updated, area.updated);
-    }
-    if (summary.updated < 0) summary.updated = sources.fallback;
+    std::vector<bool> indexed(sources.areas.size());
+    for (std::size_t i = 0; i < indexed.size(); ++i) indexed[i] = sources.areas[i].stale.empty();
+    summary.updated = updated_of(sources, indexed);
     append_board_head(out, summary, files_text(summary.files) + " to search", sources.head);
     put_line(out, "<form class=\"search\" id=\"search-form\" role=\"search\" action=\"" +
                       Text(kSearchPage) +
@@ -137,14 +135,7 @@ void append_search_page(Text& out, const ListSources& sources, const SearchIndex
     put_line(out, "<p id=\"search-status\" role=\"status\"></p>");
     put_line(out, "<noscript><p>The search needs JavaScript. Every file is listed on <a href=\"" +
                       Text(kAllFilesPage) + "\">All files</a>.</p></noscript>");
-    Text missing;
-    for (const IndexArea& area : sources.areas) {
-        if (area.stale.empty()) continue;
-        missing += missing.empty() ? "" : ", ";
-        missing += std::to_string(area.number) + " ";
-        append_utf8_text(missing, area.name, sources.code_page);
-    }
-    if (!missing.empty()) {
+    if (const Text missing = failed_areas(sources); !missing.empty()) {
         put_line(out, "<p class=\"missing\">Not in the results: the files of area " + missing +
                           ", which could not be read this time.</p>");
     }
