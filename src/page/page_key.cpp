@@ -119,10 +119,8 @@ std::uint64_t index_key(const BoardIndex& index, const Template& head, const Tem
     return hash.value;
 }
 
-namespace {
-
-// What every list of the board's files is made of, beyond the program and the day.
-void mix_sources(Hash& hash, const ListSources& sources) {
+std::uint64_t sources_key(const ListSources& sources) {
+    Hash hash;
     hash.number(sources.code_page);
     hash.number(sources.fallback);
     hash.text(sources.board_name);
@@ -141,24 +139,29 @@ void mix_sources(Hash& hash, const ListSources& sources) {
         }
         hash.date(row.date);
     }
+    return hash.value;
 }
 
-}  // namespace
-
-std::uint64_t lists_key(const ListSources& sources, const Date& today, int days) {
+std::uint64_t lists_key(std::uint64_t sources, const Date& today, int days) {
     Hash hash;
     hash.program();
     hash.date(today);
     hash.number(days);
-    mix_sources(hash, sources);
+    hash.mix(sources);
     return hash.value;
 }
 
-std::uint64_t search_key(const ListSources& sources, std::string_view script) {
+std::uint64_t search_key(std::uint64_t sources, std::string_view script) {
     Hash hash;
     hash.program();
     hash.text(script);
-    mix_sources(hash, sources);
+    hash.mix(sources);
+    return hash.value;
+}
+
+std::uint64_t bytes_key(std::string_view bytes) {
+    Hash hash;
+    hash.text(bytes);
     return hash.value;
 }
 

@@ -16,9 +16,15 @@ namespace travex {
 std::uint64_t area_page_key(const BoardSummary& summary, const std::vector<BoardRow>& rows,
                             const Template& head, const Template& foot);
 std::uint64_t index_key(const BoardIndex& index, const Template& head, const Template& foot);
-// The new files' page (`days` above 0) and the pages of all files, made at `today`.
-std::uint64_t lists_key(const ListSources& sources, const Date& today, int days);
+// What the board-wide pages are made of beyond the program and the day: once a run, for the
+// keys below.
+std::uint64_t sources_key(const ListSources& sources);
+// The new files' page (`days` above 0) and the pages of all files, made at `today` of `sources`
+// (a `sources_key`).
+std::uint64_t lists_key(std::uint64_t sources, const Date& today, int days);
 // search.htm and its index, whose page has `script`.
-std::uint64_t search_key(const ListSources& sources, std::string_view script);
+std::uint64_t search_key(std::uint64_t sources, std::string_view script);
+// A text of any length by its bytes alone: what names a piece of the search's index.
+std::uint64_t bytes_key(std::string_view bytes);
 
 }  // namespace travex

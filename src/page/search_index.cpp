@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <span>
 
+#include "dos/text.h"
+#include "page/page_key.h"
 #include "page/search_rows.h"
 #include "page/search_words.h"
 #include "page/word_table.h"
@@ -39,30 +40,13 @@ std::size_t pieces_for(std::size_t bytes) {
     return pieces;
 }
 
-// A hash of a piece's bytes, eight at a time: it names the piece, so that a page never loads a
-// piece of another run's index under a name it knows.
-std::uint64_t content_hash(std::string_view bytes) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15u ^ bytes.size();
-    std::size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + at, 8);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
-        hash ^= hash >> 32;
-    }
-    for (; at < bytes.size(); ++at) {
-        hash = (hash ^ static_cast<unsigned char>(bytes[at])) * 1099511628211u;
-    }
-    return hash;
-}
-
 }  // namespace
 
 SearchPiece search_piece(std::string_view json) {
     SearchPiece piece;
     piece.bytes.reserve(json.size() + 16);
     piece.bytes.append("travexPiece(").append(json).append(");\n");
-    piece.key = content_hash(piece.bytes);
+    piece.key = bytes_key(piece.bytes);
     char leaf[32];
     std::snprintf(leaf, sizeof leaf, "search-%016llx.js",
                   static_cast<unsigned long long>(piece.key));
@@ -140,7 +124,7 @@ void add_name_pieces(const ListSources& sources, SearchIndex& index) {
     std::uint32_t id = 0;
     for (const ListedFiles::Row& row : files.rows) {
         const std::string_view name = files.name(row);
-        std::string key = ascii_case(name.substr(0, 2), false);
+        std::string key = lower_ascii(name.substr(0, 2));
         if (std::any_of(key.begin(), key.end(),
                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
             key = "~";

@@ -61,11 +61,9 @@ void write_all_files(RunState& run, Board& board, Publication& publication, bool
 
 // The pages of every area's files: the new files' (with `days`) and all files'. Their one key
 // stands for them all; they are rendered unless every one of them is as that key recorded it.
-bool lists_to_render(RunState& run, Board& board, const Date& today, int days) {
-    const ListSources sources =
-        list_sources(board, board.templates.read(run, kHeadTemplate),
-                     board.templates.read(run, kFootTemplate), board.new_link);
-    const std::uint64_t key = lists_key(sources, today, days);
+bool lists_to_render(RunState& run, Board& board, std::uint64_t made_of, const Date& today,
+                     int days) {
+    const std::uint64_t key = lists_key(made_of, today, days);
     std::vector<std::string> leaves;
     if (days > 0) leaves.emplace_back(kNewFilesPage);
     for (std::size_t n = 1; n <= all_files_pages(board.files.rows.size()); ++n) {
@@ -116,13 +114,11 @@ bool search_unchanged(RunState& run, Board& board, std::uint64_t key) {
     return true;
 }
 
-// search.htm and the pieces of its index, which go in place before it names them. A piece is
-// named by its bytes' hash, which keys it too; two pieces alike are one file.
-void write_search(RunState& run, Board& board, Publication& publication) {
-    const Template& head = board.templates.read(run, kHeadTemplate);
-    const Template& foot = board.templates.read(run, kFootTemplate);
-    const ListSources sources = list_sources(board, head, foot, board.new_link);
-    const std::uint64_t key = search_key(sources, search_script());
+// search.htm and the pieces of its index of `sources`, which go in place before it names them.
+// A piece is named by its bytes' hash, which keys it too; two pieces alike are one file.
+void write_search(RunState& run, Board& board, const ListSources& sources, std::uint64_t made_of,
+                  Publication& publication) {
+    const std::uint64_t key = search_key(made_of, search_script());
     if (search_unchanged(run, board, key)) return;
     const SearchIndex index = build_search_index(sources);
     std::unordered_map<std::string_view, const PageRecord*> last;
@@ -164,7 +160,12 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
         hand_over(page, out, publication, Rank::index);
     }
     screen.write_line("done.");
-    const bool render = lists_to_render(run, board, date_of_time(now), days);
+    // What the lists and the search are made of, hashed once for both.
+    const ListSources sources =
+        list_sources(board, board.templates.read(run, kHeadTemplate),
+                     board.templates.read(run, kFootTemplate), board.new_link);
+    const std::uint64_t made_of = sources_key(sources);
+    const bool render = lists_to_render(run, board, made_of, date_of_time(now), days);
     if (days > 0) {
         screen.write_open("Writing new files...");
         board.now.pages.emplace_back(kNewFilesPage);
@@ -179,7 +180,7 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
     }
     screen.write_open("Writing all files...");
     write_all_files(run, board, publication, render);
-    write_search(run, board, publication);
+    write_search(run, board, sources, made_of, publication);
     screen.write_line("done.");
 }
 
