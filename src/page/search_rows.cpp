@@ -2,29 +2,22 @@
 
 #include <algorithm>
 
+#include "dos/text.h"
 #include "page/board_frame.h"
 #include "page/html.h"
 #include "page/search_words.h"
 
 namespace travex {
 
+namespace {
+
+// Whether a name is the same bytes in a link, an id and the page's text: letters, digits, . _ -.
 bool plain(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '.' || c == '_' || c == '-';
     });
 }
-
-std::string ascii_case(std::string_view name, bool upper) {
-    std::string cased(name);
-    for (char& c : cased) {
-        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return cased;
-}
-
-namespace {
 
 // The part of an area's links before the file's name, from its first file linked by its name.
 std::string link_base(const ListedFiles& files, std::size_t first, std::size_t end) {
@@ -33,7 +26,7 @@ std::string link_base(const ListedFiles& files, std::size_t first, std::size_t e
         const std::string_view name = files.name(row), href = files.href(row);
         if (row.missing || !plain(name) || href.size() < name.size()) continue;
         const std::string_view tail = href.substr(href.size() - name.size());
-        if (tail == ascii_case(name, false) || tail == name) {
+        if (tail == lower_ascii(name) || tail == name) {
             return std::string(href.substr(0, href.size() - name.size()));
         }
     }
@@ -53,7 +46,7 @@ void append_file(std::string& json, const ListedFiles& files, const ListedFiles:
     if (row.missing) {
         json += "null";
     } else if (plain(name) && href.starts_with(base) && href.size() == base.size() + name.size() &&
-               ascii_case(name, false) == href.substr(base.size())) {
+               lower_ascii(name) == href.substr(base.size())) {
         json += "0";
     } else if (plain(name) && href.starts_with(base) && href.substr(base.size()) == name) {
         json += "1";
@@ -66,7 +59,7 @@ void append_file(std::string& json, const ListedFiles& files, const ListedFiles:
     append_json_string(json, lines.substr(0, lines.find('\n')), code_page);
     const Text& id = ids.next(name);
     if (plain(name) && id.size() == name.size() + 5 &&
-        std::string_view(id).substr(5) == ascii_case(name, true)) {
+        std::string_view(id).substr(5) == upper_ascii(name)) {
         json += ",0]";
     } else {
         json += ",";
@@ -98,8 +91,7 @@ void add_file_pieces(const ListSources& sources, SearchIndex& index) {
         const std::string base = link_base(files, first, end);
         index.data += ",\"base\":";
         append_json_string(index.data, base, 0);
-        index.data += ",\"first\":" + std::to_string(first) +
-                      ",\"count\":" + std::to_string(end - first) + ",\"pieces\":[";
+        index.data += ",\"first\":" + std::to_string(first) + ",\"pieces\":[";
         RowIds ids;
         for (std::size_t at = first; at < end; at += kFilesPerPiece) {
             std::string json = "[";
@@ -112,16 +104,6 @@ void add_file_pieces(const ListSources& sources, SearchIndex& index) {
         }
         index.data += "]}";
         first = end;
-    }
-    index.data += "],\"missing\":[";
-    any = false;
-    for (const IndexArea& area : sources.areas) {
-        if (area.stale.empty()) continue;
-        index.data += any ? ",\"" : "\"";
-        any = true;
-        index.data += std::to_string(area.number) + " ";
-        append_json_text(index.data, area.name, sources.code_page);
-        index.data += "\"";
     }
     index.data += "]";
 }

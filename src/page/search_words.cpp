@@ -60,8 +60,9 @@ bool fold_into(std::string& word, char32_t c) {
 
 }  // namespace
 
-void append_json_text(std::string& out, std::string_view text, int code_page) {
+void append_json_string(std::string& out, std::string_view text, int code_page) {
     const auto& characters = characters_of(code_page);
+    out += '"';
     for (const char byte : text) {
         const auto b = static_cast<unsigned char>(byte);
         if (b >= 0x80) {
@@ -79,11 +80,6 @@ void append_json_text(std::string& out, std::string_view text, int code_page) {
             out += "\\t";
         }
     }
-}
-
-void append_json_string(std::string& out, std::string_view text, int code_page) {
-    out += '"';
-    append_json_text(out, text, code_page);
     out += '"';
 }
 

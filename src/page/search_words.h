@@ -20,11 +20,9 @@ std::size_t next_word(std::string_view text, std::size_t at, int code_page, std:
 // (small) letter to its plain letters, for the page's script to fold a query as the index is.
 std::string latin_fold_table();
 
-// `text` (bytes in `code_page`; 0 for ASCII) as the inside of a JSON string in a script: the
-// characters as UTF-8, the control bytes a screen would not print left out, and < > & as
-// escapes, so that no text can end the script it is in.
-void append_json_text(std::string& out, std::string_view text, int code_page);
-// The same, in quotes.
+// `text` (bytes in `code_page`; 0 for ASCII) as a JSON string in a script: the characters as
+// UTF-8, the control bytes a screen would not print left out, and < > & as escapes, so that no
+// text can end the script it is in.
 void append_json_string(std::string& out, std::string_view text, int code_page);
 
 }  // namespace travex
