@@ -179,13 +179,8 @@ TEST_F(Browser, HeadersSortByValueAndTheBoxFiltersWithoutAnyRequest) {
         EXPECT_EQ(page.find(request), std::string::npos)
             << "the page asks for nothing: " << request;
     }
-    const std::string dom = dom_after(chromium, dir, "P.HTM", R"(
+    const std::string dom = dom_after(chromium, dir, "P.HTM", testing::kShownRows + std::string(R"(
         var b = document.body, h = document.querySelectorAll('table.files thead th button');
-        function names() {
-          return Array.prototype.filter.call(document.querySelectorAll('table.files tbody tr'),
-              function (r) { return r.checkVisibility(); })
-            .map(function (r) { return r.querySelector('td.f').textContent; }).join(' ');
-        }
         h[2].click(); b.dataset.sizeUp = names();
         h[2].click(); b.dataset.sizeDown = names();
         h[1].click(); b.dataset.dateUp = names();
@@ -194,7 +189,7 @@ TEST_F(Browser, HeadersSortByValueAndTheBoxFiltersWithoutAnyRequest) {
         box.value = 'BETA'; box.dispatchEvent(new Event('input')); b.dataset.beta = names();
         box.value = 'gone.z'; box.dispatchEvent(new Event('input')); b.dataset.gone = names();
         box.value = ''; box.dispatchEvent(new Event('input')); b.dataset.every = names();
-    )");
+    )"));
     ASSERT_FALSE(dom.empty());
     EXPECT_EQ(attribute(dom, "data-errors"), "(none)") << "no script error";
     EXPECT_EQ(attribute(dom, "data-size-up"), "GONE.ZIP B.ZIP D.ZIP C.ZIP A.ZIP")

@@ -109,13 +109,9 @@ TEST_F(Visitor, EveryPageFitsAPhoneAndStaysATableOnADesk) {
 // The headers are buttons (Enter and Space press a button) that sort by value, mark the column
 // and its direction, and keep the sort in the address; the filter counts what it shows.
 TEST_F(Visitor, HeadersSortTheFilterCountsAndTheAddressKeepsBoth) {
-    const std::string dom = dom_after(chromium, dir, "site/area1.htm", R"(
+    const std::string dom =
+        dom_after(chromium, dir, "site/area1.htm", testing::kShownRows + std::string(R"(
         var b = document.body, h = document.querySelectorAll('table.files thead th');
-        function names() {
-          return Array.prototype.filter.call(document.querySelectorAll('table.files tbody tr'),
-              function (r) { return r.checkVisibility(); })
-            .map(function (r) { return r.querySelector('td.f').textContent; }).join(' ');
-        }
         var size = h[2].querySelector('button');
         b.dataset.kind = size.type + ' ' + size.tagName;
         size.focus(); b.dataset.focused = document.activeElement === size;
@@ -134,8 +130,8 @@ TEST_F(Visitor, HeadersSortTheFilterCountsAndTheAddressKeepsBoth) {
           box.value = 'nothing like it'; box.dispatchEvent(new Event('input'));
           b.dataset.none = document.querySelector('[role=status]').textContent;
         }, 1000);
-    )",
-                                      {"--virtual-time-budget=5000"});
+    )"),
+                  {"--virtual-time-budget=5000"});
     ASSERT_FALSE(dom.empty());
     EXPECT_EQ(attribute(dom, "data-errors"), "(none)");
     EXPECT_EQ(attribute(dom, "data-kind"), "button BUTTON");
@@ -155,10 +151,10 @@ TEST_F(Visitor, HeadersSortTheFilterCountsAndTheAddressKeepsBoth) {
 // A copied link shows the same rows; a hostile one makes no element; a file's anchor leads to its
 // row, highlighted, a repeated name to its own row, and is never a filter.
 TEST_F(Visitor, TheAddressShowsTheSameRowsAndLeadsToAFile) {
-    const std::string box =
-        "b.dataset.box=document.querySelector('.filter input').value;"
-        "b.dataset.shown=Array.prototype.filter.call(document.querySelectorAll('tbody tr'),"
-        "function(r){return r.checkVisibility();}).map(function(r){return r.id;}).join(' ');";
+    const std::string box = testing::kShownRows + std::string(
+                                                      "b.dataset.box=document.querySelector('."
+                                                      "filter input').value;"
+                                                      "b.dataset.shown=ids();");
     const std::string same =
         dump_dom(chromium, dir, probe(dir, "site/area1.htm", box) + "#q=beta&sort=size-asc");
     EXPECT_TRUE(std::regex_search(same, std::regex("aria-sort=\"ascending\"><button[^>]*>Size")))
@@ -214,16 +210,12 @@ TEST_F(Visitor, ASortAndAFilterOverManyBodiesLoseNoRow) {
     dir.write("L/1.BBS", crlf(lines));
     ASSERT_EQ(testing::run_travex(dir.path(), {"-I", "site/index.html"}, env()).status, 0);
     ASSERT_GT(count(dir.read("site/area1.htm"), "<tbody>"), 2u);
-    const std::string dom = dom_after(chromium, dir, "site/area1.htm", R"(
+    const std::string dom =
+        dom_after(chromium, dir, "site/area1.htm", testing::kShownRows + std::string(R"(
         var b = document.body, t = document.querySelector('table.files');
         var box = document.querySelector('.filter input');
-        function shown() {
-          return Array.prototype.filter.call(t.querySelectorAll('tbody tr'),
-              function (r) { return r.checkVisibility(); })
-            .map(function (r) { return r.id; }).join(' ');
-        }
         function state(name) {
-          b.dataset[name] = shown();
+          b.dataset[name] = ids();
           b.dataset[name + 'Rows'] = t.querySelectorAll('tbody tr').length;
         }
         t.tHead.rows[0].cells[2].querySelector('button').click();
@@ -237,8 +229,8 @@ TEST_F(Visitor, ASortAndAFilterOverManyBodiesLoseNoRow) {
             state('printed');
           }, 3000);
         }, 3000);
-    )",
-                                      {"--virtual-time-budget=20000"});
+    )"),
+                  {"--virtual-time-budget=20000"});
     ASSERT_FALSE(dom.empty());
     EXPECT_EQ(attribute(dom, "data-errors"), "(none)");
     EXPECT_EQ(attribute(dom, "data-sorted"), order(by_size));

@@ -25,6 +25,17 @@ std::string dump_dom(const std::string& chromium, const ScratchDir& dir, const s
 std::string dom_after(const std::string& chromium, const ScratchDir& dir, const std::string& page,
                       const std::string& script, const std::vector<std::string>& flags = {});
 
+// A script's function for the rows of a table of files that a visitor sees, in their order:
+// `shown(part)` gives each one's `part` (a function of the row), joined by spaces.
+inline constexpr const char* kShownRows = R"(
+    function shown(part) {
+      return Array.prototype.filter.call(document.querySelectorAll('table.files tbody tr'),
+          function (r) { return r.checkVisibility(); }).map(part).join(' ');
+    }
+    function names() { return shown(function (r) { return r.querySelector('td.f').textContent; }); }
+    function ids() { return shown(function (r) { return r.id; }); }
+)";
+
 // The value of the first attribute `name` in `dom`, or "(none)".
 std::string attribute(const std::string& dom, const std::string& name);
 std::size_t count(const std::string& text, const std::string& what);
