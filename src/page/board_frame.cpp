@@ -176,7 +176,7 @@ const Text& RowIds::next(std::string_view name) {
         counts.assign(hashes.size(), 0);
         for (std::size_t i = 0; i < old_hashes.size(); ++i) {
             if (old_hashes[i] == 0) continue;
-            std::size_t slot = old_hashes[i] & (hashes.size() - 1);
+            std::size_t slot = (old_hashes[i] >> 1) & (hashes.size() - 1);
             while (hashes[slot] != 0) slot = (slot + 1) & (hashes.size() - 1);
             hashes[slot] = old_hashes[i];
             counts[slot] = old_counts[i];
@@ -184,8 +184,8 @@ const Text& RowIds::next(std::string_view name) {
     }
     std::uint64_t hash = 1469598103934665603u;  // FNV-1a, never 0 below
     for (const char c : id) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    hash |= 1;
-    std::size_t slot = hash & (hashes.size() - 1);
+    hash |= 1;  // never 0, and placed by the bits above the lowest
+    std::size_t slot = (hash >> 1) & (hashes.size() - 1);
     while (hashes[slot] != 0 && hashes[slot] != hash) slot = (slot + 1) & (hashes.size() - 1);
     if (hashes[slot] == 0) {
         hashes[slot] = hash;
