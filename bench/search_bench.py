@@ -4,7 +4,7 @@
 Generates a board of 200 areas of 1,000 files with names and descriptions like a real board's
 (8.3 names from a stock of programs, versions and extensions; one to three description lines of
 words drawn as a real text draws them, few often and many rarely), publishes it with -I, and
-reads the index as search.htm does: the pieces a query needs, by the same hashes, then the
+reads the index as search.htm does: the pieces a query needs, by the same ranges, then the
 pieces of the rows of its first 100 hits. Prints the index's size per 1,000 files, raw and
 gzipped, and for queries of two words of three letters or more and for name patterns with two
 fixed first characters, the bytes loaded: the median and the worst, with the worst query.
@@ -82,11 +82,11 @@ def publish(travex, drive, site):
                    stdout=subprocess.DEVNULL)
 
 
-def fnv32(text):
-    h = 2166136261
-    for b in text.encode():
-        h = ((h ^ b) * 16777619) & 0xFFFFFFFF
-    return h
+def in_range(keys, low):
+    """The leaves of the pieces whose keys can begin with `low`, as search.htm chooses them."""
+    high = low + "\uffff"
+    return [leaf for j, (key, leaf) in enumerate(keys)
+            if key < high and (j + 1 == len(keys) or keys[j + 1][0] > low)]
 
 
 class Site:
@@ -124,28 +124,33 @@ class Site:
     def words(self, query):
         leaves, sets = [], []
         for word in query:
-            leaf = self.data["words"][fnv32(word[:3]) & (len(self.data["words"]) - 1)]
-            leaves.append(leaf)
             found = set()
-            for key, steps in self.piece(leaf)[0].items():
-                if key.startswith(word):
-                    last = value = 0
-                    for c in steps:
-                        if "A" <= c <= "P":
-                            value = value * 16 + ord(c) - 65
-                        else:
-                            last += value * 32 + (ord(c) - 48 if c <= "9" else ord(c) - 87)
-                            found.add(last)
-                            value = 0
+            for leaf in in_range(self.data["words"], word):
+                leaves.append(leaf)
+                items = self.piece(leaf)[0]
+                for key, steps in zip(items[::2], items[1::2]):
+                    if key.startswith(word):
+                        last = value = 0
+                        for c in steps:
+                            if "A" <= c <= "P":
+                                value = value * 16 + ord(c) - 65
+                            else:
+                                last += value * 32 + (ord(c) - 48 if c <= "9" else ord(c) - 87)
+                                found.add(last)
+                                value = 0
             sets.append(found)
         return leaves, sorted(set.intersection(*sets))
 
     def names(self, pattern):
-        leaf = self.data["names"][fnv32(pattern[:2].lower()) & (len(self.data["names"]) - 1)]
-        items = self.piece(leaf)[0]
+        base = pattern.lower().rsplit(".", 1)[0]
+        fixed = re.match(r"[^*?\u0080-\uffff]*", base).group(0)
+        leaves = in_range(self.data["names"], fixed)
         regex = re.compile(pattern.lower().replace(".", r"\.").replace("?", ".").replace("*", ".*"))
-        return [leaf], sorted(n for name, n in zip(items[::2], items[1::2])
-                              if regex.fullmatch(name.lower()))
+        hits = []
+        for leaf in leaves:
+            items = self.piece(leaf)[0]
+            hits += [n for name, n in zip(items[::2], items[1::2]) if regex.fullmatch(name.lower())]
+        return leaves, sorted(hits)
 
     def cost(self, leaves):
         return sum(self.piece(l)[1] for l in leaves), sum(self.piece(l)[2] for l in leaves)

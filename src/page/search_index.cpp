@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <span>
 
-#include "dos/text.h"
 #include "page/page_key.h"
 #include "page/search_rows.h"
 #include "page/search_words.h"
@@ -17,28 +17,48 @@ namespace {
 // A piece holds about this many bytes, so that a query loads little more than it needs.
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
-std::uint32_t bucket_hash(std::string_view key) {
-    std::uint32_t hash = 2166136261u;  // FNV-1a, as the page's script computes it
-    for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash;
+// The first character of a UTF-8 word.
+std::size_t first_size(std::string_view word) {
+    std::size_t at = 1;
+    while (at < word.size() && (static_cast<unsigned char>(word[at]) & 0xC0) == 0x80) ++at;
+    return at;
 }
 
-// The first `count` characters of a UTF-8 word: the key of the piece that holds it.
-std::string_view key_of(std::string_view word, int count) {
-    std::size_t at = 0;
-    for (int n = 0; n < count && at < word.size(); ++n) {
-        ++at;
-        while (at < word.size() && (static_cast<unsigned char>(word[at]) & 0xC0) == 0x80) ++at;
+// The pieces of a list in the order of its keys, each a JSON array begun anew before it would
+// pass kPieceBytes. The index's data gives the first key of each beside its leaf, so that a page
+// loads only the pieces whose keys can begin with its query.
+struct Ranges {
+    explicit Ranges(SearchIndex& into) : index(into) {}
+
+    SearchIndex& index;
+    std::string json;  // the piece being made, without its closing bracket
+    std::string keys;
+    std::string first;
+
+    // Makes room for `bytes` more of an item of `key`, in a new piece if need be.
+    void begin(std::string_view key, std::size_t bytes) {
+        if (!json.empty() && json.size() + bytes <= kPieceBytes) {
+            json += ',';
+            return;
+        }
+        if (!json.empty()) end();
+        json = "[";
+        first = key;
     }
-    return word.substr(0, at);
-}
-
-// Pieces enough for `bytes` in all, a power of two.
-std::size_t pieces_for(std::size_t bytes) {
-    std::size_t pieces = 1;
-    while (pieces < 4096 && pieces * kPieceBytes < bytes) pieces *= 2;
-    return pieces;
-}
+    void end() {
+        json += ']';
+        index.pieces.push_back(search_piece(json));
+        keys += keys.empty() ? "[[" : ",[";
+        append_json_utf8(keys, first);
+        keys += ",\"" + index.pieces.back().leaf + "\"]";
+        json.clear();
+    }
+    // The data's list of first keys and leaves.
+    std::string list() {
+        if (!json.empty()) end();
+        return keys.empty() ? "[]" : keys + "]";
+    }
+};
 
 }  // namespace
 
@@ -57,94 +77,130 @@ SearchPiece search_piece(std::string_view json) {
 namespace {
 
 // Every file's words: those of its description lines, and every tail of two characters or more
-// of each word of its name, so that a part of a name finds it.
-WordTable words_of(const ListSources& sources) {
-    WordTable words;
-    words.postings.reserve(sources.files.rows.size() * 16);
-    std::string word;
+// of each word of its name, so that a part of a name finds it; the two apart, as the few words
+// that descriptions repeat are then looked up in a table small enough to stay in the cache. The
+// tails of a word of a name are found once, the first time the word is.
+struct FileWords {
+    WordTable lines;
+    WordTable names;
+};
+FileWords words_of(const ListSources& sources) {
+    FileWords words;
+    words.lines.postings.reserve(sources.files.rows.size() * 12);
+    words.names.postings.reserve(sources.files.rows.size() * 8);
+    WordReader reader(sources.code_page);
+    std::vector<std::uint32_t> tails_at;  // by word: 1 + where its tails begin in `tails`, or 0
+    std::vector<std::uint32_t> tails;     // for each word of a name, its count of tails, then them
+    std::string_view word;
     std::uint32_t id = 0;
     for (const ListedFiles::Row& row : sources.files.rows) {
         const std::string_view name = sources.files.name(row);
-        for (std::size_t at = 0;
-             (at = next_word(name, at, sources.code_page, word)) <= name.size();) {
-            for (std::string_view tail = word; key_of(tail, 1).size() < tail.size() || tail == word;
-                 tail.remove_prefix(key_of(tail, 1).size())) {
-                words.add(tail, id);
+        for (std::size_t at = 0; (at = reader.next(name, at, word)) <= name.size();) {
+            const std::uint32_t whole = words.names.id(word);
+            if (tails_at.size() <= whole) tails_at.resize(words.names.words.size());
+            if (tails_at[whole] == 0) {
+                tails_at[whole] = static_cast<std::uint32_t>(tails.size() + 1);
+                tails.push_back(0);
+                for (std::string_view tail = word;;) {
+                    tails.push_back(tail.size() == word.size() ? whole : words.names.id(tail));
+                    tail.remove_prefix(first_size(tail));
+                    if (tail.empty() || first_size(tail) == tail.size()) break;
+                }
+                tails[tails_at[whole] - 1] =
+                    static_cast<std::uint32_t>(tails.size() - tails_at[whole]);
             }
+            const std::uint32_t* tail = tails.data() + tails_at[whole];
+            for (std::uint32_t n = tail[-1]; n-- > 0;) words.names.post(*tail++, id);
         }
         const std::string_view lines = sources.files.lines(row);
-        for (std::size_t at = 0;
-             (at = next_word(lines, at, sources.code_page, word)) <= lines.size();) {
-            words.add(word, id);
+        for (std::size_t at = 0; (at = reader.next(lines, at, word)) <= lines.size();) {
+            words.lines.add(word, id);
         }
         ++id;
     }
+    words.lines.sort();
+    words.names.sort();
     return words;
 }
 
-// The words' pieces, by the first three letters of each word, and their leaves in the index's data.
-void add_word_pieces(const ListSources& sources, SearchIndex& index) {
-    WordTable table = words_of(sources);
-    table.sort();
-    std::size_t word_bytes = 0;
-    for (const WordTable::Word& word : table.words) word_bytes += word.size + word.count * 2;
-    std::vector<std::vector<const WordTable::Word*>> pieces(pieces_for(word_bytes));
-    for (const WordTable::Word& word : table.words) {
-        pieces[bucket_hash(key_of(table.word_text(word), 3)) & (pieces.size() - 1)].push_back(
-            &word);
+// The files of a word, as steps: those of the word in `lines` and in `names`, either null.
+void append_word_steps(std::string& out, const WordTable& lines, const WordTable::Word* line,
+                       const WordTable& names, const WordTable::Word* name,
+                       std::vector<std::uint32_t>& merged) {
+    const auto files_of = [](const WordTable& table, const WordTable::Word* word) {
+        return word == nullptr ? std::span<const std::uint32_t>()
+                               : std::span(table.files).subspan(word->first, word->count);
+    };
+    const auto a = files_of(lines, line), b = files_of(names, name);
+    if (a.empty() || b.empty()) {
+        append_steps(out, a.empty() ? b : a);
+        return;
     }
-    index.data += "\"words\":[";
-    for (auto& piece : pieces) {
-        std::sort(piece.begin(), piece.end(), [&table](const auto* a, const auto* b) {
-            return table.word_text(*a) < table.word_text(*b);
-        });
-        std::string json = "{";
-        for (const WordTable::Word* word : piece) {
-            json += json.size() > 1 ? ",\"" : "\"";
-            json += table.word_text(*word);  // letters and digits only
-            json += "\":\"";
-            append_steps(json, std::span(table.files).subspan(word->first, word->count));
-            json += '"';
-        }
-        json += '}';
-        index.pieces.push_back(search_piece(json));
-        index.data += (&piece == &pieces.front() ? "\"" : ",\"") + index.pieces.back().leaf + "\"";
-    }
-    index.data += "]";
+    merged.clear();
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(merged));
+    append_steps(out, merged);
 }
 
-// The names' pieces, by the first two characters of each name in lower case (ASCII; a name
-// beginning otherwise goes with "~"), each a list of names and their files' numbers.
+// The words' pieces, in the order of the words, each word with its files.
+void add_word_pieces(const ListSources& sources, SearchIndex& index) {
+    const FileWords words = words_of(sources);
+    const WordTable &lines = words.lines, &names = words.names;
+    Ranges ranges(index);
+    std::string steps;
+    std::vector<std::uint32_t> merged;
+    for (std::size_t i = 0, j = 0; i < lines.order.size() || j < names.order.size();) {
+        const WordTable::Word* line =
+            i < lines.order.size() ? &lines.words[lines.order[i]] : nullptr;
+        const WordTable::Word* name =
+            j < names.order.size() ? &names.words[names.order[j]] : nullptr;
+        const int order = line == nullptr ? 1
+                          : name == nullptr
+                              ? -1
+                              : lines.word_text(*line).compare(names.word_text(*name));
+        if (order < 0) name = nullptr;
+        if (order > 0) line = nullptr;
+        i += line != nullptr;
+        j += name != nullptr;
+        const std::string_view text =  // letters and digits only
+            line != nullptr ? lines.word_text(*line) : names.word_text(*name);
+        steps.clear();
+        append_word_steps(steps, lines, line, names, name, merged);
+        ranges.begin(text, text.size() + steps.size() + 6);
+        ranges.json.append("\"").append(text).append("\",\"").append(steps).append("\"");
+    }
+    index.data += "\"words\":" + ranges.list();
+}
+
+// The names' pieces, in the order of their keys, each a list of names and their files' numbers.
 void add_name_pieces(const ListSources& sources, SearchIndex& index) {
     const ListedFiles& files = sources.files;
-    std::size_t name_bytes = 0;
-    for (const ListedFiles::Row& row : files.rows) name_bytes += row.name_size + 4;
-    std::vector<std::vector<std::pair<std::string_view, std::uint32_t>>> pieces(
-        pieces_for(name_bytes));
-    std::uint32_t id = 0;
+    std::vector<std::string> keys;
+    keys.reserve(files.rows.size());
+    // By the first eight bytes of the key as one number, and the rest only where those are equal.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+    order.reserve(files.rows.size());
     for (const ListedFiles::Row& row : files.rows) {
-        const std::string_view name = files.name(row);
-        std::string key = lower_ascii(name.substr(0, 2));
-        if (std::any_of(key.begin(), key.end(),
-                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-            key = "~";
+        const std::string& key = keys.emplace_back(name_key(files.name(row), sources.code_page));
+        std::uint64_t head = 0;
+        for (std::size_t i = 0; i < 8; ++i) {
+            head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
         }
-        pieces[bucket_hash(key) & (pieces.size() - 1)].emplace_back(name, id++);
+        order.emplace_back(head, static_cast<std::uint32_t>(order.size()));
     }
-    index.data += ",\"names\":[";
-    for (auto& piece : pieces) {
-        std::string json = "[";
-        for (const auto& [name, number] : piece) {
-            json += json.size() > 1 ? "," : "";
-            append_json_string(json, name, sources.code_page);
-            json += ',';
-            json += std::to_string(number);
-        }
-        json += ']';
-        index.pieces.push_back(search_piece(json));
-        index.data += (&piece == &pieces.front() ? "\"" : ",\"") + index.pieces.back().leaf + "\"";
+    std::sort(order.begin(), order.end(), [&keys](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        const int order = keys[a.second].compare(keys[b.second]);
+        return order != 0 ? order < 0 : a.second < b.second;
+    });
+    Ranges ranges(index);
+    for (const auto& [head, id] : order) {
+        const std::string_view name = files.name(files.rows[id]);
+        ranges.begin(keys[id], name.size() + 10);
+        append_json_string(ranges.json, name, sources.code_page);
+        ranges.json += ',';
+        ranges.json += std::to_string(id);
     }
-    index.data += "]";
+    index.data += ",\"names\":" + ranges.list();
 }
 
 }  // namespace

@@ -14,9 +14,11 @@ namespace {
 // after the last dot apart, ignoring case, ? one character, * the rest of its part; a pattern
 // without a dot is PATTERN.* and a name without one has an empty extension. Any other query is
 // words, each of which must begin a word of the file's name or description, or be a part of its
-// name. Only the pieces a query needs are loaded: the words' by their first three letters, the
-// names' by their first two characters, then the rows of the hits shown. The query lives in the
-// address ("#q=..."); whatever comes from it or the index is set as text only.
+// name. Only the pieces a query needs are loaded: the index keeps words and names in order, and
+// its data gives the first of each piece, so a query loads the pieces that can hold what begins
+// with its word, or with the characters of a name before its first wildcard (all of them when
+// there are none), then the rows of the hits shown. The query lives in the address ("#q=...");
+// whatever comes from it or the index is set as text only.
 constexpr const char* kScriptStart = R"JS(<script>(function(){
 var d=JSON.parse(document.getElementById('search-data').textContent),fold=)JS";
 constexpr const char* kScriptEnd = R"JS(;
@@ -28,8 +30,8 @@ window.travexPiece=function(p){var s=document.currentScript;if(s)got[s.getAttrib
 function load(leaf){if(!asked[leaf])asked[leaf]=new Promise(function(ok,no){
 var s=document.createElement('script');s.src=leaf;s.onload=function(){ok(got[leaf]);};
 s.onerror=function(){no(new Error(leaf));};document.head.appendChild(s);});return asked[leaf];}
-function hash(k){var h=2166136261,b=new TextEncoder().encode(k),i;
-for(i=0;i<b.length;i++)h=Math.imul(h^b[i],16777619)>>>0;return h;}
+function range(list,lo){var hi=lo+'\uffff',r=[],j;for(j=0;j<list.length;j++)
+if(list[j][0]<hi&&(j+1===list.length||list[j+1][0]>lo))r.push(list[j][1]);return r;}
 function words(q){var w=[],c='';Array.from(q).forEach(function(x){var l=x.toLowerCase(),f;
 if(l.length!==1)l=x;f=/[a-z0-9]/.test(l)?l:fold[l]!==undefined?fold[l]:
 (l>='\u03b1'&&l<='\u03c9')||(l>='\u0430'&&l<='\u04ff')?l:null;
@@ -43,34 +45,30 @@ for(i=0;i<r.length;i++)if(n===0||r[i]!==r[n-1])r[n++]=r[i];return r.subarray(0,n
 function both(a,b){var r=new Int32Array(Math.min(a.length,b.length)),n=0,i=0,j=0;
 while(i<a.length&&j<b.length){if(a[i]<b[j])i++;else if(a[i]>b[j])j++;else{r[n++]=a[i];i++;j++;}}
 return r.subarray(0,n);}
-function byWords(w){var short=w.some(function(x){return Array.from(x).length<3;});
-var leaves=short?d.words:w.map(function(x){
-return d.words[hash(Array.from(x).slice(0,3).join(''))&(d.words.length-1)];});
-return Promise.all(leaves.map(load)).then(function(ps){var lists=w.map(function(x,i){var a=[];
-(short?ps:[ps[i]]).forEach(function(p,j){for(var k in p)if(k.lastIndexOf(x,0)===0){
-var id=(short?leaves[j]:leaves[i])+' '+k;a.push(known[id]||(known[id]=steps(p[k])));}});
-return a.length?union(a):new Int32Array(0);});
-lists.sort(function(a,b){return a.length-b.length;});return lists.reduce(both);});}
+function byWords(w){return Promise.all(w.map(function(x){var leaves=range(d.words,x);
+return Promise.all(leaves.map(load)).then(function(ps){var a=[];ps.forEach(function(p,j){
+var lo=0,hi=p.length>>1,m,k;while(lo<hi){m=(lo+hi)>>1;if(p[2*m]<x)lo=m+1;else hi=m;}
+for(k=lo;2*k<p.length&&p[2*k].lastIndexOf(x,0)===0;k++){var id=leaves[j]+' '+k;
+a.push(known[id]||(known[id]=steps(p[2*k+1])));}});return a.length?union(a):new Int32Array(0);});
+})).then(function(lists){lists.sort(function(a,b){return a.length-b.length;});return lists.reduce(both);});}
 function part(p,s){for(var i=0;i<p.length;i++){if(p[i]==='*')return true;
 if(i>=s.length||(p[i]!=='?'&&p[i]!==s[i]))return false;}return p.length===s.length;}
 function byName(q){var p=q.toLowerCase(),dot=p.lastIndexOf('.'),base=dot<0?p:p.slice(0,dot),
-ext=dot<0?'*':p.slice(dot+1),k=p.slice(0,2);
-var leaves=/^[^*?\u0080-\uffff]{2}$/.test(k)?[d.names[hash(k)&(d.names.length-1)]]:d.names;
-return Promise.all(leaves.map(load)).then(function(ps){var r=[];ps.forEach(function(p){
+ext=dot<0?'*':p.slice(dot+1),fixed=/^[^*?\u0080-\uffff]*/.exec(base)[0];
+return Promise.all(range(d.names,fixed).map(load)).then(function(ps){var r=[];ps.forEach(function(p){
 for(var i=0;i<p.length;i+=2){var n=p[i].toLowerCase(),x=n.lastIndexOf('.');
 if(part(base,x<0?n:n.slice(0,x))&&part(ext,x<0?'':n.slice(x+1)))r.push(p[i+1]);}});
 return r.sort(function(a,b){return a-b;});});}
 function area(n){var lo=0,hi=d.areas.length-1;while(lo<hi){var m=(lo+hi+1)>>1;
 if(d.areas[m].first<=n)lo=m;else hi=m-1;}return d.areas[lo];}
-function size(b){if(b<1000)return b+' B';var k=Math.floor((b+512)/1024);if(k<=1000)return k+' KB';
-var t=Math.floor((b*10+524288)/1048576);return Math.floor(t/10)+'.'+t%10+' MB';}
 function el(tag,text,cls){var e=document.createElement(tag);if(text!==undefined)e.textContent=text;
 if(cls)e.className=cls;return e;}
 function vh(text){var s=el('span',text);s.className='vh';return s;}
 function show(token){var top=hits.slice(0,limit),need=[],seen={};top.forEach(function(n){
 var a=area(n),leaf=a.pieces[Math.floor((n-a.first)/d.per)];if(!seen[leaf]){seen[leaf]=1;need.push(leaf);}});
 return Promise.all(need.map(load)).then(function(){if(token!==run)return;out.textContent='';
-var at=null,body=null;top.forEach(function(n){var a=area(n),f=got[a.pieces[Math.floor((n-a.first)/d.per)]][(n-a.first)%d.per];
+var at=null,body=null;top.forEach(function(n){var a=area(n),k=(n-a.first)%d.per,
+f=got[a.pieces[Math.floor((n-a.first)/d.per)]].map(function(c){return c[k];});
 if(a!==at){at=a;var h=el('h2'),l=el('a',a.name);l.href=a.page;h.appendChild(l);
 var t=el('table',undefined,'files'),c=el('caption','Files found in '+a.name),hr=el('tr');
 ['File','Date','Size','Downloads','Listed','Description'].forEach(function(x,i){
@@ -79,11 +77,12 @@ var head=el('thead');head.appendChild(hr);body=el('tbody');t.append(c,head,body)
 var r=el('tr'),name=el('td',undefined,'f'),link,to=f[1]===0?a.base+f[0].toLowerCase():f[1]===1?a.base+f[0]:f[1];
 if(to===null)name.appendChild(el('span',f[0],'missing'));
 else{link=el('a',f[0]);link.href=to;name.appendChild(link);}
-var date=el('td',undefined,'t');if(f[2]){var tm=el('time',f[2]);tm.dateTime=f[2];date.appendChild(tm);}
+var date=el('td',undefined,'t');if(f[2]!==null){var iso=new Date(f[2]*864e5).toISOString().slice(0,10),
+tm=el('time',iso);tm.dateTime=iso;date.appendChild(tm);}
 var cell=el('td',undefined,'t'),row=el('a','in its list');
 row.href=a.page+'#'+encodeURIComponent(f[6]===0?'file-'+f[0].toUpperCase():f[6]);
 row.appendChild(vh(' '+f[0]));cell.appendChild(row);
-r.append(name,date,f[1]===null?el('td','missing','n missing'):el('td',f[3]<0?'':size(f[3]),'n'),
+r.append(name,date,f[1]===null?el('td','missing','n missing'):el('td',f[3],'n'),
 el('td',f[4]<0?'':String(f[4]),'n'),cell,el('td',f[5],'d'));body.appendChild(r);});
 said.textContent=hits.length===0?'No file matches.':(hits.length===1?'1 file found':hits.length+' files found')+
 (hits.length>top.length?', the first '+top.length+' shown.':'.');

@@ -1,6 +1,7 @@
 #include "page/search_rows.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "dos/text.h"
 #include "page/board_frame.h"
@@ -33,40 +34,65 @@ std::string link_base(const ListedFiles& files, std::size_t first, std::size_t e
     return std::string();
 }
 
-// One file's row as a hit shows it: name, link, date, size, downloads, first description line
-// and the id of its row on its area's page. The link is null for a missing file, 0 for the
-// area's base and the name in lower case, 1 for the base and the name as listed; the id is 0 for
-// "file-" and the name in upper case.
-void append_file(std::string& json, const ListedFiles& files, const ListedFiles::Row& row,
-                 const std::string& base, RowIds& ids, int code_page) {
-    const std::string_view name = files.name(row), href = files.href(row);
-    json += json.size() > 1 ? ",[" : "[";
-    append_json_string(json, name, code_page);
-    json += ",";
-    if (row.missing) {
-        json += "null";
-    } else if (plain(name) && href.starts_with(base) && href.size() == base.size() + name.size() &&
-               lower_ascii(name) == href.substr(base.size())) {
-        json += "0";
-    } else if (plain(name) && href.starts_with(base) && href.substr(base.size()) == name) {
-        json += "1";
-    } else {
-        append_json_string(json, href, 0);
+// The columns of a piece of rows: name, link, date, size, downloads, first description line
+// and the id of its row on its area's page, each a list, as a column packs better than a row.
+// The date is a count of days since 1970 (null for none), the size the text a page shows (empty
+// for a missing file). The link is null for a missing file, 0 for the area's base and the name in
+// lower case, 1 for the base and the name as listed; the id is 0 for "file-" and the name in upper
+// case.
+struct Columns {
+    std::string column[7];
+
+    void add(const ListedFiles& files, const ListedFiles::Row& row, const std::string& base,
+             RowIds& ids, int code_page) {
+        const std::string_view name = files.name(row), href = files.href(row);
+        const bool simple = plain(name);
+        for (std::string& c : column) c += c.empty() ? '[' : ',';
+        append_json_string(column[0], name, code_page);
+        std::string& link = column[1];
+        const bool under =
+            simple && href.size() == base.size() + name.size() && href.starts_with(base);
+        if (row.missing) {
+            link += "null";
+        } else if (under && lower_ascii(name) == href.substr(base.size())) {
+            link += '0';
+        } else if (under && href.substr(base.size()) == name) {
+            link += '1';
+        } else {
+            append_json_string(link, href, 0);
+        }
+        if (row.date.year != 0) {
+            const std::chrono::sys_days day = std::chrono::year(row.date.year) /
+                                              static_cast<unsigned>(row.date.month) /
+                                              static_cast<unsigned>(row.date.day);
+            column[2] += std::to_string(day.time_since_epoch().count());
+        } else {
+            column[2] += "null";
+        }
+        column[3] += '"';
+        if (!row.missing && row.bytes >= 0) column[3] += size_text(row.bytes);
+        column[3] += '"';
+        column[4] += std::to_string(row.counter);
+        const std::string_view lines = files.lines(row);
+        append_json_string(column[5], lines.substr(0, lines.find('\n')), code_page);
+        const Text& id = ids.next(name);
+        if (simple && id.size() == name.size() + 5 &&
+            std::string_view(id).substr(5) == upper_ascii(name)) {
+            column[6] += '0';
+        } else {
+            append_json_string(column[6], id, 0);
+        }
     }
-    json += ",\"" + (row.date.year != 0 ? date_text(row.date) : Text()) + "\"," +
-            std::to_string(row.missing ? -1 : row.bytes) + "," + std::to_string(row.counter) + ",";
-    const std::string_view lines = files.lines(row);
-    append_json_string(json, lines.substr(0, lines.find('\n')), code_page);
-    const Text& id = ids.next(name);
-    if (plain(name) && id.size() == name.size() + 5 &&
-        std::string_view(id).substr(5) == upper_ascii(name)) {
-        json += ",0]";
-    } else {
-        json += ",";
-        append_json_string(json, id, 0);
-        json += "]";
+    // The piece's JSON, and the columns emptied for the next.
+    std::string take() {
+        std::string json = "[";
+        for (std::string& c : column) {
+            json.append(json.size() > 1 ? "," : "").append(c).append("]");
+            c.clear();
+        }
+        return json + "]";
     }
-}
+};
 
 }  // namespace
 
@@ -75,6 +101,7 @@ void add_file_pieces(const ListSources& sources, SearchIndex& index) {
     index.data += ",\"areas\":[";
     std::size_t first = 0;
     bool any = false;
+    Columns columns;
     for (std::uint32_t area = 0; area < sources.areas.size(); ++area) {
         std::size_t end = first;
         while (end < files.rows.size() && files.rows[end].area == area) ++end;
@@ -94,12 +121,10 @@ void add_file_pieces(const ListSources& sources, SearchIndex& index) {
         index.data += ",\"first\":" + std::to_string(first) + ",\"pieces\":[";
         RowIds ids;
         for (std::size_t at = first; at < end; at += kFilesPerPiece) {
-            std::string json = "[";
             for (std::size_t i = at; i < std::min(end, at + kFilesPerPiece); ++i) {
-                append_file(json, files, files.rows[i], base, ids, sources.code_page);
+                columns.add(files, files.rows[i], base, ids, sources.code_page);
             }
-            json += ']';
-            index.pieces.push_back(search_piece(json));
+            index.pieces.push_back(search_piece(columns.take()));
             index.data += (at == first ? "\"" : ",\"") + index.pieces.back().leaf + "\"";
         }
         index.data += "]}";

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "page/code_page.h"
 #include "page/html.h"
@@ -58,29 +59,70 @@ bool fold_into(std::string& word, char32_t c) {
     return false;
 }
 
-}  // namespace
+// The bytes a JSON string in a script holds as they are.
+constexpr std::array<bool, 256> kPlainJson = [] {
+    std::array<bool, 256> plain{};
+    for (int b = 0x20; b < 0x7F; ++b)
+        plain[b] = b != '"' && b != '\\' && b != '<' && b != '>' && b != '&';
+    return plain;
+}();
 
-void append_json_string(std::string& out, std::string_view text, int code_page) {
-    const auto& characters = characters_of(code_page);
+// `text` as a JSON string: bytes of 128 and above through `characters` if given, else as they are.
+void append_json(std::string& out, std::string_view text,
+                 const std::array<char16_t, 128>* characters) {
     out += '"';
-    for (const char byte : text) {
-        const auto b = static_cast<unsigned char>(byte);
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t plain = at;  // bytes that go as they are, at once
+        while (plain < text.size() && kPlainJson[static_cast<unsigned char>(text[plain])]) ++plain;
+        out.append(text.substr(at, plain - at));
+        if (plain == text.size()) break;
+        const auto b = static_cast<unsigned char>(text[plain]);
+        at = plain + 1;
         if (b >= 0x80) {
-            append_utf8(out, characters[b - 0x80]);
+            if (characters != nullptr) {
+                append_utf8(out, (*characters)[b - 0x80]);
+            } else {
+                out += static_cast<char>(b);
+            }
         } else if (b == '"' || b == '\\') {
             out += '\\';
-            out += byte;
+            out += static_cast<char>(b);
         } else if (b == '<' || b == '>' || b == '&') {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", b);
             out += escape;
-        } else if (b >= 0x20 && b != 0x7F) {
-            out += byte;
         } else if (b == '\t') {
             out += "\\t";
         }
     }
     out += '"';
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text, int code_page) {
+    append_json(out, text, &characters_of(code_page));
+}
+
+void append_json_utf8(std::string& out, std::string_view text) {
+    append_json(out, text, nullptr);
+}
+
+std::string name_key(std::string_view name, int code_page) {
+    const auto& characters = characters_of(code_page);
+    std::string key;
+    key.reserve(name.size());
+    for (const char byte : name) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (b >= 'A' && b <= 'Z') {
+            key += static_cast<char>(b + 0x20);
+        } else if (b >= 0x80) {
+            append_utf8(key, characters[b - 0x80]);
+        } else if (b >= 0x20 && b != 0x7F) {
+            key += byte;
+        }
+    }
+    return key;
 }
 
 std::string latin_fold_table() {
@@ -93,26 +135,38 @@ std::string latin_fold_table() {
     return table + "}";
 }
 
-std::size_t next_word(std::string_view text, std::size_t at, int code_page, std::string& word) {
+WordReader::WordReader(int code_page) {
     const auto& characters = characters_of(code_page);
-    word.clear();
-    for (; at < text.size(); ++at) {
-        const auto b = static_cast<unsigned char>(text[at]);
-        if ((b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')) {
-            word += static_cast<char>(b);
-        } else if (!fold_into(word, b < 0x80 ? char32_t(b) : char32_t(characters[b - 0x80])) &&
-                   !word.empty()) {
-            return at;
+    std::string folded;
+    for (int b = 0; b < 256; ++b) {
+        folded.clear();
+        if (fold_into(folded, b < 0x80 ? char32_t(b) : char32_t(characters[b - 0x80]))) {
+            size[b] = static_cast<std::uint8_t>(folded.size());
+            folded.copy(bytes[b].data(), folded.size());
         }
     }
-    return word.empty() ? text.size() + 1 : text.size();
+}
+
+std::size_t WordReader::next(std::string_view text, std::size_t at, std::string_view& word) {
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    while (at < text.size() && size[in[at]] == 0) ++at;
+    if (at == text.size()) return text.size() + 1;
+    if (room.size() < 4 * (text.size() - at)) room.resize(4 * (text.size() - at));
+    char* out = room.data();
+    for (; at < text.size() && size[in[at]] != 0; ++at) {
+        std::memcpy(out, bytes[in[at]].data(), 4);  // a whole entry, the size of one store
+        out += size[in[at]];
+    }
+    word = std::string_view(room.data(), static_cast<std::size_t>(out - room.data()));
+    return at;
 }
 
 std::vector<std::string> folded_words(std::string_view text, int code_page) {
+    WordReader reader(code_page);
     std::vector<std::string> words;
-    std::string word;
-    for (std::size_t at = 0; (at = next_word(text, at, code_page, word)) <= text.size();) {
-        words.push_back(word);
+    std::string_view word;
+    for (std::size_t at = 0; (at = reader.next(text, at, word)) <= text.size();) {
+        words.emplace_back(word);
     }
     return words;
 }

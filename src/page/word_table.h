@@ -11,8 +11,8 @@
 
 namespace travex {
 
-// Words are added with their files in ascending order; `sort` then puts each word's files
-// together, in that order.
+// Words are found or added by `id`, and given their files in ascending order by `post`; `sort`
+// then puts each word's files together, in that order, and the words in the order of their text.
 struct WordTable {
     struct Word {
         std::uint32_t at = 0;  // in `text`
@@ -22,7 +22,7 @@ struct WordTable {
         std::uint32_t first = 0;   // where its files begin in `files`, once sorted
     };
     struct Slot {
-        std::uint64_t hash = 0;  // 0: free
+        std::uint32_t hash = 0;  // 0: free
         std::uint32_t word = 0;
     };
     std::vector<Slot> slots = std::vector<Slot>(1024);
@@ -30,11 +30,20 @@ struct WordTable {
     std::string text;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> postings;  // word, file
     std::vector<std::uint32_t> files;                               // by word, once sorted
+    std::vector<std::uint32_t> order;                               // the words by their text
 
     std::string_view word_text(const Word& word) const {
         return std::string_view(text).substr(word.at, word.size);
     }
-    void add(std::string_view word, std::uint32_t file);
+    std::uint32_t id(std::string_view word);
+    void post(std::uint32_t word, std::uint32_t file) {
+        Word& known = words[word];
+        if (known.last == file) return;
+        known.last = file;
+        ++known.count;
+        postings.emplace_back(word, file);
+    }
+    void add(std::string_view word, std::uint32_t file) { post(id(word), file); }
     void sort();
 };
 

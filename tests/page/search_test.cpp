@@ -42,7 +42,8 @@ class Search : public testing::Browser {
                   crlf({"A.ZIP 11-01-23 Alpha tool for the board",
                         "PKZ204G.EXE 02-01-93 PKZIP 2.04g archiver", "GONE.ZIP 11-02-23 Gone tool",
                         "HOSTILE.TXT 11-03-23 \");alert(1);(\" </script><img src=x "
-                        "onerror=alert(2)>"}));
+                        "onerror=alert(2)>",
+                        "README 11-09-23 Read me first"}));
         dir.write("L/2.BBS", crlf({"COFFEE.ZIP 11-04-23 Caf\x82 games",
                                    "SAME.ZIP 11-05-23 Tool of "
                                    "games"}));
@@ -115,6 +116,31 @@ TEST_F(Search, WordsAndNamesFindTheirFilesByArea) {
         const std::string dom = found(c.query);
         ASSERT_FALSE(dom.empty()) << c.query;
         EXPECT_EQ(attribute(dom, "data-found"), c.found) << c.query;
+    }
+}
+
+// The filler's words and names fill many pieces of the index, so a query that begins them all
+// spans pieces.
+TEST_F(Search, AQueryFindsWhatBeginsWithItAcrossPieces) {
+    struct Case {
+        const char* query;
+        const char* status;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"xq", "40000 files found, the first 100 shown.", nullptr},
+        {"xQ*.Txt", "40000 files found, the first 100 shown.", nullptr},
+        {"qbbbbc", "1 file found.", "Big: XQBBBBC.TXT"},  // a part of a name
+        {"zeb*", "1 file found.", "Big: ZEBRA.ZIP"},
+        {"readme.*", "1 file found.", "Tools: README"},  // a name without a dot
+    };
+    for (const Case& c : cases) {
+        const std::string dom = found(c.query);
+        ASSERT_FALSE(dom.empty()) << c.query;
+        EXPECT_EQ(attribute(dom, "data-status"), c.status) << c.query;
+        if (c.found != nullptr) {
+            EXPECT_EQ(attribute(dom, "data-found"), c.found) << c.query;
+        }
     }
 }
 
