@@ -76,8 +76,9 @@ SearchPiece search_piece(std::string_view json) {
 
 namespace {
 
-// Every file's words: those of its description lines, and every tail of two characters or more
-// of each word of its name, so that a part of a name finds it; the two apart, as the few words
+// Every file's words: those of its description lines, and each word of its name with every tail
+// of three characters or more, so that a part of a name finds it (the page finds a part of two
+// in the names themselves); the two apart, as the few words
 // that descriptions repeat are then looked up in a table small enough to stay in the cache. The
 // tails of a word of a name are found once, the first time the word is.
 struct FileWords {
@@ -104,7 +105,11 @@ FileWords words_of(const ListSources& sources) {
                 for (std::string_view tail = word;;) {
                     tails.push_back(tail.size() == word.size() ? whole : words.names.id(tail));
                     tail.remove_prefix(first_size(tail));
-                    if (tail.empty() || first_size(tail) == tail.size()) break;
+                    if (tail.size() <= first_size(tail) ||
+                        tail.size() - first_size(tail) <=
+                            first_size(tail.substr(first_size(tail)))) {
+                        break;  // two characters or fewer left
+                    }
                 }
                 tails[tails_at[whole] - 1] =
                     static_cast<std::uint32_t>(tails.size() - tails_at[whole]);

@@ -14,7 +14,8 @@ namespace {
 // after the last dot apart, ignoring case, ? one character, * the rest of its part; a pattern
 // without a dot is PATTERN.* and a name without one has an empty extension. Any other query is
 // words, each of which must begin a word of the file's name or description, or be a part of its
-// name. Only the pieces a query needs are loaded: the index keeps words and names in order, and
+// name (the index holds the parts of three characters or more; one of two is looked for in the
+// names themselves). Only the pieces a query needs are loaded: the index keeps words and names in order, and
 // its data gives the first of each piece, so a query loads the pieces that can hold what begins
 // with its word, or with the characters of a name before its first wildcard (all of them when
 // there are none), then the rows of the hits shown. The query lives in the address ("#q=...");
@@ -50,7 +51,11 @@ return Promise.all(leaves.map(load)).then(function(ps){var a=[];ps.forEach(funct
 var lo=0,hi=p.length>>1,m,k;while(lo<hi){m=(lo+hi)>>1;if(p[2*m]<x)lo=m+1;else hi=m;}
 for(k=lo;2*k<p.length&&p[2*k].lastIndexOf(x,0)===0;k++){var id=leaves[j]+' '+k;
 a.push(known[id]||(known[id]=steps(p[2*k+1])));}});return a.length?union(a):new Int32Array(0);});
-})).then(function(lists){lists.sort(function(a,b){return a.length-b.length;});return lists.reduce(both);});}
+}).map(function(list,i){return Array.from(w[i]).length!==2?list:
+Promise.all([list,inNames(w[i])]).then(union);})).then(function(lists){lists.sort(function(a,b){return a.length-b.length;});return lists.reduce(both);});}
+function inNames(x){return Promise.all(d.names.map(function(e){return load(e[1]);})).then(function(ps){
+var r=[];ps.forEach(function(p){for(var i=0;i<p.length;i+=2)if(words(p[i]).some(function(n){
+return n.indexOf(x)>0;}))r.push(p[i+1]);});return Int32Array.from(r).sort();});}
 function part(p,s){for(var i=0;i<p.length;i++){if(p[i]==='*')return true;
 if(i>=s.length||(p[i]!=='?'&&p[i]!==s[i]))return false;}return p.length===s.length;}
 function byName(q){var p=q.toLowerCase(),dot=p.lastIndexOf('.'),base=dot<0?p:p.slice(0,dot),

@@ -106,7 +106,8 @@ TEST_F(Search, WordsAndNamesFindTheirFilesByArea) {
         {"TOOL boa", "Tools: A.ZIP"},   // every word, each the start of a word
         {"cafe", "Games: COFFEE.ZIP"},  // é folded
         {"204", "Tools: PKZ204G.EXE"},  // a part of a name
-        {"pk*", "Tools: PKZ204G.EXE"},  // PK*.*
+        {"ip", "Tools: A.ZIP GONE.ZIP | Games: COFFEE.ZIP SAME.ZIP | Big: ZEBRA.ZIP"},  // of two
+        {"pk*", "Tools: PKZ204G.EXE"},                                                  // PK*.*
         {"*.ZIP", "Tools: A.ZIP GONE.ZIP | Games: COFFEE.ZIP SAME.ZIP | Big: ZEBRA.ZIP"},
         {"?.zip", "Tools: A.ZIP"},
         {"secret", "-"},
