@@ -4,16 +4,17 @@
 // change). Two pages: all.htm of 20,000 rows (the largest all-files page) and an area page of
 // 50,000 rows, both written by travex. Then the search of a board of 200,000 files. The median
 // of five of each; the budget beside it.
-// Usage: node --experimental-websocket bench/browser_bench.mjs TRAVEX [CHROMIUM] [CPU]
+// Usage: node --experimental-websocket bench/browser_bench.mjs TRAVEX [CHROMIUM] [CPU] [search]
+// (with "search", the search alone)
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-const [given, chromium = '/usr/bin/chromium', cpu = '2'] = process.argv.slice(2);
+const [given, chromium = '/usr/bin/chromium', cpu = '2', only = ''] = process.argv.slice(2);
 const travex = given && path.resolve(given);
 if (!travex) {
-  console.error('usage: browser_bench.mjs TRAVEX [CHROMIUM] [CPU]');
+  console.error('usage: browser_bench.mjs TRAVEX [CHROMIUM] [CPU] [search]');
   process.exit(2);
 }
 
@@ -124,8 +125,8 @@ async function measure(port, url) {
 
 const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
 
-// The board's search on search.htm: from the submit to the frame that shows the results, the
-// first time (the pieces the query needs loaded from disk) and again (the pieces loaded).
+// The board's search on search.htm: from the submit to the frame that shows the first results,
+// the first time (the pieces the query needs loaded from disk) and again (the pieces loaded).
 async function search(port, url, query) {
   const { run, close } = await tab(port, url);
   const value = await run(`(async () => {
@@ -135,23 +136,39 @@ async function search(port, url, query) {
       const status = document.getElementById('search-status');
       const ask = async (text) => {
         box.value = text; status.textContent = '';
+        // The first results: the first row of a hit, or the status of none.
+        const results = document.getElementById('results');
+        const shown = new Promise((done) => {
+          const watch = new MutationObserver(() => {
+            if (results.querySelector('tbody tr') || /matches/.test(status.textContent)) {
+              watch.disconnect();
+              done();
+            }
+          });
+          watch.observe(document.body, { childList: true, characterData: true, subtree: true });
+        });
         const start = performance.now();
         form.requestSubmit();
-        while (!/found|matches/.test(status.textContent)) await new Promise((d) => setTimeout(d, 1));
+        await shown;
         await frame();
         return performance.now() - start;
       };
       await frame();
+      const whole = async () => {
+        while (!/found|matches/.test(status.textContent)) await new Promise((d) => setTimeout(d, 5));
+      };
       const cold = await ask(${JSON.stringify(query)});
+      await whole();
       await ask('zzzz');
       const warm = await ask(${JSON.stringify(query)});
+      await whole();
       return { cold, warm, said: status.textContent };
     })()`);
   await close();
   return value;
 }
 
-const pages = [
+const pages = only === 'search' ? [] : [
   { name: 'all.htm, 20,000 rows', dir: board(2, 10000), page: 'site/all.htm', budget: 200 },
   { name: 'area page, 50,000 rows', dir: board(1, 50000), page: 'site/area1.htm', budget: 1000 },
 ];
@@ -165,7 +182,7 @@ const browser = spawn('taskset', ['-c', cpu, chromium, '--headless', '--disable-
 try {
   const version = await devtools(port);
   console.log(`${version.Browser} on ${os.cpus()[0].model}, pinned to processor ${cpu}`);
-  for (const { name, dir, page, budget } of pages) {
+  for (const { name, dir, page, budget } of only === 'search' ? [] : pages) {
     const runs = [];
     for (let i = 0; i < 5; ++i) runs.push(await measure(port, `file://${dir}/${page}`));
     const line = ['paint', 'sort', 'again', 'keystroke', 'narrower', 'clear']

@@ -15,18 +15,20 @@ namespace {
 // without a dot is PATTERN.* and a name without one has an empty extension. Any other query is
 // words, each of which must begin a word of the file's name or description, or be a part of its
 // name (the index holds the parts of three characters or more; one of two is looked for in the
-// names themselves). Only the pieces a query needs are loaded: the index keeps words and names in order, and
-// its data gives the first of each piece, so a query loads the pieces that can hold what begins
-// with its word, or with the characters of a name before its first wildcard (all of them when
-// there are none), then the rows of the hits shown. The query lives in the address ("#q=...");
-// whatever comes from it or the index is set as text only.
+// names themselves). Only the pieces a query needs are loaded: the index keeps words and names in
+// order, and its data gives the first of each piece, so a query loads the pieces that can hold what
+// begins with its word, or with the characters of a name before its first wildcard (all of them
+// when there are none), then the rows of the hits shown: those of the first two pieces at once, all
+// when all are there. A word's files are kept for the next query that has it. The query lives in
+// the address ("#q=..."), written once the page is idle, as writing it costs a frame; whatever
+// comes from it or the index is set as text only.
 constexpr const char* kScriptStart = R"JS(<script>(function(){
 var d=JSON.parse(document.getElementById('search-data').textContent),fold=)JS";
 constexpr const char* kScriptEnd = R"JS(;
 var form=document.getElementById('search-form'),box=document.getElementById('search-q');
 var said=document.getElementById('search-status'),out=document.getElementById('results');
 if(!form||!box||!said||!out)return;
-var got={},asked={},known={},run=0,hits=[],limit=100;
+var got={},asked={},known={},lists={},run=0,hits=[],limit=100;
 window.travexPiece=function(p){var s=document.currentScript;if(s)got[s.getAttribute('src')]=p;};
 function load(leaf){if(!asked[leaf])asked[leaf]=new Promise(function(ok,no){
 var s=document.createElement('script');s.src=leaf;s.onload=function(){ok(got[leaf]);};
@@ -46,13 +48,15 @@ for(i=0;i<r.length;i++)if(n===0||r[i]!==r[n-1])r[n++]=r[i];return r.subarray(0,n
 function both(a,b){var r=new Int32Array(Math.min(a.length,b.length)),n=0,i=0,j=0;
 while(i<a.length&&j<b.length){if(a[i]<b[j])i++;else if(a[i]>b[j])j++;else{r[n++]=a[i];i++;j++;}}
 return r.subarray(0,n);}
-function byWords(w){return Promise.all(w.map(function(x){var leaves=range(d.words,x);
-return Promise.all(leaves.map(load)).then(function(ps){var a=[];ps.forEach(function(p,j){
+function byWords(w){if(Object.keys(lists).length>32)lists={};
+return Promise.all(w.map(function(x){return lists[x]||(lists[x]=ofWord(x));})).then(function(l){
+l=l.slice();l.sort(function(a,b){return a.length-b.length;});return l.reduce(both);});}
+function ofWord(x){var leaves=range(d.words,x);
+var list=Promise.all(leaves.map(load)).then(function(ps){var a=[];ps.forEach(function(p,j){
 var lo=0,hi=p.length>>1,m,k;while(lo<hi){m=(lo+hi)>>1;if(p[2*m]<x)lo=m+1;else hi=m;}
 for(k=lo;2*k<p.length&&p[2*k].lastIndexOf(x,0)===0;k++){var id=leaves[j]+' '+k;
 a.push(known[id]||(known[id]=steps(p[2*k+1])));}});return a.length?union(a):new Int32Array(0);});
-}).map(function(list,i){return Array.from(w[i]).length!==2?list:
-Promise.all([list,inNames(w[i])]).then(union);})).then(function(lists){lists.sort(function(a,b){return a.length-b.length;});return lists.reduce(both);});}
+return Array.from(x).length!==2?list:Promise.all([list,inNames(x)]).then(union);}
 function inNames(x){return Promise.all(d.names.map(function(e){return load(e[1]);})).then(function(ps){
 var r=[];ps.forEach(function(p){for(var i=0;i<p.length;i+=2)if(words(p[i]).some(function(n){
 return n.indexOf(x)>0;}))r.push(p[i+1]);});return Int32Array.from(r).sort();});}
@@ -69,11 +73,15 @@ if(d.areas[m].first<=n)lo=m;else hi=m-1;}return d.areas[lo];}
 function el(tag,text,cls){var e=document.createElement(tag);if(text!==undefined)e.textContent=text;
 if(cls)e.className=cls;return e;}
 function vh(text){var s=el('span',text);s.className='vh';return s;}
+function leafOf(n){var a=area(n);return a.pieces[Math.floor((n-a.first)/d.per)];}
 function show(token){var top=hits.slice(0,limit),need=[],seen={};top.forEach(function(n){
-var a=area(n),leaf=a.pieces[Math.floor((n-a.first)/d.per)];if(!seen[leaf]){seen[leaf]=1;need.push(leaf);}});
-return Promise.all(need.map(load)).then(function(){if(token!==run)return;out.textContent='';
+var leaf=leafOf(n);if(!seen[leaf]){seen[leaf]=1;need.push(leaf);}});
+var first=need.slice(0,2);return Promise.all(first.map(load)).then(function(){if(token!==run)return;
+if(need.length>first.length){var n=0;while(n<top.length&&got[leafOf(top[n])])n++;draw(top.slice(0,n),token,false);}
+return Promise.all(need.map(load));}).then(function(){if(token===run)draw(top,token,true);});}
+function draw(top,token,all){out.textContent='';
 var at=null,body=null;top.forEach(function(n){var a=area(n),k=(n-a.first)%d.per,
-f=got[a.pieces[Math.floor((n-a.first)/d.per)]].map(function(c){return c[k];});
+f=got[leafOf(n)].map(function(c){return c[k];});
 if(a!==at){at=a;var h=el('h2'),l=el('a',a.name);l.href=a.page;h.appendChild(l);
 var t=el('table',undefined,'files'),c=el('caption','Files found in '+a.name),hr=el('tr');
 ['File','Date','Size','Downloads','Listed','Description'].forEach(function(x,i){
@@ -89,10 +97,10 @@ row.href=a.page+'#'+encodeURIComponent(f[6]===0?'file-'+f[0].toUpperCase():f[6])
 row.appendChild(vh(' '+f[0]));cell.appendChild(row);
 r.append(name,date,f[1]===null?el('td','missing','n missing'):el('td',f[3],'n'),
 el('td',f[4]<0?'':String(f[4]),'n'),cell,el('td',f[5],'d'));body.appendChild(r);});
-said.textContent=hits.length===0?'No file matches.':(hits.length===1?'1 file found':hits.length+' files found')+
+if(!all)return;said.textContent=hits.length===0?'No file matches.':(hits.length===1?'1 file found':hits.length+' files found')+
 (hits.length>top.length?', the first '+top.length+' shown.':'.');
 if(hits.length>top.length){var more=el('button','Show 100 more');more.type='button';
-more.addEventListener('click',function(){limit+=100;show(token);});out.appendChild(more);}});}
+more.addEventListener('click',function(){limit+=100;show(token);});out.appendChild(more);}}
 function ask(q){var token=++run;limit=100;box.value=q;out.textContent='';
 if(q.trim()===''){said.textContent='';return;}
 var w=/[*?]/.test(q)?null:words(q);if(w!==null&&w.length===0){said.textContent='No file matches.';return;}
@@ -100,8 +108,9 @@ said.textContent='Searching...';
 (w===null?byName(q.trim()):byWords(w)).then(function(list){if(token!==run)return;hits=list;return show(token);},
 function(){if(token===run)said.textContent='The search index could not be loaded.';});}
 function from(){var p=new URLSearchParams(location.hash.slice(1));return p.get('q');}
-form.addEventListener('submit',function(e){e.preventDefault();
-var p=new URLSearchParams();p.set('q',box.value);history.replaceState(null,'','#'+p.toString());ask(box.value);});
+function later(f){if(window.requestIdleCallback)requestIdleCallback(f,{timeout:1000});else setTimeout(f,50);}
+form.addEventListener('submit',function(e){e.preventDefault();var p=new URLSearchParams();p.set('q',box.value);
+ask(box.value);later(function(){history.replaceState(null,'','#'+p.toString());});});
 window.addEventListener('hashchange',function(){ask(from()||'');});
 var q=new URLSearchParams(location.search).get('q');
 if(q!==null){var p=new URLSearchParams();p.set('q',q);history.replaceState(null,'',location.pathname+'#'+p.toString());}
