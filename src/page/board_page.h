@@ -24,6 +24,7 @@ struct BoardRow {
     std::int32_t counter = -1;   // -1: none
     std::int64_t modified = -1;  // the file's own last change, when it is there
     std::span<const DescriptionLine> lines;
+    std::string sha256;  // the file's digest in hexadecimal; empty for none
 };
 
 // The head's summary of the rows (with whether any has a counter, and the newest date); the

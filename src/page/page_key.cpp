@@ -95,6 +95,7 @@ std::uint64_t area_page_key(const BoardSummary& summary, const std::vector<Board
         hash.number(row.missing);
         hash.number(row.bytes);
         hash.number(row.counter);
+        hash.text(row.sha256);
         hash.date(row.date);
         hash.number(static_cast<std::int64_t>(row.lines.size()));
         for (const DescriptionLine& line : row.lines) {

@@ -172,14 +172,16 @@ void show_rows(RunState& run, const Listing& listing) {
 }
 
 PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& sources,
-                          const DosName& name, const Text& base,
-                          const std::vector<DosName>& inputs) {
+                          const DosName& name, const Text& base, const std::vector<DosName>& inputs,
+                          const std::vector<std::string>& digests) {
     Console& screen = run.console;
     const Listing& listing = sources.listing;
     std::vector<BoardRow> rows;
     rows.reserve(listing.entries.size());
-    for (const Entry& entry : listing.entries)
-        rows.push_back(board_row(sources.stored, base, entry));
+    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+        rows.push_back(board_row(sources.stored, base, listing.entries[i]));
+        if (i < digests.size()) rows.back().sha256 = digests[i];
+    }
     BoardSummary summary =
         summarize(rows, listing.has_state ? listing.state.modified_s : std::int64_t{-1},
                   host::source_date_epoch());
@@ -265,6 +267,11 @@ PublishedArea publish_area(RunState& run, const AreaJob& job) {
         text_append(base, '/');
     }
 
+    AreaDigests digests;
+    if (job.digests != nullptr) {
+        digests = area_digests(run, *job.digests, sources.stored, sources.listing);
+    }
+
     screen.write_open("Loading header file...");
     const DosName name = job.made_leaf.empty()
                              ? canonical_name(clean_text(job.destination), NameOrigin::page)
@@ -272,7 +279,9 @@ PublishedArea publish_area(RunState& run, const AreaJob& job) {
     std::vector<DosName> inputs = {config_file(), sources.listing.name};
     if (job.board) {
         inputs.push_back(board_config_file());
-        return write_board(run, job, sources, name, base, inputs);
+        PublishedArea published = write_board(run, job, sources, name, base, inputs, digests.hex);
+        published.sums = std::move(digests.sums);
+        return published;
     }
     write_classic(run, job, sources, name, base, inputs);
     PublishedArea published;

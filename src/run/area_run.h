@@ -10,6 +10,7 @@
 #include "io/run_state.h"
 #include "listing/listing.h"
 #include "page/list_pages.h"
+#include "run/digests.h"
 #include "run/manifest.h"
 #include "run/page_sources.h"
 
@@ -42,6 +43,8 @@ struct AreaJob {
     Templates* templates = nullptr;  // as the run found them
     // With -I: what the last run made the page of, when it recorded it.
     const PageRecord* last = nullptr;
+    // With -I: the board's digests, which each file of the area gets.
+    BoardDigests* digests = nullptr;
 };
 
 // What the index tells of a published area.
@@ -51,6 +54,7 @@ struct PublishedArea {
     Date newest;               // the newest file's date
     std::int64_t updated = 0;  // the newest change of the listing and its files
     std::uint64_t key = 0;     // with -I: what the page is made of
+    std::string sums;          // with -I: its checksum file's lines
 };
 
 PublishedArea publish_area(RunState& run, const AreaJob& job);

@@ -78,20 +78,6 @@ bool lists_to_render(RunState& run, Board& board, std::uint64_t made_of, const D
     return render;
 }
 
-// A file of the search, written out unless it is, by `key`, the one the last run left (`last`,
-// if any).
-void write_if_changed(RunState& run, Board& board, const std::string& leaf, std::uint64_t key,
-                      std::string_view bytes, const PageRecord* last, Publication& publication,
-                      Rank rank) {
-    const DosName name = made_name(board.directory, leaf);
-    board.now.pages.push_back(leaf);
-    board.now.records.push_back(PageRecord{leaf, key, {}});
-    if (page_is_as_recorded(run, last, key, name)) return;
-    PageFile file = open_page(run, name);
-    file.put(bytes);
-    publication.add(file, rank);
-}
-
 // Whether the search is as the last run made it of the same values: search.htm's key the one
 // recorded, and it and every piece the last run published still the files it recorded. Then they
 // are kept as they are, and the index is not built.
@@ -140,6 +126,18 @@ void write_search(RunState& run, Board& board, const ListSources& sources, std::
 }
 
 }  // namespace
+
+void write_if_changed(RunState& run, Board& board, const std::string& leaf, std::uint64_t key,
+                      std::string_view bytes, const PageRecord* last, Publication& publication,
+                      Rank rank) {
+    const DosName name = made_name(board.directory, leaf);
+    board.now.pages.push_back(leaf);
+    board.now.records.push_back(PageRecord{leaf, key, {}});
+    if (page_is_as_recorded(run, last, key, name)) return;
+    PageFile file = open_page(run, name);
+    file.put(bytes);
+    publication.add(file, rank);
+}
 
 void write_board_pages(RunState& run, Board& board, const DosName& index, int days,
                        Publication& publication) {

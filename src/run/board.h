@@ -11,6 +11,7 @@
 #include "io/run_state.h"
 #include "page/board_page.h"
 #include "page/list_pages.h"
+#include "run/digests.h"
 #include "run/manifest.h"
 #include "run/page_sources.h"
 
@@ -33,7 +34,14 @@ struct Board {
     Manifest before;  // what the last run published
     Manifest now;     // what this one publishes
     Templates templates;
+    BoardDigests digests;
 };
+
+// A file the board's run makes, named `leaf` beside the index and keyed by `key`: handed to
+// `publication` unless it is, by that key, the one the last run left (`last`, if any).
+void write_if_changed(RunState& run, Board& board, const std::string& leaf, std::uint64_t key,
+                      std::string_view bytes, const PageRecord* last, Publication& publication,
+                      Rank rank);
 
 // The index, then the new files of the last `days` days and all files, each handed to
 // `publication`; each file written is entered in `board.now`.

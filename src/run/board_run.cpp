@@ -9,6 +9,7 @@
 #include "host/directories.h"
 #include "host/process.h"
 #include "io/names.h"
+#include "page/page_key.h"
 #include "run/area_run.h"
 #include "run/board.h"
 #include "run/ends.h"
@@ -44,6 +45,10 @@ std::vector<PlannedPage> planned_pages(const Text& index, const Text& directory,
         pages.push_back(PlannedPage{
             "the page of area " + std::to_string(area.number) + " " + directory + page_of(area),
             made_name(directory, page_of(area))});
+        const std::string sums = sums_file_of(area.number);
+        pages.push_back(PlannedPage{
+            "the checksums of area " + std::to_string(area.number) + " " + directory + sums,
+            made_name(directory, sums)});
     }
     for (const char* list : {kNewFilesPage, kAllFilesPage}) {
         pages.push_back(
@@ -96,6 +101,14 @@ void keep_last_page(Board& board, const Area& area, const RunStop& stop) {
     if (const PageRecord* record = board.before.record(last->page)) {
         board.now.records.push_back(*record);
     }
+    // Its checksum file stays as well, as the files it checks are those of the kept page.
+    const std::string sums = sums_file_of(area.number);
+    if (board.before.has_page(sums)) {
+        board.now.pages.push_back(sums);
+        if (const PageRecord* record = board.before.record(sums)) {
+            board.now.records.push_back(*record);
+        }
+    }
 }
 
 // Publishes one area a visitor may see; an area that fails keeps its old page and the run goes on.
@@ -122,6 +135,7 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
     job.publication = &publication;
     job.templates = &board.templates;
     job.last = board.before.record(page);
+    job.digests = &board.digests;
     const ManifestArea* last = board.before.area(area.number);
     job.had_files = last != nullptr && last->files > 0;
     const bool had_page = page_target(run, made_name(board.directory, page)).exists;
@@ -134,6 +148,11 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
         board.now.areas.push_back(
             ManifestArea{area.number, page, done.files, done.bytes, done.newest, done.updated});
         board.now.records.push_back(PageRecord{page, done.key, {}});
+        if (!done.sums.empty()) {
+            const std::string sums = sums_file_of(area.number);
+            write_if_changed(run, board, sums, bytes_key(done.sums), done.sums,
+                             board.before.record(sums), publication, Rank::leaf);
+        }
         ++board.written;
     } catch (const RunStop& stop) {
         // A break or signal ends the whole run; a failed area keeps its old page.
@@ -220,6 +239,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     run.walk.forget();  // the directories the checks walked
     const BoardDirectory site = open_site(run, index_name, board.directory);
     board.before = site.manifest;
+    open_digests(run, site.dir.get(), site.state.get(), board.digests);
     board.index_link = written_leaf(run, index_name, index);
     board.new_link = days > 0 ? Text(kNewFilesPage) : Text();
     board.base = clean_text(options.base_url);
@@ -251,6 +271,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     publication.publish();
     record_pages(run, board.directory, board.now);
     write_manifest(site, board.now);
+    close_digests(run, board.digests);
     return board.failed == 0 ? EndKind::normal : EndKind::partial;
 }
 

@@ -21,9 +21,11 @@ bool digits_only(std::string_view text) {
 }
 
 // "prefix<digits>.htm", with the digits optional when `bare` is allowed.
-bool numbered(std::string_view leaf, std::string_view prefix, bool bare) {
-    if (!leaf.starts_with(prefix) || !leaf.ends_with(".htm")) return false;
-    const std::string_view number = leaf.substr(prefix.size(), leaf.size() - prefix.size() - 4);
+bool numbered(std::string_view leaf, std::string_view prefix, bool bare,
+              std::string_view extension = ".htm") {
+    if (!leaf.starts_with(prefix) || !leaf.ends_with(extension)) return false;
+    const std::string_view number =
+        leaf.substr(prefix.size(), leaf.size() - prefix.size() - extension.size());
     return (bare && number.empty()) || digits_only(number);
 }
 
@@ -105,8 +107,9 @@ bool Manifest::has_page(std::string_view leaf) const {
 }
 
 bool is_made_name(std::string_view leaf) {
-    return numbered(leaf, "area", false) || leaf == "new.htm" || leaf == "search.htm" ||
-           is_search_piece(leaf) || is_all_files_name(leaf);
+    return numbered(leaf, "area", false) || numbered(leaf, "area", false, ".sha256") ||
+           leaf == "new.htm" || leaf == "search.htm" || is_search_piece(leaf) ||
+           is_all_files_name(leaf);
 }
 
 bool is_all_files_name(std::string_view leaf) {

@@ -192,9 +192,9 @@ TEST(WholeBoard, PublishesEveryAreaBesideTheIndexAndPassesOverThoseThatFail) {
                       "<td class=\"n\" data-bytes=\"0\">0 B</td><td class=\"t\"></td></tr>"}) +
             kIndexTail);
     EXPECT_EQ(board.dir.pages("site"),
-              (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area3.htm", "area4.htm",
-                                        "area5.htm", "index.html", "new.htm", "search-*.js",
-                                        "search.htm"}));
+              (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area1.sha256",
+                                        "area3.htm", "area4.htm", "area5.htm", "index.html",
+                                        "new.htm", "search-*.js", "search.htm"}));
 
     const std::string console = result.console;
     EXPECT_EQ(console.rfind("Reading FILECFG.PRO...done.\r\nVisitor: level 0, flags "
@@ -330,8 +330,9 @@ TEST(WholeBoard, ManyAreasInTheirOwnDirectoriesNeedNoMoreDescriptorsThanOne) {
                                                  testing::board_env(dir.path()), how);
     EXPECT_EQ(result.status, 0) << result.errors.substr(0, 500);
     EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(dir.pages("site").size(), static_cast<std::size_t>(kAreas) + 7)
-        << "the areas' pages, .keep, the index, the new files' and the all files' pages, the "
+    EXPECT_EQ(dir.pages("site").size(), 2 * static_cast<std::size_t>(kAreas) + 7)
+        << "the areas' pages and checksums, .keep, the index, the new files' and the all files' "
+           "pages, the "
            "search and its index, and the board's state";
     EXPECT_NE(dir.read("site/area1100.htm").find(">F1100.ZIP</a>"), std::string::npos);
     EXPECT_NE(dir.read("site/index.html").find(index_cells(kAreas, "Area 1100", 1)),
@@ -505,9 +506,9 @@ TEST(WholeBoard, PagesThatComeOutTheSameAreLeftUntouched) {
     EXPECT_EQ(stamp("site/area1.htm"), first["site/area1.htm"]);
     EXPECT_EQ(stamp("CLASSIC.HTM"), first["CLASSIC.HTM"]);
     EXPECT_EQ(board.dir.pages("site"),
-              (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area3.htm", "area4.htm",
-                                        "area5.htm", "index.html", "new.htm", "search-*.js",
-                                        "search.htm"}))
+              (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area1.sha256",
+                                        "area3.htm", "area4.htm", "area5.htm", "index.html",
+                                        "new.htm", "search-*.js", "search.htm"}))
         << "nothing left beside the pages and the board's state";
 }
 

@@ -186,9 +186,9 @@ TEST(Transaction, OnlyWhatAnEarlierRunPublishedIsRemoved) {
                    manifest + "page ../outside.txt\npage notes.txt\npage /etc/passwd\n");
     ASSERT_EQ(site.run().status, 0);
     EXPECT_EQ(site.dir.pages("site"),
-              (std::vector<std::string>{".keep", ".travex", "all.htm", "area1.htm", "area2.htm",
-                                        "index.html", "new.htm", "notes.txt", "search-*.js",
-                                        "search.htm"}));
+              (std::vector<std::string>{".keep", ".travex", "all.htm", "area1.htm", "area1.sha256",
+                                        "area2.htm", "area2.sha256", "index.html", "new.htm",
+                                        "notes.txt", "search-*.js", "search.htm"}));
     EXPECT_TRUE(site.dir.exists("outside.txt"));
     expect_links_resolve(site);
 }
@@ -289,7 +289,8 @@ TEST(Transaction, ARunStoppedBeforeItsCommitLeavesTheOldBoard) {
         site.dir.write("L/3.BBS", listing);
         ASSERT_EQ(site.run().status, 0);
         EXPECT_EQ(site.snapshot().size(), before.size()) << "swept";
-        EXPECT_TRUE(site.dir.list("site/.travex") == std::vector<std::string>{"manifest"});
+        EXPECT_TRUE(site.dir.list("site/.travex") ==
+                    (std::vector<std::string>{"digests", "manifest"}));
         EXPECT_NE(site.dir.read("site/area1.htm").find("changed"), std::string::npos);
         expect_links_resolve(site);
     }

@@ -1,0 +1,40 @@
+// The digests a board's runs have made, as the state directory keeps them: each file's SHA-256 by
+// the file's state (device, inode, size, and the times of its last write and change, to the
+// nanosecond), so that a file that did not change is never read again. The store's bytes are a
+// header naming the board it belongs to and records added as they are made, each with a check;
+// a foreign header or a record that fails its check ends what is believed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "digest/sha256.h"
+#include "host/host_file.h"
+
+namespace travex {
+
+inline constexpr const char* kDigestFile = "digests";
+
+struct FileStateHash {
+    std::size_t operator()(const host::FileState& s) const {
+        std::uint64_t h = s.identity.inode * 0x9E3779B97F4A7C15ull ^ s.identity.device;
+        for (const std::int64_t n : {static_cast<std::int64_t>(s.size), s.modified_s, s.modified_ns,
+                                     s.changed_s, s.changed_ns}) {
+            h = (h ^ static_cast<std::uint64_t>(n)) * 0x9E3779B97F4A7C15ull;
+        }
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+};
+using KnownDigests = std::unordered_map<host::FileState, Digest, FileStateHash>;
+
+// The digests of the store `bytes` of the board `board`; `whole` says whether every byte was
+// a sound part of such a store (else it is to be written anew before anything is added).
+KnownDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool& whole);
+// The bytes a store of `board` begins with, and those of one record.
+std::string digest_store_header(std::uint64_t board);
+std::string digest_store_record(std::uint64_t board, const host::FileState& state,
+                                const Digest& digest);
+
+}  // namespace travex

@@ -1,0 +1,33 @@
+// SHA-256 of bytes given in parts, by the system's crypto library, which uses the processor's
+// SHA instructions where it has them; and a digest as the hexadecimal text sha256sum prints.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct evp_md_ctx_st;
+
+namespace travex {
+
+using Digest = std::array<std::uint8_t, 32>;
+
+class Sha256 {
+  public:
+    Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    ~Sha256();
+
+    void add(const void* bytes, std::size_t size);
+    // The digest of what was added since the last one, ready for the next.
+    Digest finish();
+
+  private:
+    evp_md_ctx_st* context_;
+};
+
+std::string digest_hex(const Digest& digest);
+
+}  // namespace travex

@@ -1,0 +1,65 @@
+#include "host/hashing.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace travex::host {
+
+bool regular_state_at(int dir, const std::string& entry, FileState& state) {
+    struct stat st {};
+    if (fstatat(dir, entry.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
+    state = state_of(st);
+    return true;
+}
+
+Hashed hash_file_at(int dir, const std::string& entry, Sha256& sha, Digest& digest,
+                    FileState& state, std::uint64_t& bytes) {
+    const Fd file(openat(dir, entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.valid()) return Hashed::failed;
+    struct stat st {};
+    if (fstat(file.get(), &st) != 0) return Hashed::failed;
+    if (!S_ISREG(st.st_mode)) return Hashed::not_regular;
+    state = state_of(st);
+    posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    static constexpr std::size_t kBlock = 1 << 20;
+    std::vector<char> block(kBlock);
+    for (;;) {
+        const ssize_t n = read(file.get(), block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Hashed::failed;
+        if (n == 0) break;
+        sha.add(block.data(), static_cast<std::size_t>(n));
+        bytes += static_cast<std::uint64_t>(n);
+    }
+    digest = sha.finish();
+    if (fstat(file.get(), &st) != 0) return Hashed::failed;
+    return state_of(st) == state ? Hashed::done : Hashed::changed;
+}
+
+std::uint64_t directory_number(int dir) {
+    struct stat st {};
+    if (fstat(dir, &st) != 0) return 0;
+    return static_cast<std::uint64_t>(st.st_dev) * 0x9E3779B97F4A7C15ull ^
+           static_cast<std::uint64_t>(st.st_ino);
+}
+
+HostStatus open_state_for_adding(int state, const char* name, Fd& file) {
+    file.reset(openat(state, name, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    return file.valid() ? HostStatus{} : from_errno(errno, kDosAccessDenied);
+}
+
+HostStatus add_bytes(int fd, std::string_view bytes) {
+    for (std::string_view rest = bytes; !rest.empty();) {
+        const ssize_t n = write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return from_errno(n < 0 ? errno : ENOSPC, kDosWriteFault);
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+}  // namespace travex::host

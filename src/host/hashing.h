@@ -1,0 +1,34 @@
+// Reading a file of the download directories whole for its digest: opened without blocking and
+// only when regular, so that a FIFO or a device a listing names never holds the run up, and
+// checked after the read, so that a file written meanwhile gets no digest.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "digest/sha256.h"
+#include "host/fd.h"
+#include "host/host_file.h"
+
+namespace travex::host {
+
+// The state of the regular file `entry` of the open directory `dir` (a link followed); false for
+// anything else.
+bool regular_state_at(int dir, const std::string& entry, FileState& state);
+
+enum class Hashed { done, not_regular, changed, failed };
+// The SHA-256 of `entry` of `dir` into `digest`, and the state it was read in; `bytes` counts
+// what was read.
+Hashed hash_file_at(int dir, const std::string& entry, Sha256& sha, Digest& digest,
+                    FileState& state, std::uint64_t& bytes);
+
+// The device and inode of an open directory, as a number, 0 when it cannot be told.
+std::uint64_t directory_number(int dir);
+
+// Opens the state file `name` (made when it is not there) to add to its end, unsynced: what a
+// killed run wrote of it stays, and a part written is a record that fails its check.
+HostStatus open_state_for_adding(int state, const char* name, Fd& file);
+HostStatus add_bytes(int fd, std::string_view bytes);
+
+}  // namespace travex::host

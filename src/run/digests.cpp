@@ -1,0 +1,161 @@
+#include "run/digests.h"
+
+#include "host/hashing.h"
+#include "host/site.h"
+
+namespace travex {
+
+namespace {
+
+// Records are added in batches, so that a first run does not write once for every file.
+constexpr std::size_t kWaitingRecords = 256;
+constexpr std::uint64_t kWaitingBytes = 256ull << 20;
+
+Text store_name() {
+    return Text(host::kStateDirectory) + "/" + kDigestFile;
+}
+
+// The store cannot be written: the run goes on, its digests made again by the next.
+void stop_saving(RunState& run, BoardDigests& digests, const host::HostStatus& status) {
+    run.console.warn(store_name() + ": the digests cannot be kept (" + host::reason(status) +
+                     "); the next run reads the files again");
+    digests.adding.reset();
+    digests.waiting.clear();
+}
+
+void add_waiting(RunState& run, BoardDigests& digests) {
+    if (!digests.adding.valid() || digests.waiting.empty()) return;
+    if (const host::HostStatus status = host::add_bytes(digests.adding.get(), digests.waiting);
+        !status.ok()) {
+        stop_saving(run, digests, status);
+    }
+    digests.waiting.clear();
+    digests.waiting_bytes = 0;
+}
+
+// "1,234 files".
+Text counted_files(long files) {
+    std::string digits = std::to_string(files);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits + (files == 1 ? " file" : " files");
+}
+
+// How sha256sum writes a name: a line of one that holds "\" or a line end begins with "\", and
+// those are written "\\" and "\n".
+std::string sums_line(const std::string& hex, std::string_view name) {
+    std::string escaped;
+    bool special = false;
+    for (const char c : name) {
+        if (c == '\\') {
+            escaped += "\\\\";
+            special = true;
+        } else if (c == '\n') {
+            escaped += "\\n";
+            special = true;
+        } else if (c == '\r') {
+            escaped += "\\r";
+            special = true;
+        } else {
+            escaped += c;
+        }
+    }
+    return (special ? "\\" : "") + hex + "  " + escaped + "\n";
+}
+
+}  // namespace
+
+void open_digests(RunState& run, int dir, int state, BoardDigests& digests) {
+    digests.state = state;
+    digests.board = host::directory_number(dir);
+    std::string bytes;
+    bool whole = false;
+    if (host::read_state_file(state, kDigestFile, bytes)) {
+        digests.known = read_digest_store(bytes, digests.board, whole);
+    }
+    if (!whole) {
+        std::string fresh = digest_store_header(digests.board);
+        for (const auto& [file, digest] : digests.known) {
+            fresh += digest_store_record(digests.board, file, digest);
+        }
+        if (const host::HostStatus status = host::write_state_file(state, kDigestFile, fresh);
+            !status.ok()) {
+            stop_saving(run, digests, status);
+            return;
+        }
+    }
+    if (const host::HostStatus status =
+            host::open_state_for_adding(state, kDigestFile, digests.adding);
+        !status.ok()) {
+        stop_saving(run, digests, status);
+    }
+}
+
+void close_digests(RunState& run, BoardDigests& digests) {
+    add_waiting(run, digests);
+    if (!digests.adding.valid()) return;
+    digests.adding.reset();
+    std::string bytes = digest_store_header(digests.board);
+    for (const auto& [file, digest] : digests.used) {
+        bytes += digest_store_record(digests.board, file, digest);
+    }
+    if (const host::HostStatus status = host::write_state_file(digests.state, kDigestFile, bytes);
+        !status.ok()) {
+        stop_saving(run, digests, status);
+    }
+}
+
+AreaDigests area_digests(RunState& run, BoardDigests& digests, StoredNames& stored,
+                         const Listing& listing) {
+    AreaDigests area;
+    area.hex.resize(listing.entries.size());
+    if (!stored.listed) return area;
+    // Those the store knows first, so that the console can say how many are to be read.
+    std::vector<std::pair<std::size_t, const std::string*>> unknown;
+    std::vector<const std::string*> names(listing.entries.size());
+    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+        const std::string* name = stored_name(stored, listing.entries[i].name);
+        host::FileState state;
+        if (name == nullptr || !host::regular_state_at(stored.dir.get(), *name, state)) continue;
+        names[i] = name;
+        if (const auto found = digests.known.find(state); found != digests.known.end()) {
+            area.hex[i] = digest_hex(found->second);
+            digests.used[state] = found->second;
+        } else {
+            unknown.emplace_back(i, name);
+        }
+    }
+    if (!unknown.empty()) {
+        run.console.write_open("Hashing " + counted_files(static_cast<long>(unknown.size())) +
+                               "...");
+        Sha256 sha;
+        for (const auto& [i, name] : unknown) {
+            Digest digest;
+            host::FileState state;
+            std::uint64_t bytes = 0;
+            if (host::hash_file_at(stored.dir.get(), *name, sha, digest, state, bytes) !=
+                host::Hashed::done) {
+                continue;
+            }
+            area.hex[i] = digest_hex(digest);
+            digests.used[state] = digest;
+            digests.waiting += digest_store_record(digests.board, state, digest);
+            digests.waiting_bytes += bytes;
+            if (digests.waiting.size() >= kWaitingRecords * 96 ||
+                digests.waiting_bytes >= kWaitingBytes) {
+                add_waiting(run, digests);
+            }
+        }
+        add_waiting(run, digests);
+        run.console.write_line("done.");
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!area.hex[i].empty()) area.sums += sums_line(area.hex[i], *names[i]);
+    }
+    return area;
+}
+
+std::string sums_file_of(long area) {
+    return "area" + std::to_string(area) + ".sha256";
+}
+
+}  // namespace travex

@@ -1,0 +1,47 @@
+// The SHA-256 of every file of the board's published areas: taken from the state directory's
+// store when the file is as it was when last read, else read and added to the store at once, so
+// that a run ended early keeps what it made. Each area's digests become its checksum file,
+// area<n>.sha256, in the form sha256sum -c reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "digest/digest_store.h"
+#include "host/fd.h"
+#include "io/run_state.h"
+#include "listing/listing.h"
+#include "run/stored_names.h"
+
+namespace travex {
+
+struct BoardDigests {
+    int state = -1;  // the state directory
+    std::uint64_t board = 0;
+    KnownDigests known;   // as the store had them
+    KnownDigests used;    // this run's, which the store keeps
+    host::Fd adding;      // the store, open to add to; not valid once it cannot be written
+    std::string waiting;  // records not added yet
+    std::uint64_t waiting_bytes = 0;
+};
+
+// The store of the state directory `state` of the board directory `dir`: a store that is not of
+// this board, or whatever of it fails its checks, is left out and the store written anew.
+void open_digests(RunState& run, int dir, int state, BoardDigests& digests);
+// Writes the store anew with this run's digests only.
+void close_digests(RunState& run, BoardDigests& digests);
+
+struct AreaDigests {
+    std::vector<std::string> hex;  // by entry of the listing; empty for none
+    std::string sums;              // the checksum file's lines
+};
+// The digests of the files of `listing` that `stored` holds as regular files, with one console
+// line when any has to be read.
+AreaDigests area_digests(RunState& run, BoardDigests& digests, StoredNames& stored,
+                         const Listing& listing);
+
+// The name of an area's checksum file: "area<n>.sha256".
+std::string sums_file_of(long area);
+
+}  // namespace travex
