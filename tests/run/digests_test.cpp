@@ -1,0 +1,151 @@
+// The checksums of a board's files: sha256sum -c passes with each area's checksum file; a file is
+// read once, and again only when it changed, even by cp -p; a store that is damaged or is
+// another board's is not believed; a FIFO a listing names never holds the run up; an area a
+// visitor may not see has no checksums.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "digest/digest_store.h"
+#include "host/fd.h"
+#include "host/hashing.h"
+#include "support/fixture.h"
+
+namespace travex {
+namespace {
+
+using testing::RunResult;
+using testing::ScratchDir;
+
+std::string record(const std::string& name, const std::string& listing, const std::string& files,
+                   unsigned level = 0) {
+    std::string bytes(266, '\0');
+    bytes.replace(0, name.size(), name);
+    bytes.replace(80, listing.size(), listing);
+    bytes.replace(160, files.size(), files);
+    bytes[240] = static_cast<char>(level);
+    return bytes;
+}
+
+struct Board {
+    Board() {
+        dir.write("PB/FILECFG.PRO", record("Tools", "C:\\L\\1.BBS", "C:\\F\\1") +
+                                        record("Members", "C:\\L\\2.BBS", "C:\\F\\2", 100));
+        dir.write("L/1.BBS", testing::crlf({"A.ZIP Alpha", "B.ZIP Beta", "PIPE.ZIP A FIFO"}));
+        dir.write("L/2.BBS", testing::crlf({"SECRET.ZIP Not for visitors"}));
+        dir.write("F/1/A.ZIP", "alpha bytes");
+        dir.write("F/1/B.ZIP", "beta bytes");
+        dir.write("F/2/SECRET.ZIP", "secret");
+        if (mkfifo((dir.path() + "/F/1/PIPE.ZIP").c_str(), 0644) != 0) std::abort();
+        dir.write("site/.keep", "");
+    }
+    RunResult run(const testing::Launch& how = {}) const {
+        testing::Environment env = testing::board_env(dir.path());
+        env["ASAN_OPTIONS"] = "detect_leaks=0";  // LeakSanitizer cannot work in a traced process
+        return testing::run_travex(dir.path(), {"-I", "site/index.html"}, env, how);
+    }
+    // Whether `sha256sum -c` passes on the area's checksum file in its download directory.
+    bool sums_check() const {
+        const std::string command = "cd '" + dir.path() + "/F/1' && sha256sum --quiet -c '" +
+                                    dir.path() + "/site/area1.sha256' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+    // The run, traced: which of the area's files it opened.
+    std::string opened() const {
+        const std::string log = dir.path() + "/opens.txt";
+        testing::Launch traced;
+        traced.wrapper = {"/usr/bin/strace", "-f", "-o", log, "-e", "trace=openat"};
+        EXPECT_EQ(run(traced).status, 0);
+        std::string names;
+        const std::string opens = dir.read("opens.txt");
+        for (const char* file : {"A.ZIP", "B.ZIP"}) {
+            // Opened by its name in the directory the run holds open, without blocking.
+            if (opens.find("\"" + std::string(file) + "\", O_RDONLY|O_NOCTTY|O_NONBLOCK") !=
+                std::string::npos) {
+                names += names.empty() ? file : std::string(" ") + file;
+            }
+        }
+        return names.empty() ? "-" : names;
+    }
+    ScratchDir dir;
+};
+
+TEST(Digests, EachFileIsReadOnceAndSha256sumChecksThem) {
+    Board board;
+    const RunResult first = board.run();
+    ASSERT_EQ(first.status, 0) << first.errors;
+    EXPECT_NE(first.console.find("Hashing 2 files...done."), std::string::npos) << first.console;
+    EXPECT_TRUE(board.sums_check());
+    const std::string sums = board.dir.read("site/area1.sha256");
+    EXPECT_NE(sums.find("  A.ZIP\n"), std::string::npos);
+    EXPECT_EQ(sums.find("PIPE.ZIP"), std::string::npos) << "a FIFO gets no digest";
+    EXPECT_FALSE(board.dir.exists("site/area2.sha256")) << "nothing of a hidden area";
+
+    const RunResult again = board.run();
+    EXPECT_EQ(again.console.find("Hashing"), std::string::npos) << again.console;
+    EXPECT_EQ(board.dir.read("site/area1.sha256"), sums);
+    if (access("/usr/bin/strace", X_OK) != 0) {
+        std::cout << "not checked without strace: that an unchanged file is not read\n";
+        return;
+    }
+    EXPECT_EQ(board.opened(), "-");
+
+    // Same size, same time of last write, other bytes: only its time of change tells.
+    board.dir.write("other", "ALPHA BYTES");
+    const std::string a = board.dir.path() + "/F/1/A.ZIP";
+    struct stat st {};
+    ASSERT_EQ(stat(a.c_str(), &st), 0);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, (board.dir.path() + "/other").c_str(), times, 0), 0);
+    ASSERT_EQ(std::system(("cp -p '" + board.dir.path() + "/other' '" + a + "'").c_str()), 0);
+    EXPECT_EQ(board.opened(), "A.ZIP");
+    EXPECT_NE(board.dir.read("site/area1.sha256"), sums);
+    EXPECT_TRUE(board.sums_check());
+}
+
+TEST(Digests, AStoreThatIsDamagedOrAnotherBoardsIsNotBelieved) {
+    Board board;
+    ASSERT_EQ(board.run().status, 0);
+    const std::string sums = board.dir.read("site/area1.sha256");
+    const std::string store = board.dir.read("site/.travex/digests");
+    // Stores of this board's files that say every file's digest is that of nothing: one of
+    // another board, and one of this board with its first record's check broken.
+    const host::Fd site(open((board.dir.path() + "/site").c_str(), O_RDONLY | O_DIRECTORY));
+    const host::Fd files(open((board.dir.path() + "/F/1").c_str(), O_RDONLY | O_DIRECTORY));
+    const std::uint64_t here = host::directory_number(site.get());
+    std::string lies[2];
+    for (const std::uint64_t owner : {here + 1, here}) {
+        std::string& bytes = lies[owner == here];
+        bytes = digest_store_header(owner);
+        for (const char* name : {"A.ZIP", "B.ZIP"}) {
+            host::FileState state;
+            ASSERT_TRUE(host::regular_state_at(files.get(), name, state));
+            bytes += digest_store_record(owner, state, Sha256().finish());
+        }
+    }
+    lies[1][32 + 90] ^= 1;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"truncated", store.substr(0, store.size() - 50)},
+        {"garbage", std::string(store.size(), '\xA5')},
+        {"another board's", lies[0]},
+        {"a record broken", lies[1]},
+    };
+    for (const Case& c : cases) {
+        board.dir.write("site/.travex/digests", c.bytes);
+        ASSERT_EQ(board.run().status, 0) << c.what;
+        EXPECT_EQ(board.dir.read("site/area1.sha256"), sums) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace travex
