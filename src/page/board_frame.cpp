@@ -220,9 +220,13 @@ void append_name_cell(Text& line, std::string_view name, std::string_view href, 
     line += "</a></td>";
 }
 
-void append_file_size_cell(Text& line, std::int64_t bytes, bool missing) {
+void append_file_size_cell(Text& line, std::int64_t bytes, bool missing, std::string_view sha256) {
     if (missing) {
         line += "<td class=\"n missing\">missing</td>";
+    } else if (!sha256.empty() && bytes >= 0) {
+        line += "<td class=\"n\" data-bytes=\"" + std::to_string(bytes) + "\" title=\"SHA-256 ";
+        line += sha256;  // hexadecimal digits only
+        line += "\">" + size_text(bytes) + "</td>";
     } else {
         append_size_cell(line, bytes);
     }

@@ -77,7 +77,9 @@ void append_name_cell(Text& line, std::string_view name, std::string_view href, 
                       int code_page);
 void append_date_cell(Text& line, const Date& date);
 void append_size_cell(Text& line, std::int64_t bytes);
-void append_file_size_cell(Text& line, std::int64_t bytes, bool missing);
+// With `sha256`, the cell's title gives the file's digest, which widens no column.
+void append_file_size_cell(Text& line, std::int64_t bytes, bool missing,
+                           std::string_view sha256 = {});
 void append_counter_cell(Text& line, std::int32_t counter);
 // The start of a description cell. A cell with a line of kWideLine characters or more may be
 // wider than a phone: its lines keep their columns and scroll in the cell, which the keyboard can

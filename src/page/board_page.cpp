@@ -63,7 +63,7 @@ void append_area_row(Text& out, const BoardRow& row, const BoardSummary& summary
     ids.append_row_start(out, row.name);
     append_name_cell(out, row.name, row.href, row.missing, summary.code_page);
     append_date_cell(out, row.date);
-    append_file_size_cell(out, row.bytes, row.missing);
+    append_file_size_cell(out, row.bytes, row.missing, row.sha256);
     if (summary.counters) append_counter_cell(out, row.counter);
     bool wide = false;
     for (const DescriptionLine& line : row.lines)

@@ -415,7 +415,9 @@ TEST(BoardPage, ShowsWhatTheBoardShows) {
              "<title>Euro \xc3\x87rea</title>",  // 0x80 of code page 437 as UTF-8
              "<a href=\"/dl/A%23B%20100%25/A.ZIP\">A.ZIP</a></td><td class=\"t\"><time "
              "datetime=\"1993-05-01\">1993-05-01</time></td><td class=\"n\" "
-             "data-bytes=\"1234\">1 KB</td><td class=\"d\">Dated day first</td>",
+             "data-bytes=\"1234\" title=\"SHA-256 "
+             "5994471abb01112afcc18159f6cc74b4f511b99806da59b3caf5a9c173cacfc5\">1 KB</td><td "
+             "class=\"d\">Dated day first</td>",
              "<time datetime=\"1993-12-31\">1993-12-31</time>",
              "<td class=\"d w\" tabindex=\"0\">"
              "xxxxxxxxxx",

@@ -167,12 +167,16 @@ TEST(WholeBoard, PublishesEveryAreaBesideTheIndexAndPassesOverThoseThatFail) {
                   "<tr id=\"file-PKZ204G.EXE\"><td class=\"f\"><a "
                   "href=\"/files/archiver/pkz204g.exe\">PKZ204G.EXE</a></td><td class=\"t\"><time "
                   "datetime=\"1993-02-01\">1993-02-01</time></td><td class=\"n\" "
-                  "data-bytes=\"202574\">198 KB</td><td class=\"n\">4</td><td "
+                  "data-bytes=\"202574\" title=\"SHA-256 "
+                  "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\">198 "
+                  "KB</td><td class=\"n\">4</td><td "
                   "class=\"d\">PKZIP</td></tr>",
                   "<tr id=\"file-ARJ.EXE\"><td class=\"f\"><a "
                   "href=\"/files/archiver/ARJ.EXE\">ARJ.EXE</a></td><td class=\"t\"><time "
                   "datetime=\"2001-09-09\">2001-09-09</time></td><td class=\"n\" "
-                  "data-bytes=\"2000\">2 KB</td><td class=\"n\"></td><td "
+                  "data-bytes=\"2000\" title=\"SHA-256 "
+                  "c4a700f85b7e9e5cdbdc51170409ee2ad48bebe2f2f0957a067937531a0a3c42\">2 "
+                  "KB</td><td class=\"n\"></td><td "
                   "class=\"d\">ARJ</td></tr>",
                   "<tr id=\"file-GONE.ZIP\"><td class=\"f\"><span "
                   "class=\"missing\">GONE.ZIP</span></td><td class=\"t\"></td><td class=\"n "

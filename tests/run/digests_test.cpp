@@ -86,6 +86,10 @@ TEST(Digests, EachFileIsReadOnceAndSha256sumChecksThem) {
     EXPECT_NE(sums.find("  A.ZIP\n"), std::string::npos);
     EXPECT_EQ(sums.find("PIPE.ZIP"), std::string::npos) << "a FIFO gets no digest";
     EXPECT_FALSE(board.dir.exists("site/area2.sha256")) << "nothing of a hidden area";
+    const std::string a_sum = sums.substr(0, sums.find("  A.ZIP\n"));
+    EXPECT_NE(board.dir.read("site/area1.htm").find("title=\"SHA-256 " + a_sum + "\">"),
+              std::string::npos)
+        << "the page's row offers the digest";
 
     const RunResult again = board.run();
     EXPECT_EQ(again.console.find("Hashing"), std::string::npos) << again.console;
