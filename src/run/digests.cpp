@@ -94,6 +94,8 @@ void close_digests(RunState& run, BoardDigests& digests) {
     add_waiting(run, digests);
     if (!digests.adding.valid()) return;
     digests.adding.reset();
+    // A run that made no digest and used every one the store has leaves it as it is.
+    if (!digests.made && digests.used.size() == digests.known.size()) return;
     std::string bytes = digest_store_header(digests.board);
     for (const auto& [file, digest] : digests.used) {
         bytes += digest_store_record(digests.board, file, digest);
@@ -138,6 +140,7 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, StoredNames& stor
             }
             area.hex[i] = digest_hex(digest);
             digests.used[state] = digest;
+            digests.made = true;
             digests.waiting += digest_store_record(digests.board, state, digest);
             digests.waiting_bytes += bytes;
             if (digests.waiting.size() >= kWaitingRecords * 96 ||

@@ -24,12 +24,13 @@ struct BoardDigests {
     host::Fd adding;      // the store, open to add to; not valid once it cannot be written
     std::string waiting;  // records not added yet
     std::uint64_t waiting_bytes = 0;
+    bool made = false;  // any digest made this run
 };
 
 // The store of the state directory `state` of the board directory `dir`: a store that is not of
 // this board, or whatever of it fails its checks, is left out and the store written anew.
 void open_digests(RunState& run, int dir, int state, BoardDigests& digests);
-// Writes the store anew with this run's digests only.
+// Writes the store anew with this run's digests only, unless they are those it holds.
 void close_digests(RunState& run, BoardDigests& digests);
 
 struct AreaDigests {

@@ -91,8 +91,15 @@ TEST(Digests, EachFileIsReadOnceAndSha256sumChecksThem) {
               std::string::npos)
         << "the page's row offers the digest";
 
+    const std::string store = board.dir.path() + "/site/.travex/digests";
+    struct stat kept {};
+    ASSERT_EQ(stat(store.c_str(), &kept), 0);
     const RunResult again = board.run();
     EXPECT_EQ(again.console.find("Hashing"), std::string::npos) << again.console;
+    struct stat now {};
+    ASSERT_EQ(stat(store.c_str(), &now), 0);
+    EXPECT_TRUE(now.st_ino == kept.st_ino && now.st_mtim.tv_nsec == kept.st_mtim.tv_nsec)
+        << "an unchanged board leaves its store as it is";
     EXPECT_EQ(board.dir.read("site/area1.sha256"), sums);
     if (access("/usr/bin/strace", X_OK) != 0) {
         std::cout << "not checked without strace: that an unchanged file is not read\n";
