@@ -171,10 +171,9 @@ void show_rows(RunState& run, const Listing& listing) {
     screen.write_line("done.");
 }
 
-PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& sources,
-                          const DosName& name, const Text& base, const std::vector<DosName>& inputs,
-                          const std::vector<std::string>& digests) {
-    Console& screen = run.console;
+// The board's row of each entry, with its digest where it has one.
+std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base,
+                                 const std::vector<std::string>& digests) {
     const Listing& listing = sources.listing;
     std::vector<BoardRow> rows;
     rows.reserve(listing.entries.size());
@@ -182,6 +181,15 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
         rows.push_back(board_row(sources.stored, base, listing.entries[i]));
         if (i < digests.size()) rows.back().sha256 = digests[i];
     }
+    return rows;
+}
+
+PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& sources,
+                          const DosName& name, const Text& base, const std::vector<DosName>& inputs,
+                          const std::vector<std::string>& digests) {
+    Console& screen = run.console;
+    const Listing& listing = sources.listing;
+    const std::vector<BoardRow> rows = board_rows(sources, base, digests);
     BoardSummary summary =
         summarize(rows, listing.has_state ? listing.state.modified_s : std::int64_t{-1},
                   host::source_date_epoch());
