@@ -1,5 +1,7 @@
 #include "run/area_run.h"
 
+#include "page/board_data.h"
+
 #include "dos/run_stop.h"
 #include "host/process.h"
 #include "io/names.h"
@@ -210,6 +212,7 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
         for (const BoardRow& row : rows) job.kept->add(row, job.kept_area);
     }
     if (job.publication != nullptr) {
+        append_area_json(published.json, summary, job.made_leaf, rows);
         published.key = area_page_key(summary, rows, job.templates->read(run, kHeadTemplate),
                                       job.templates->read(run, kFootTemplate));
         if (page_is_as_recorded(run, job.last, published.key, name)) {

@@ -55,6 +55,7 @@ struct PublishedArea {
     std::int64_t updated = 0;  // the newest change of the listing and its files
     std::uint64_t key = 0;     // with -I: what the page is made of
     std::string sums;          // with -I: its checksum file's lines
+    std::string json;          // with -I: its data, area<n>.json
 };
 
 PublishedArea publish_area(RunState& run, const AreaJob& job);

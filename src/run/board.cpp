@@ -5,6 +5,7 @@
 
 #include "area/area_record.h"
 #include "host/process.h"
+#include "page/board_data.h"
 #include "page/page_key.h"
 #include "page/search_page.h"
 #include "run/page_sources.h"
@@ -157,6 +158,10 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
         append_index(out, value, *page.head, *page.foot);
         hand_over(page, out, publication, Rank::index);
     }
+    append_board_json(out, value);
+    write_if_changed(run, board, kBoardJson, bytes_key(out), out, board.before.record(kBoardJson),
+                     publication, Rank::list);
+    out.clear();
     screen.write_line("done.");
     // What the lists and the search are made of, hashed once for both.
     const ListSources sources =

@@ -9,6 +9,7 @@
 #include "host/directories.h"
 #include "host/process.h"
 #include "io/names.h"
+#include "page/board_data.h"
 #include "page/page_key.h"
 #include "run/area_run.h"
 #include "run/board.h"
@@ -45,12 +46,13 @@ std::vector<PlannedPage> planned_pages(const Text& index, const Text& directory,
         pages.push_back(PlannedPage{
             "the page of area " + std::to_string(area.number) + " " + directory + page_of(area),
             made_name(directory, page_of(area))});
-        const std::string sums = sums_file_of(area.number);
-        pages.push_back(PlannedPage{
-            "the checksums of area " + std::to_string(area.number) + " " + directory + sums,
-            made_name(directory, sums)});
+        for (const std::string& leaf : {sums_file_of(area.number), area_json_of(area.number)}) {
+            pages.push_back(PlannedPage{
+                "the file of area " + std::to_string(area.number) + " " + directory + leaf,
+                made_name(directory, leaf)});
+        }
     }
-    for (const char* list : {kNewFilesPage, kAllFilesPage}) {
+    for (const char* list : {kNewFilesPage, kAllFilesPage, kBoardJson}) {
         pages.push_back(
             PlannedPage{Text("the page ") + directory + list, made_name(directory, list)});
     }
@@ -101,11 +103,11 @@ void keep_last_page(Board& board, const Area& area, const RunStop& stop) {
     if (const PageRecord* record = board.before.record(last->page)) {
         board.now.records.push_back(*record);
     }
-    // Its checksum file stays as well, as the files it checks are those of the kept page.
-    const std::string sums = sums_file_of(area.number);
-    if (board.before.has_page(sums)) {
-        board.now.pages.push_back(sums);
-        if (const PageRecord* record = board.before.record(sums)) {
+    // Its checksums and its data stay as well, as they tell of the files of the kept page.
+    for (const std::string& leaf : {sums_file_of(area.number), area_json_of(area.number)}) {
+        if (!board.before.has_page(leaf)) continue;
+        board.now.pages.push_back(leaf);
+        if (const PageRecord* record = board.before.record(leaf)) {
             board.now.records.push_back(*record);
         }
     }
@@ -153,6 +155,9 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
             write_if_changed(run, board, sums, bytes_key(done.sums), done.sums,
                              board.before.record(sums), publication, Rank::leaf);
         }
+        const std::string json = area_json_of(area.number);
+        write_if_changed(run, board, json, bytes_key(done.json), done.json,
+                         board.before.record(json), publication, Rank::leaf);
         ++board.written;
     } catch (const RunStop& stop) {
         // A break or signal ends the whole run; a failed area keeps its old page.

@@ -93,7 +93,8 @@ TEST(BoardPage, OnlyWhatAVisitorMaySeeIsPublished) {
         << result.console;
     EXPECT_EQ(dir.pages("site"),
               (std::vector<std::string>{".travex", "AREA3.HTM", "all.htm", "area1.htm",
-                                        "index.html", "new.htm", "search-*.js", "search.htm"}));
+                                        "area1.json", "index.html", "index.json", "new.htm",
+                                        "search-*.js", "search.htm"}));
     const std::string index = dir.read("site/index.html");
     EXPECT_NE(index.find("area1.htm"), std::string::npos);
     EXPECT_EQ(index.find("Members"), std::string::npos);

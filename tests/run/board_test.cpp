@@ -195,10 +195,11 @@ TEST(WholeBoard, PublishesEveryAreaBesideTheIndexAndPassesOverThoseThatFail) {
                   index_cells(3, "Text &lt;files&gt; &amp; more", 1) +
                       "<td class=\"n\" data-bytes=\"0\">0 B</td><td class=\"t\"></td></tr>"}) +
             kIndexTail);
-    EXPECT_EQ(board.dir.pages("site"),
-              (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area1.sha256",
-                                        "area3.htm", "area4.htm", "area5.htm", "index.html",
-                                        "new.htm", "search-*.js", "search.htm"}));
+    EXPECT_EQ(
+        board.dir.pages("site"),
+        (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area1.json", "area1.sha256",
+                                  "area3.htm", "area3.json", "area4.htm", "area5.htm", "index.html",
+                                  "index.json", "new.htm", "search-*.js", "search.htm"}));
 
     const std::string console = result.console;
     EXPECT_EQ(console.rfind("Reading FILECFG.PRO...done.\r\nVisitor: level 0, flags "
@@ -297,10 +298,11 @@ TEST(WholeBoard, ABreakBeforeTheCommitLeavesTheBoardAsItWas) {
     const int pid = testing::start_travex(board.dir.path(), {"-I", "site/index.html"},
                                           testing::board_env(board.dir.path()), console);
     // The third area waits for its listing once the first two pages wait for the commit.
-    for (int i = 0; i < 500 && board.dir.list("site").size() < 9; ++i) {
+    for (int i = 0; i < 500 && board.dir.list("site").size() < 11; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_EQ(board.dir.list("site").size(), 9u) << "two pages written out, beside the old ones";
+    ASSERT_EQ(board.dir.list("site").size(), 11u)
+        << "two pages and their data written out, beside the old ones";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(pid, SIGINT);
     const RunResult result = testing::wait_travex(pid, console);
@@ -334,8 +336,9 @@ TEST(WholeBoard, ManyAreasInTheirOwnDirectoriesNeedNoMoreDescriptorsThanOne) {
                                                  testing::board_env(dir.path()), how);
     EXPECT_EQ(result.status, 0) << result.errors.substr(0, 500);
     EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(dir.pages("site").size(), 2 * static_cast<std::size_t>(kAreas) + 7)
-        << "the areas' pages and checksums, .keep, the index, the new files' and the all files' "
+    EXPECT_EQ(dir.pages("site").size(), 3 * static_cast<std::size_t>(kAreas) + 8)
+        << "the areas' pages, checksums and data, .keep, the board's data, the index, the new "
+           "files' and the all files' "
            "pages, the "
            "search and its index, and the board's state";
     EXPECT_NE(dir.read("site/area1100.htm").find(">F1100.ZIP</a>"), std::string::npos);
@@ -510,8 +513,9 @@ TEST(WholeBoard, PagesThatComeOutTheSameAreLeftUntouched) {
     EXPECT_EQ(stamp("site/area1.htm"), first["site/area1.htm"]);
     EXPECT_EQ(stamp("CLASSIC.HTM"), first["CLASSIC.HTM"]);
     EXPECT_EQ(board.dir.pages("site"),
-              (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area1.sha256",
-                                        "area3.htm", "area4.htm", "area5.htm", "index.html",
+              (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area1.json",
+                                        "area1.sha256", "area3.htm", "area3.json", "area4.htm",
+                                        "area5.htm", "area5.json", "index.html", "index.json",
                                         "new.htm", "search-*.js", "search.htm"}))
         << "nothing left beside the pages and the board's state";
 }

@@ -1,4 +1,5 @@
-// The checksums of a board's files: sha256sum -c passes with each area's checksum file; a file is
+// The checksums of a board's files: sha256sum -c passes with each area's checksum file, and the
+// area's data gives the same digests and links as its page; a file is
 // read once, and again only when it changed, even by cp -p; a store that is damaged or is
 // another board's is not believed; a FIFO a listing names never holds the run up; an area a
 // visitor may not see has no checksums.
@@ -90,6 +91,18 @@ TEST(Digests, EachFileIsReadOnceAndSha256sumChecksThem) {
     EXPECT_NE(board.dir.read("site/area1.htm").find("title=\"SHA-256 " + a_sum + "\">"),
               std::string::npos)
         << "the page's row offers the digest";
+    const std::string page = board.dir.read("site/area1.htm");
+    const std::size_t link = page.rfind("href=\"", page.find("\">A.ZIP</a>")) + 6;
+    const std::string href = page.substr(link, page.find('"', link) - link);
+    const std::string json = board.dir.read("site/area1.json");
+    EXPECT_NE(json.find("{\"name\": \"A.ZIP\", \"url\": \"" + href + "\""), std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"sha256\": \"" + a_sum + "\"}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"missing\": false, \"sha256\": null}"), std::string::npos)
+        << "the FIFO has none\n"
+        << json;
+    EXPECT_FALSE(board.dir.exists("site/area2.json"));
+    EXPECT_EQ(board.dir.read("site/index.json").find("Members"), std::string::npos);
 
     const std::string store = board.dir.path() + "/site/.travex/digests";
     struct stat kept {};
