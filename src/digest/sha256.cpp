@@ -29,6 +29,30 @@ Digest Sha256::finish() {
     return digest;
 }
 
+std::string name_uuid(std::string_view name) {
+    // The namespace of the names travex gives its feeds and their entries.
+    static constexpr unsigned char kNamespace[16] = {0x5b, 0x1c, 0x8e, 0x04, 0x9a, 0x3f,
+                                                     0x4d, 0x62, 0xb1, 0x77, 0x0e, 0xc9,
+                                                     0x2a, 0x51, 0xd8, 0x36};
+    std::string bytes(reinterpret_cast<const char*>(kNamespace), sizeof kNamespace);
+    bytes.append(name);
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), hash, &size, EVP_sha1(), nullptr) != 1) {
+        throw std::bad_alloc();
+    }
+    hash[6] = static_cast<unsigned char>((hash[6] & 0x0F) | 0x50);  // version 5
+    hash[8] = static_cast<unsigned char>((hash[8] & 0x3F) | 0x80);  // the RFC 4122 variant
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string uuid = "urn:uuid:";
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) uuid += '-';
+        uuid += kHex[hash[i] >> 4];
+        uuid += kHex[hash[i] & 15];
+    }
+    return uuid;
+}
+
 std::string digest_hex(const Digest& digest) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string hex;

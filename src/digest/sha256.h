@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct evp_md_ctx_st;
 
@@ -29,5 +30,9 @@ class Sha256 {
 };
 
 std::string digest_hex(const Digest& digest);
+
+// A name-based UUID (version 5, SHA-1) of `name` in the namespace of travex's names, as
+// "urn:uuid:...": the same name gives the same UUID on every run and every machine.
+std::string name_uuid(std::string_view name);
 
 }  // namespace travex

@@ -47,6 +47,23 @@ Text board_name_html(const BoardSummary& summary) {
     return html;
 }
 
+// The links of a page's feeds in its head, for a browser or a reader to find them.
+Text feed_links(const BoardSummary& summary) {
+    Text links;
+    const auto add = [&links](const Text& title, const Text& feed) {
+        links += links.empty() ? "" : "\r\n";
+        links +=
+            "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"" + title + "\" href=\"";
+        append_attribute(links, feed);
+        links += "\">";
+    };
+    if (!summary.feed.empty()) add("New files", summary.feed);
+    if (!summary.own_feed.empty() && summary.own_feed != summary.feed) {
+        add("New files in " + title_html(summary), summary.own_feed);
+    }
+    return links;
+}
+
 // The placeholders of the templates and what each stands for, escaped.
 std::vector<Placeholder> placeholders(const BoardSummary& summary) {
     // A link the page has not (the index of one area's page, the new files' on their own page)
@@ -65,6 +82,7 @@ std::vector<Placeholder> placeholders(const BoardSummary& summary) {
             {"@NEW@", fresh},
             {"@ALL@", all},
             {"@SEARCH@", summary.search ? search_form() : Text()},
+            {"@FEEDS@", feed_links(summary)},
             {"@STYLE@", board_style()}};
 }
 
@@ -80,6 +98,7 @@ void append_built_in_board_head(Text& out, const BoardSummary& summary, const Te
     put_line(out, "<meta name=\"generator\" content=\"travex " TRAVEX_VERSION "\">");
     put_line(out, "<title>" + title + (board.empty() || board == title ? "" : " | " + board) +
                       "</title>");
+    if (const Text links = feed_links(summary); !links.empty()) put_line(out, links);
     put_line(out, board_style());
     put_line(out, "</head>");
     put_line(out, "<body>");
@@ -102,6 +121,11 @@ void append_built_in_board_head(Text& out, const BoardSummary& summary, const Te
     put_line(out, "<p>" + counts +
                       (summary.updated > 0 ? ". Updated " + updated_text(summary.updated) : ".") +
                       "</p>");
+    if (!summary.own_feed.empty()) {
+        Text link;
+        append_attribute(link, summary.own_feed);
+        put_line(out, "<p class=\"feed\"><a href=\"" + link + "\">Feed of new files</a></p>");
+    }
     put_line(out, "</header>");
 }
 

@@ -27,6 +27,8 @@ struct BoardSummary {
     int code_page = 437;    // the code page of the title's bytes
     bool counters = false;  // some file of the area has a download counter
     Date newest;            // the newest file's date
+    Text feed;              // the board's feed of new files; empty for none
+    Text own_feed;          // the feed of this page's own files, when it has one
 };
 
 // The head of a board page: `head` with its placeholders when present, else the built-in head

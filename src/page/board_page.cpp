@@ -1,5 +1,7 @@
 #include "page/board_page.h"
 
+#include "page/feeds.h"
+
 #include <algorithm>
 
 #include "page/html.h"
@@ -84,6 +86,7 @@ void append_index(Text& out, const BoardIndex& index, const Template& head, cons
     summary.new_link = index.new_link;
     summary.all_link = index.all_link;
     summary.search = true;
+    if (!index.new_link.empty()) summary.feed = kBoardFeed;
     summary.title = index.board_name.empty() ? Text("File areas") : index.board_name;
     summary.board_name = index.board_name;
     summary.updated = index.updated;

@@ -1,5 +1,7 @@
 #include "page/list_pages.h"
 
+#include "page/feeds.h"
+
 #include <algorithm>
 #include <ctime>
 
@@ -59,6 +61,7 @@ void append_list_head(Text& out, const ListPage& list, BoardSummary& summary,
     append_board_head(out, summary, counts, head);
     if (!list.before.empty()) put_line(out, list.before);
     if (!list.missing.empty()) put_line(out, list.missing);
+    if (summary.files == 0) return;  // a list with no row has no table
     append_table_start(out, list.title, list.columns, "file", "files", "name, description or area");
 }
 
@@ -138,13 +141,21 @@ std::size_t all_files_pages(std::size_t files) {
     return files <= kSplitAbove ? 1 : (files + kRowsPerPage - 1) / kRowsPerPage;
 }
 
+bool is_new_file(const Date& date, const Date& today, int days) {
+    return date.year != 0 && day_number(date) >= day_number(today) - days &&
+           !dated_after_tomorrow(date, today);
+}
+
+bool dated_after_tomorrow(const Date& date, const Date& today) {
+    return date.year != 0 && day_number(date) > day_number(today) + 1;
+}
+
 void append_new_files(Text& out, const ListSources& sources, const Date& today, int days) {
     const ListedFiles& files = sources.files;
     const int code_page = sources.code_page;
-    const std::int64_t first_day = day_number(today) - days;
     std::vector<const ListedFiles::Row*> fresh;
     for (const ListedFiles::Row& file : files.rows) {
-        if (file.date.year != 0 && day_number(file.date) >= first_day) fresh.push_back(&file);
+        if (is_new_file(file.date, today, days)) fresh.push_back(&file);
     }
     // Newest first, then by area and listing order, as the areas' own pages have them.
     std::stable_sort(
@@ -155,6 +166,8 @@ void append_new_files(Text& out, const ListSources& sources, const Date& today, 
     summary.board_name = sources.board_name;
     summary.index_link = sources.index_link;
     summary.all_link = kAllFilesPage;
+    summary.feed = kBoardFeed;
+    summary.own_feed = kBoardFeed;
     summary.files = static_cast<long>(fresh.size());
     std::vector<bool> shown(sources.areas.size());
     for (const ListedFiles::Row* file : fresh) {
@@ -168,6 +181,10 @@ void append_new_files(Text& out, const ListSources& sources, const Date& today, 
         {},
         missing_areas(sources)};
     append_list_head(out, list, summary, sources.head);
+    if (fresh.empty()) {
+        put_line(out, "<p>No file is new in the last " + std::to_string(days) + " days.</p>");
+        return append_board_end(out, summary, false, false, sources.foot);
+    }
     const std::vector<Text> area_cell = area_cells(sources.areas, code_page);
     RowIds ids;
     for (const ListedFiles::Row* file : fresh) {
@@ -199,6 +216,7 @@ void append_all_files(Text& out, const ListSources& sources, std::size_t page) {
     summary.board_name = sources.board_name;
     summary.index_link = sources.index_link;
     summary.new_link = sources.new_link;
+    if (!sources.new_link.empty()) summary.feed = kBoardFeed;
     summary.files = static_cast<long>(end - first);
     std::vector<bool> shown(sources.areas.size());
     for (std::size_t i = first; i < end; ++i) {
@@ -239,7 +257,8 @@ void append_all_files(Text& out, const ListSources& sources, std::size_t page) {
         }
         put_line(out, "</td></tr>");
     }
-    append_board_end(out, summary, true, true, sources.foot);
+    if (first == end) put_line(out, "<p>No area has files yet.</p>");
+    append_board_end(out, summary, first != end, first != end, sources.foot);
 }
 
 }  // namespace travex

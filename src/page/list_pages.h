@@ -82,7 +82,11 @@ std::int64_t updated_of(const ListSources& sources, const std::vector<bool>& sho
 // as HTML; empty for none.
 Text failed_areas(const ListSources& sources);
 
-// new.htm: the files dated `days` days before `today` or later, newest first.
+// Whether a file of `date` is new on `today`: dated `days` days before it or later, but not more
+// than a day after it (a wrong clock or a misread year must not keep a file at the top).
+bool is_new_file(const Date& date, const Date& today, int days);
+bool dated_after_tomorrow(const Date& date, const Date& today);
+// new.htm: the new files, newest first.
 void append_new_files(Text& out, const ListSources& sources, const Date& today, int days);
 // The all-files page `page`, from 1.
 void append_all_files(Text& out, const ListSources& sources, std::size_t page);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "page/board_frame.h"
+#include "page/feeds.h"
 #include "page/html.h"
 #include "page/search_words.h"
 
@@ -131,6 +132,7 @@ void append_search_page(Text& out, const ListSources& sources, const SearchIndex
     summary.board_name = sources.board_name;
     summary.index_link = sources.index_link;
     summary.new_link = sources.new_link;
+    if (!sources.new_link.empty()) summary.feed = kBoardFeed;
     summary.all_link = kAllFilesPage;
     summary.files = static_cast<long>(sources.files.rows.size());
     for (const ListedFiles::Row& row : sources.files.rows) {

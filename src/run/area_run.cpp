@@ -1,6 +1,7 @@
 #include "run/area_run.h"
 
 #include "page/board_data.h"
+#include "page/feeds.h"
 
 #include "dos/run_stop.h"
 #include "host/process.h"
@@ -202,6 +203,10 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     summary.new_link = job.new_link;
     summary.all_link = job.all_link;
     summary.search = !job.all_link.empty();
+    if (!job.new_link.empty()) {
+        summary.feed = kBoardFeed;
+        summary.own_feed = area_feed_of(job.area.number);
+    }
     summary.code_page = job.code_page == 0 ? 437 : job.code_page;
     PublishedArea published;
     published.newest = summary.newest;

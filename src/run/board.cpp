@@ -6,6 +6,7 @@
 #include "area/area_record.h"
 #include "host/process.h"
 #include "page/board_data.h"
+#include "page/feeds.h"
 #include "page/page_key.h"
 #include "page/search_page.h"
 #include "run/page_sources.h"
@@ -126,6 +127,44 @@ void write_search(RunState& run, Board& board, const ListSources& sources, std::
                      Rank::list);
 }
 
+// The files dated more than a day after `today`, which are not new: named once per area.
+void warn_future_files(RunState& run, const ListSources& sources, const Date& today) {
+    const ListedFiles& files = sources.files;
+    for (std::size_t at = 0; at < files.rows.size();) {
+        const std::uint32_t area = files.rows[at].area;
+        long late = 0;
+        std::string_view first;
+        for (; at < files.rows.size() && files.rows[at].area == area; ++at) {
+            const ListedFiles::Row& row = files.rows[at];
+            if (!dated_after_tomorrow(row.date, today)) continue;
+            if (late++ == 0) first = files.name(row);
+        }
+        if (late == 0) continue;
+        const IndexArea& shown = sources.areas[area];
+        run.console.warn("area " + std::to_string(shown.number) + " (" + shown.name +
+                         "): " + std::to_string(late) + (late == 1 ? " file is" : " files are") +
+                         " dated more than a day after " + date_text(today) +
+                         " and not shown as new: " + Text(first));
+    }
+}
+
+// new.xml, and area<n>.xml for each area published now; an area that failed keeps its own.
+void write_feeds(RunState& run, Board& board, const ListSources& sources, const Date& today,
+                 int days, std::int64_t updated, Publication& publication) {
+    Text out;
+    append_feed(out, sources, today, days, -1, updated);
+    write_if_changed(run, board, kBoardFeed, bytes_key(out), out, board.before.record(kBoardFeed),
+                     publication, Rank::list);
+    for (std::size_t i = 0; i < sources.areas.size(); ++i) {
+        if (!sources.areas[i].stale.empty()) continue;
+        out.clear();
+        append_feed(out, sources, today, days, static_cast<int>(i), updated);
+        const std::string leaf = area_feed_of(sources.areas[i].number);
+        write_if_changed(run, board, leaf, bytes_key(out), out, board.before.record(leaf),
+                         publication, Rank::list);
+    }
+}
+
 }  // namespace
 
 void write_if_changed(RunState& run, Board& board, const std::string& leaf, std::uint64_t key,
@@ -170,6 +209,7 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
     const std::uint64_t made_of = sources_key(sources);
     const bool render = lists_to_render(run, board, made_of, date_of_time(now), days);
     if (days > 0) {
+        warn_future_files(run, sources, date_of_time(now));
         screen.write_open("Writing new files...");
         board.now.pages.emplace_back(kNewFilesPage);
         if (render) {
@@ -179,6 +219,8 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
             append_new_files(out, sources, date_of_time(now), days);
             hand_over(page, out, publication, Rank::list);
         }
+        // After the page it links, as the commit puts a rank's files in place in this order.
+        write_feeds(run, board, sources, date_of_time(now), days, value.updated, publication);
         screen.write_line("done.");
     }
     screen.write_open("Writing all files...");

@@ -10,6 +10,7 @@
 #include "host/process.h"
 #include "io/names.h"
 #include "page/board_data.h"
+#include "page/feeds.h"
 #include "page/page_key.h"
 #include "run/area_run.h"
 #include "run/board.h"
@@ -46,13 +47,14 @@ std::vector<PlannedPage> planned_pages(const Text& index, const Text& directory,
         pages.push_back(PlannedPage{
             "the page of area " + std::to_string(area.number) + " " + directory + page_of(area),
             made_name(directory, page_of(area))});
-        for (const std::string& leaf : {sums_file_of(area.number), area_json_of(area.number)}) {
+        for (const std::string& leaf :
+             {sums_file_of(area.number), area_json_of(area.number), area_feed_of(area.number)}) {
             pages.push_back(PlannedPage{
                 "the file of area " + std::to_string(area.number) + " " + directory + leaf,
                 made_name(directory, leaf)});
         }
     }
-    for (const char* list : {kNewFilesPage, kAllFilesPage, kBoardJson}) {
+    for (const char* list : {kNewFilesPage, kAllFilesPage, kBoardJson, kBoardFeed}) {
         pages.push_back(
             PlannedPage{Text("the page ") + directory + list, made_name(directory, list)});
     }
@@ -80,6 +82,11 @@ std::vector<DosName> inputs_of(const std::vector<Area>& areas, Templates& templa
 void skip_area(RunState& run, const Area& area, const Text& why, Board& board,
                Publication& publication) {
     run.console.write_line("Skipping area " + std::to_string(area.number) + ": " + why + ".");
+    // Its feed, which links its page, goes before the page does; its data and checksums too.
+    for (const std::string& leaf :
+         {area_feed_of(area.number), area_json_of(area.number), sums_file_of(area.number)}) {
+        if (board.before.has_page(leaf)) publication.remove(made_name(board.directory, leaf), {});
+    }
     publication.remove(made_name(board.directory, page_of(area)), board.directory + page_of(area));
 }
 
@@ -104,7 +111,8 @@ void keep_last_page(Board& board, const Area& area, const RunStop& stop) {
         board.now.records.push_back(*record);
     }
     // Its checksums and its data stay as well, as they tell of the files of the kept page.
-    for (const std::string& leaf : {sums_file_of(area.number), area_json_of(area.number)}) {
+    for (const std::string& leaf :
+         {sums_file_of(area.number), area_json_of(area.number), area_feed_of(area.number)}) {
         if (!board.before.has_page(leaf)) continue;
         board.now.pages.push_back(leaf);
         if (const PageRecord* record = board.before.record(leaf)) {
@@ -201,10 +209,14 @@ void refuse_unmapped_drives(const std::vector<Area>& areas, const Visitor& visit
 
 // The pages the last run published that this one does not: they go once the new board is in
 // place. Only the names travex gives its pages count (the manifest's reading sees to that).
+// The files that link pages (feeds) go before the pages, so that none links one that is gone.
 void remove_unpublished(const Board& board, Publication& publication) {
-    const std::unordered_set<std::string_view> now(board.now.pages.begin(), board.now.pages.end());
-    for (const std::string& leaf : board.before.pages) {
-        if (!now.contains(leaf)) publication.remove(made_name(board.directory, leaf), {});
+    std::unordered_set<std::string_view> kept(board.now.pages.begin(), board.now.pages.end());
+    for (const bool pages : {false, true}) {
+        for (const std::string& leaf : board.before.pages) {
+            if (leaf.ends_with(".htm") != pages || !kept.insert(leaf).second) continue;
+            publication.remove(made_name(board.directory, leaf), {});
+        }
     }
 }
 

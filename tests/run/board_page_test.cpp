@@ -93,8 +93,8 @@ TEST(BoardPage, OnlyWhatAVisitorMaySeeIsPublished) {
         << result.console;
     EXPECT_EQ(dir.pages("site"),
               (std::vector<std::string>{".travex", "AREA3.HTM", "all.htm", "area1.htm",
-                                        "area1.json", "index.html", "index.json", "new.htm",
-                                        "search-*.js", "search.htm"}));
+                                        "area1.json", "area1.xml", "index.html", "index.json",
+                                        "new.htm", "new.xml", "search-*.js", "search.htm"}));
     const std::string index = dir.read("site/index.html");
     EXPECT_NE(index.find("area1.htm"), std::string::npos);
     EXPECT_EQ(index.find("Members"), std::string::npos);
@@ -323,6 +323,9 @@ TEST(BoardPage, FilesNotInTheDownloadDirectoryAreNamed) {
     dir.write("PB/FILECFG.PRO", filecfg({{"Public", "C:\\L\\1.BBS", "C:\\F"}}));
     dir.write("L/1.BBS", crlf({"A.ZIP here", "GONE.ZIP not here", "LOST.ZIP nor here"}));
     dir.write("F/A.ZIP", "a");
+    // Dated by the file, on the run's day: not later, which would be a warning of its own.
+    const struct utimbuf day { 1700000000, 1700000000 };
+    ASSERT_EQ(utime((dir.path() + "/F/A.ZIP").c_str(), &day), 0);
     const std::string says =
         "travex: 2 files of the listing not in the download directory C:\\F (" + dir.path() +
         "/F), marked missing: GONE.ZIP LOST.ZIP\n";
@@ -367,7 +370,9 @@ TEST(BoardPage, AnAreaWithoutAListingYetIsEmptyUnlessItHasFiles) {
     const RunResult result = run(dir, {"-I", "site/index.html"});
     EXPECT_EQ(result.status, 3) << "only the area with files and no listing fails";
     const std::string empty = dir.read("site/area1.htm");
-    EXPECT_NE(empty.find("<p>0 files, 0 B. Updated 2023-11-14 22:13 UTC</p>\r\n</header>\r\n"
+    EXPECT_NE(empty.find("<p>0 files, 0 B. Updated 2023-11-14 22:13 UTC</p>\r\n"
+                         "<p class=\"feed\"><a href=\"area1.xml\">Feed of new files</a></p>\r\n"
+                         "</header>\r\n"
                          "<main>\r\n<p>This area has no files yet.</p>\r\n</main>\r\n"
                          "<footer>"),
               std::string::npos)
@@ -574,7 +579,9 @@ TEST(BoardPage, NewAndAllFilesListEveryPublishedArea) {
         "</tbody>\r\n</table>\r\n";
     EXPECT_NE(
         fresh.find("<h1>New files of the last 30 days</h1>\r\n<p>3 files, 1 KB. Updated "
-                   "2023-11-14 08:20 UTC</p>\r\n</header>\r\n<main>\r\n<div class=\"filter\" "
+                   "2023-11-14 08:20 UTC</p>\r\n"
+                   "<p class=\"feed\"><a href=\"new.xml\">Feed of new "
+                   "files</a></p>\r\n</header>\r\n<main>\r\n<div class=\"filter\" "
                    "data-one=\"file\" "
                    "data-many=\"files\" data-hint=\"name, description or area\"></div>\r\n"
                    "<table class=\"files\">\r\n<caption>New files of the last 30 days</caption>"

@@ -90,6 +90,8 @@ std::string index_cells(long number, const std::string& name, long files) {
            std::to_string(files) + "</td>";
 }
 
+// The head of an area's page (`back`, with its way back to the index and its feed) or of the
+// index.
 std::string board_head(const std::string& title, const std::string& counts, bool back,
                        const std::string& updated = "2001-09-09 01:46 UTC") {
     std::vector<std::string> lines = {
@@ -101,10 +103,17 @@ std::string board_head(const std::string& title, const std::string& counts, bool
         "<meta name=\"color-scheme\" content=\"light dark\">",
         "<meta name=\"generator\" content=\"travex " TRAVEX_VERSION "\">",
         "<title>" + title + "</title>",
-        board_style(),
-        "</head>",
-        "<body>",
-        "<header>"};
+        "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New files\" "
+        "href=\"new.xml\">"};
+    if (back) {
+        lines.push_back(
+            "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New files in " + title +
+            "\" href=\"area1.xml\">");
+    }
+    for (const std::string& line : {std::string(board_style()), std::string("</head>"),
+                                    std::string("<body>"), std::string("<header>")}) {
+        lines.push_back(line);
+    }
     lines.push_back(back ? "<nav><a href=\"index.html\">All file areas</a> | <a "
                            "href=\"new.htm\">New files</a> | <a href=\"all.htm\">All files</a> | "
                            "<a href=\"search.htm\">Search</a></nav>"
@@ -117,6 +126,7 @@ std::string board_head(const std::string& title, const std::string& counts, bool
         "type=\"submit\">Search</button></form>");
     lines.push_back("<h1>" + title + "</h1>");
     lines.push_back("<p>" + counts + ". Updated " + updated + "</p>");
+    if (back) lines.push_back("<p class=\"feed\"><a href=\"area1.xml\">Feed of new files</a></p>");
     lines.push_back("</header>");
     lines.push_back("<main>");
     return crlf(lines);
@@ -198,8 +208,9 @@ TEST(WholeBoard, PublishesEveryAreaBesideTheIndexAndPassesOverThoseThatFail) {
     EXPECT_EQ(
         board.dir.pages("site"),
         (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area1.json", "area1.sha256",
-                                  "area3.htm", "area3.json", "area4.htm", "area5.htm", "index.html",
-                                  "index.json", "new.htm", "search-*.js", "search.htm"}));
+                                  "area1.xml", "area3.htm", "area3.json", "area3.xml", "area4.htm",
+                                  "area5.htm", "index.html", "index.json", "new.htm", "new.xml",
+                                  "search-*.js", "search.htm"}));
 
     const std::string console = result.console;
     EXPECT_EQ(console.rfind("Reading FILECFG.PRO...done.\r\nVisitor: level 0, flags "
@@ -336,8 +347,9 @@ TEST(WholeBoard, ManyAreasInTheirOwnDirectoriesNeedNoMoreDescriptorsThanOne) {
                                                  testing::board_env(dir.path()), how);
     EXPECT_EQ(result.status, 0) << result.errors.substr(0, 500);
     EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(dir.pages("site").size(), 3 * static_cast<std::size_t>(kAreas) + 8)
-        << "the areas' pages, checksums and data, .keep, the board's data, the index, the new "
+    EXPECT_EQ(dir.pages("site").size(), 4 * static_cast<std::size_t>(kAreas) + 9)
+        << "the areas' pages, checksums, data and feeds, .keep, the board's data and feed, the "
+           "index, the new "
            "files' and the all files' "
            "pages, the "
            "search and its index, and the board's state";
@@ -512,11 +524,12 @@ TEST(WholeBoard, PagesThatComeOutTheSameAreLeftUntouched) {
     EXPECT_NE(stamp("site/index.html"), first["site/index.html"]);
     EXPECT_EQ(stamp("site/area1.htm"), first["site/area1.htm"]);
     EXPECT_EQ(stamp("CLASSIC.HTM"), first["CLASSIC.HTM"]);
-    EXPECT_EQ(board.dir.pages("site"),
-              (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area1.json",
-                                        "area1.sha256", "area3.htm", "area3.json", "area4.htm",
-                                        "area5.htm", "area5.json", "index.html", "index.json",
-                                        "new.htm", "search-*.js", "search.htm"}))
+    EXPECT_EQ(
+        board.dir.pages("site"),
+        (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area1.json", "area1.sha256",
+                                  "area1.xml", "area3.htm", "area3.json", "area3.xml", "area4.htm",
+                                  "area5.htm", "area5.json", "area5.xml", "index.html",
+                                  "index.json", "new.htm", "new.xml", "search-*.js", "search.htm"}))
         << "nothing left beside the pages and the board's state";
 }
 

@@ -186,10 +186,10 @@ TEST(Transaction, OnlyWhatAnEarlierRunPublishedIsRemoved) {
                    manifest + "page ../outside.txt\npage notes.txt\npage /etc/passwd\n");
     ASSERT_EQ(site.run().status, 0);
     EXPECT_EQ(site.dir.pages("site"),
-              (std::vector<std::string>{".keep", ".travex", "all.htm", "area1.htm", "area1.json",
-                                        "area1.sha256", "area2.htm", "area2.json", "area2.sha256",
-                                        "index.html", "index.json", "new.htm", "notes.txt",
-                                        "search-*.js", "search.htm"}));
+              (std::vector<std::string>{
+                  ".keep", ".travex", "all.htm", "area1.htm", "area1.json", "area1.sha256",
+                  "area1.xml", "area2.htm", "area2.json", "area2.sha256", "area2.xml", "index.html",
+                  "index.json", "new.htm", "new.xml", "notes.txt", "search-*.js", "search.htm"}));
     EXPECT_TRUE(site.dir.exists("outside.txt"));
     expect_links_resolve(site);
 }

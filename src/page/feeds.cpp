@@ -1,0 +1,122 @@
+#include "page/feeds.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "digest/sha256.h"
+#include "page/board_data.h"
+#include "page/board_frame.h"
+#include "page/html.h"
+
+namespace travex {
+
+namespace {
+
+// A new file of the feed, with the id of its row on its area's page.
+struct FeedFile {
+    const ListedFiles::Row* row;
+    Text row_id;
+};
+
+std::vector<FeedFile> feed_files(const ListSources& sources, const Date& today, int days,
+                                 int only) {
+    std::vector<FeedFile> fresh;
+    if (days <= 0) return fresh;
+    RowIds ids;
+    std::uint32_t area = ~0u;
+    for (const ListedFiles::Row& row : sources.files.rows) {
+        if (row.area != area) {
+            area = row.area;
+            ids = RowIds();
+        }
+        const Text& id = ids.next(sources.files.name(row));
+        if ((only < 0 || row.area == static_cast<std::uint32_t>(only)) &&
+            is_new_file(row.date, today, days)) {
+            fresh.push_back(FeedFile{&row, id});
+        }
+    }
+    // Newest first, then by area and listing order, as new.htm has them.
+    std::stable_sort(fresh.begin(), fresh.end(), [](const FeedFile& a, const FeedFile& b) {
+        return b.row->date < a.row->date;
+    });
+    if (fresh.size() > kFeedEntries) fresh.resize(kFeedEntries);
+    return fresh;
+}
+
+Text day_time(const Date& date) {
+    return date_text(date) + "T00:00:00Z";
+}
+
+void put_element(Text& out, const char* tag, std::string_view text, int code_page) {
+    out += '<';
+    out += tag;
+    out += '>';
+    append_utf8_text(out, text, code_page);
+    out += "</";
+    out += tag;
+    out += ">\n";
+}
+
+void append_entry(Text& out, const ListSources& sources, const FeedFile& file) {
+    const ListedFiles& files = sources.files;
+    const ListedFiles::Row& row = *file.row;
+    const IndexArea& area = sources.areas[row.area];
+    const std::string_view name = files.name(row);
+    out += "<entry>\n";
+    put_element(out, "title", name, sources.code_page);
+    out += "<id>" +
+           name_uuid("file\n" + std::to_string(area.number) + "\n" + std::string(name) + "\n" +
+                     std::to_string(row.bytes) + "\n" + date_text(row.date)) +
+           "</id>\n";
+    out += "<updated>" + day_time(row.date) + "</updated>\n<link rel=\"alternate\" href=\"";
+    if (row.missing) {
+        Text target = area.page + "#";
+        append_percent_encoded(target, file.row_id);
+        append_attribute(out, target);
+    } else {
+        append_attribute(out, files.href(row));
+    }
+    out += "\"/>\n<category term=\"";
+    append_utf8_text(out, area.name, sources.code_page);
+    out += "\"/>\n";
+    std::string_view lines = files.lines(row);
+    if (lines.ends_with('\n')) lines.remove_suffix(1);
+    put_element(out, "summary", lines, sources.code_page);
+    out += "</entry>\n";
+}
+
+}  // namespace
+
+std::string area_feed_of(long area) {
+    return "area" + std::to_string(area) + ".xml";
+}
+
+void append_feed(Text& out, const ListSources& sources, const Date& today, int days, int only,
+                 std::int64_t updated) {
+    const std::vector<FeedFile> fresh = feed_files(sources, today, days, only);
+    const IndexArea* area = only < 0 ? nullptr : &sources.areas[static_cast<std::size_t>(only)];
+    out +=
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n";
+    Text title = area != nullptr              ? "New files in " + area->name
+                 : sources.board_name.empty() ? Text("New files")
+                                              : "New files of " + sources.board_name;
+    put_element(out, "title", title, sources.code_page);
+    out += "<id>" +
+           name_uuid("feed\n" + std::string(sources.board_name) + "\n" +
+                     std::string(sources.index_link) +
+                     (area != nullptr ? "\n" + std::to_string(area->number) : std::string())) +
+           "</id>\n";
+    out += "<updated>" +
+           (fresh.empty() ? rfc3339_time(updated) : day_time(fresh.front().row->date)) +
+           "</updated>\n<author>";
+    put_element(out, "name", sources.board_name.empty() ? Text("travex") : sources.board_name,
+                sources.code_page);
+    out += "</author>\n<link rel=\"alternate\" type=\"text/html\" href=\"";
+    append_attribute(out, area != nullptr ? area->page : Text(kNewFilesPage));
+    out += "\"/>\n";
+    for (const FeedFile& file : fresh) append_entry(out, sources, file);
+    out += "</feed>\n";
+}
+
+}  // namespace travex

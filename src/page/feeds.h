@@ -1,0 +1,25 @@
+// The Atom feeds of new files (RFC 4287): new.xml for the board and area<n>.xml for each
+// published area, each of the files new on the day of the run, newest first. Entries keep their
+// ids from run to run, so a reader never shows a file twice, and a board that did not change
+// gives the same bytes on the same day.
+#pragma once
+
+#include <string>
+
+#include "page/list_pages.h"
+
+namespace travex {
+
+inline constexpr const char* kBoardFeed = "new.xml";
+inline constexpr std::size_t kFeedEntries = 200;
+
+// The name of an area's feed: "area<n>.xml".
+std::string area_feed_of(long area);
+
+// The feed of the new files of `sources` on `today` within `days`: of every area, or only of
+// the area `only` (its place in `sources.areas`) when that is not -1. A feed with no entry is
+// as new as `updated`, the index's time.
+void append_feed(Text& out, const ListSources& sources, const Date& today, int days, int only,
+                 std::int64_t updated);
+
+}  // namespace travex
