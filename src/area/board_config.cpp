@@ -91,4 +91,19 @@ Text flags_text(std::uint32_t flags) {
     return text;
 }
 
+Text hidden_from_visitors(const Area& area, const Visitor& visitor) {
+    if (area.access_level > visitor.level) {
+        const Text needed = std::to_string(area.access_level);
+        return "access level " + needed + " (-S " + needed + " publishes it)";
+    }
+    if (const std::uint32_t lacked = area.access_flags & ~visitor.flags; lacked != 0) {
+        return "it requires flags " + flags_text(lacked) + ", which the visitor lacks";
+    }
+    if (const std::uint32_t barred = area.excluded_flags & visitor.flags; barred != 0) {
+        return "it excludes flags " + flags_text(barred) + ", which the visitor has";
+    }
+    if (area.minimum_age > 0) return "minimum age " + std::to_string(area.minimum_age);
+    return Text();
+}
+
 }  // namespace travex

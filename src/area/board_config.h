@@ -1,10 +1,12 @@
 // ProBoard's "CONFIG.PRO" beside FILECFG.PRO: the board's own name and what a new caller may see,
-// who is the visitor of the board pages. Only this module knows where a field lies in the file.
+// who is the visitor of the board pages, and which areas that visitor may not list. Only this
+// module knows where a field lies in the file.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "area/area_record.h"
 #include "dos/dos_name.h"
 #include "dos/text.h"
 #include "io/run_state.h"
@@ -37,6 +39,11 @@ BoardConfig decode_board_config(std::string_view bytes);
 BoardConfig read_board_config(RunState& run);
 // The visitor of `config`, at `level` when -S gave one.
 Visitor visitor_of(const BoardConfig& config, bool level_given, int level);
+
+// Why the visitor may not list the area, as the console says it; empty when they may: its access
+// level above theirs, a flag it requires that they lack, a flag it excludes that they have, or a
+// minimum age, since a visitor's age is not known.
+Text hidden_from_visitors(const Area& area, const Visitor& visitor);
 
 // Flags as the board writes them: A to Z then 1 to 6, flag A the highest bit, "-" for a flag not
 // set.

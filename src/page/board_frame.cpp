@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "page/board_assets.h"
+#include "page/feeds.h"
 #include "page/html.h"
 #include "page/templates.h"
 
@@ -45,23 +46,6 @@ Text board_name_html(const BoardSummary& summary) {
     Text html;
     append_utf8_text(html, summary.board_name, summary.code_page);
     return html;
-}
-
-// The links of a page's feeds in its head, for a browser or a reader to find them.
-Text feed_links(const BoardSummary& summary) {
-    Text links;
-    const auto add = [&links](const Text& title, const Text& feed) {
-        links += links.empty() ? "" : "\r\n";
-        links +=
-            "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"" + title + "\" href=\"";
-        append_attribute(links, feed);
-        links += "\">";
-    };
-    if (!summary.feed.empty()) add("New files", summary.feed);
-    if (!summary.own_feed.empty() && summary.own_feed != summary.feed) {
-        add("New files in " + title_html(summary), summary.own_feed);
-    }
-    return links;
 }
 
 // The placeholders of the templates and what each stands for, escaped.

@@ -1,9 +1,8 @@
 #include "page/board_page.h"
 
-#include "page/feeds.h"
-
 #include <algorithm>
 
+#include "page/feeds.h"
 #include "page/html.h"
 
 namespace travex {

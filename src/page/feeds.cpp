@@ -87,6 +87,24 @@ void append_entry(Text& out, const ListSources& sources, const FeedFile& file) {
 
 }  // namespace
 
+Text feed_links(const BoardSummary& summary) {
+    Text links;
+    const auto add = [&links](const Text& title, const Text& feed) {
+        links += links.empty() ? "" : "\r\n";
+        links +=
+            "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"" + title + "\" href=\"";
+        append_attribute(links, feed);
+        links += "\">";
+    };
+    if (!summary.feed.empty()) add("New files", summary.feed);
+    if (!summary.own_feed.empty() && summary.own_feed != summary.feed) {
+        Text title = "New files in ";
+        append_utf8_text(title, summary.title, summary.code_page);
+        add(title, summary.own_feed);
+    }
+    return links;
+}
+
 std::string area_feed_of(long area) {
     return "area" + std::to_string(area) + ".xml";
 }

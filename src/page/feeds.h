@@ -13,6 +13,9 @@ namespace travex {
 inline constexpr const char* kBoardFeed = "new.xml";
 inline constexpr std::size_t kFeedEntries = 200;
 
+// The <link> elements of a page's feeds (`feed` and `own_feed` of `summary`), for its head.
+Text feed_links(const BoardSummary& summary);
+
 // The name of an area's feed: "area<n>.xml".
 std::string area_feed_of(long area);
 

@@ -1,10 +1,9 @@
 #include "page/list_pages.h"
 
-#include "page/feeds.h"
-
 #include <algorithm>
 #include <ctime>
 
+#include "page/feeds.h"
 #include "page/html.h"
 
 namespace travex {

@@ -187,12 +187,9 @@ std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base,
     return rows;
 }
 
-PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& sources,
-                          const DosName& name, const Text& base, const std::vector<DosName>& inputs,
-                          const std::vector<std::string>& digests) {
-    Console& screen = run.console;
-    const Listing& listing = sources.listing;
-    const std::vector<BoardRow> rows = board_rows(sources, base, digests);
+// The head's summary of the area's page and what it links.
+BoardSummary area_summary(const AreaJob& job, const Listing& listing,
+                          const std::vector<BoardRow>& rows) {
     BoardSummary summary =
         summarize(rows, listing.has_state ? listing.state.modified_s : std::int64_t{-1},
                   host::source_date_epoch());
@@ -208,6 +205,16 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
         summary.own_feed = area_feed_of(job.area.number);
     }
     summary.code_page = job.code_page == 0 ? 437 : job.code_page;
+    return summary;
+}
+
+PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& sources,
+                          const DosName& name, const Text& base, const std::vector<DosName>& inputs,
+                          const std::vector<std::string>& digests) {
+    Console& screen = run.console;
+    const Listing& listing = sources.listing;
+    const std::vector<BoardRow> rows = board_rows(sources, base, digests);
+    const BoardSummary summary = area_summary(job, listing, rows);
     PublishedArea published;
     published.newest = summary.newest;
     published.files = summary.files;
@@ -254,21 +261,6 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
 }
 
 }  // namespace
-
-Text hidden_from_visitors(const Area& area, const Visitor& visitor) {
-    if (area.access_level > visitor.level) {
-        const Text needed = std::to_string(area.access_level);
-        return "access level " + needed + " (-S " + needed + " publishes it)";
-    }
-    if (const std::uint32_t lacked = area.access_flags & ~visitor.flags; lacked != 0) {
-        return "it requires flags " + flags_text(lacked) + ", which the visitor lacks";
-    }
-    if (const std::uint32_t barred = area.excluded_flags & visitor.flags; barred != 0) {
-        return "it excludes flags " + flags_text(barred) + ", which the visitor has";
-    }
-    if (area.minimum_age > 0) return "minimum age " + std::to_string(area.minimum_age);
-    return Text();
-}
 
 PublishedArea publish_area(RunState& run, const AreaJob& job) {
     Console& screen = run.console;

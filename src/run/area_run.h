@@ -60,9 +60,4 @@ struct PublishedArea {
 
 PublishedArea publish_area(RunState& run, const AreaJob& job);
 
-// Why the visitor may not list the area, as the console says it; empty when they may: its access
-// level above theirs, a flag it requires that they lack, a flag it excludes that they have, or a
-// minimum age, since a visitor's age is not known.
-Text hidden_from_visitors(const Area& area, const Visitor& visitor);
-
 }  // namespace travex

@@ -13,31 +13,21 @@
 namespace travex {
 namespace {
 
+using testing::area_record;
 using testing::attribute;
 using testing::crlf;
 using testing::dump_dom;
 using testing::ScratchDir;
-
-std::string record(const std::string& name, const std::string& listing, const std::string& files,
-                   unsigned level = 0) {
-    std::string bytes(266, '\0');
-    bytes.replace(0, name.size(), name);
-    bytes.replace(80, listing.size(), listing);
-    bytes.replace(160, files.size(), files);
-    bytes[240] = static_cast<char>(level & 0xFF);
-    bytes[241] = static_cast<char>(level >> 8);
-    return bytes;
-}
 
 class Search : public testing::Browser {
   protected:
     void SetUp() override {
         Browser::SetUp();
         if (IsSkipped()) return;
-        dir.write("PB/FILECFG.PRO", record("Tools", "C:\\L\\1.BBS", "C:\\F1") +
-                                        record("Games", "C:\\L\\2.BBS", "C:\\F2") +
-                                        record("Members", "C:\\L\\3.BBS", "C:\\F3", 100) +
-                                        record("Big", "C:\\L\\4.BBS", "C:\\F4"));
+        dir.write("PB/FILECFG.PRO", area_record("Tools", "C:\\L\\1.BBS", "C:\\F1") +
+                                        area_record("Games", "C:\\L\\2.BBS", "C:\\F2") +
+                                        area_record("Members", "C:\\L\\3.BBS", "C:\\F3", 100) +
+                                        area_record("Big", "C:\\L\\4.BBS", "C:\\F4"));
         dir.write("L/1.BBS",
                   crlf({"A.ZIP 11-01-23 Alpha tool for the board",
                         "PKZ204G.EXE 02-01-93 PKZIP 2.04g archiver", "GONE.ZIP 11-02-23 Gone tool",

@@ -205,12 +205,11 @@ TEST(WholeBoard, PublishesEveryAreaBesideTheIndexAndPassesOverThoseThatFail) {
                   index_cells(3, "Text &lt;files&gt; &amp; more", 1) +
                       "<td class=\"n\" data-bytes=\"0\">0 B</td><td class=\"t\"></td></tr>"}) +
             kIndexTail);
-    EXPECT_EQ(
-        board.dir.pages("site"),
-        (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area1.json", "area1.sha256",
-                                  "area1.xml", "area3.htm", "area3.json", "area3.xml", "area4.htm",
-                                  "area5.htm", "index.html", "index.json", "new.htm", "new.xml",
-                                  "search-*.js", "search.htm"}));
+    EXPECT_EQ(board.dir.pages("site"),
+              (std::vector<std::string>{
+                  ".travex", "all.htm", "area1.htm", "area1.json", "area1.sha256", "area1.xml",
+                  "area3.htm", "area3.json", "area3.xml", "area4.htm", "area5.htm", "index.html",
+                  "index.json", "new.htm", "new.xml", "search-*.js", "search.htm"}));
 
     const std::string console = result.console;
     EXPECT_EQ(console.rfind("Reading FILECFG.PRO...done.\r\nVisitor: level 0, flags "

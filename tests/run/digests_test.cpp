@@ -21,23 +21,14 @@
 namespace travex {
 namespace {
 
+using testing::area_record;
 using testing::RunResult;
 using testing::ScratchDir;
 
-std::string record(const std::string& name, const std::string& listing, const std::string& files,
-                   unsigned level = 0) {
-    std::string bytes(266, '\0');
-    bytes.replace(0, name.size(), name);
-    bytes.replace(80, listing.size(), listing);
-    bytes.replace(160, files.size(), files);
-    bytes[240] = static_cast<char>(level);
-    return bytes;
-}
-
 struct Board {
     Board() {
-        dir.write("PB/FILECFG.PRO", record("Tools", "C:\\L\\1.BBS", "C:\\F\\1") +
-                                        record("Members", "C:\\L\\2.BBS", "C:\\F\\2", 100));
+        dir.write("PB/FILECFG.PRO", area_record("Tools", "C:\\L\\1.BBS", "C:\\F\\1") +
+                                        area_record("Members", "C:\\L\\2.BBS", "C:\\F\\2", 100));
         dir.write("L/1.BBS", testing::crlf({"A.ZIP Alpha", "B.ZIP Beta", "PIPE.ZIP A FIFO"}));
         dir.write("L/2.BBS", testing::crlf({"SECRET.ZIP Not for visitors"}));
         dir.write("F/1/A.ZIP", "alpha bytes");

@@ -100,6 +100,17 @@ std::string filecfg(const std::vector<AreaFields>& areas) {
     return bytes;
 }
 
+std::string area_record(const std::string& name, const std::string& listing,
+                        const std::string& files, unsigned level) {
+    std::string bytes(266, '\0');
+    bytes.replace(0, name.size(), name);
+    bytes.replace(80, listing.size(), listing);
+    bytes.replace(160, files.size(), files);
+    bytes[240] = static_cast<char>(level & 0xFF);
+    bytes[241] = static_cast<char>(level >> 8);
+    return bytes;
+}
+
 std::string crlf(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& line : lines) out += line + "\r\n";

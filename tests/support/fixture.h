@@ -45,6 +45,9 @@ struct AreaFields {
     std::optional<std::string> name;
 };
 std::string filecfg(const std::vector<AreaFields>& areas);
+// One record of FILECFG.PRO: the area's name, listing, download directory and access level.
+std::string area_record(const std::string& name, const std::string& listing,
+                        const std::string& files, unsigned level = 0);
 
 // Lines joined with CR LF after each.
 std::string crlf(const std::vector<std::string>& lines);
