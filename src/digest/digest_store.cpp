@@ -21,8 +21,7 @@ std::uint64_t get64(std::string_view bytes, std::size_t at) {
 }
 
 // The check of `bytes` in the store of `board`: the first eight bytes of their SHA-256.
-std::uint64_t check_of(std::uint64_t board, std::string_view bytes) {
-    Sha256 sha;
+std::uint64_t check_of(Sha256& sha, std::uint64_t board, std::string_view bytes) {
     std::string whole;
     put64(whole, board);
     whole.append(bytes);
@@ -38,12 +37,13 @@ std::uint64_t check_of(std::uint64_t board, std::string_view bytes) {
 std::string digest_store_header(std::uint64_t board) {
     std::string header(kMagic);
     put64(header, board);
-    put64(header, check_of(board, header));
+    Sha256 sha;
+    put64(header, check_of(sha, board, header));
     return header;
 }
 
 std::string digest_store_record(std::uint64_t board, const host::FileState& state,
-                                const Digest& digest) {
+                                const Digest& digest, Sha256& sha) {
     std::string record;
     for (const std::uint64_t n : {state.identity.device, state.identity.inode, state.size,
                                   static_cast<std::uint64_t>(state.modified_s),
@@ -53,7 +53,7 @@ std::string digest_store_record(std::uint64_t board, const host::FileState& stat
         put64(record, n);
     }
     record.append(reinterpret_cast<const char*>(digest.data()), digest.size());
-    put64(record, check_of(board, record));
+    put64(record, check_of(sha, board, record));
     return record;
 }
 
@@ -62,10 +62,13 @@ KnownDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool
     whole =
         bytes.size() >= kHeaderSize && bytes.substr(0, kHeaderSize) == digest_store_header(board);
     if (!whole) return known;
+    Sha256 sha;
+    known.reserve((bytes.size() - kHeaderSize) / kRecordSize);
     std::size_t at = kHeaderSize;
     for (; at + kRecordSize <= bytes.size(); at += kRecordSize) {
         const std::string_view record = bytes.substr(at, kRecordSize);
-        if (get64(record, kRecordSize - 8) != check_of(board, record.substr(0, kRecordSize - 8))) {
+        if (get64(record, kRecordSize - 8) !=
+            check_of(sha, board, record.substr(0, kRecordSize - 8))) {
             break;
         }
         host::FileState state;

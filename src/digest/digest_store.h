@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "digest/sha256.h"
 #include "host/host_file.h"
@@ -28,6 +30,7 @@ struct FileStateHash {
     }
 };
 using KnownDigests = std::unordered_map<host::FileState, Digest, FileStateHash>;
+using FileDigests = std::vector<std::pair<host::FileState, Digest>>;
 
 // The digests of the store `bytes` of the board `board`; `whole` says whether every byte was
 // a sound part of such a store (else it is to be written anew before anything is added).
@@ -35,6 +38,6 @@ KnownDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool
 // The bytes a store of `board` begins with, and those of one record.
 std::string digest_store_header(std::uint64_t board);
 std::string digest_store_record(std::uint64_t board, const host::FileState& state,
-                                const Digest& digest);
+                                const Digest& digest, Sha256& sha);
 
 }  // namespace travex

@@ -16,8 +16,8 @@ bool regular_state_at(int dir, const std::string& entry, FileState& state) {
     return true;
 }
 
-Hashed hash_file_at(int dir, const std::string& entry, Sha256& sha, Digest& digest,
-                    FileState& state, std::uint64_t& bytes) {
+Hashed hash_file_at(int dir, const std::string& entry, Sha256& sha, std::vector<char>& block,
+                    Digest& digest, FileState& state, std::uint64_t& bytes) {
     const Fd file(openat(dir, entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.valid()) return Hashed::failed;
     struct stat st {};
@@ -25,8 +25,7 @@ Hashed hash_file_at(int dir, const std::string& entry, Sha256& sha, Digest& dige
     if (!S_ISREG(st.st_mode)) return Hashed::not_regular;
     state = state_of(st);
     posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    static constexpr std::size_t kBlock = 1 << 20;
-    std::vector<char> block(kBlock);
+    if (block.size() < (1u << 20)) block.resize(1u << 20);
     for (;;) {
         const ssize_t n = read(file.get(), block.data(), block.size());
         if (n < 0 && errno == EINTR) continue;

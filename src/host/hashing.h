@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "digest/sha256.h"
 #include "host/fd.h"
@@ -18,10 +19,10 @@ namespace travex::host {
 bool regular_state_at(int dir, const std::string& entry, FileState& state);
 
 enum class Hashed { done, not_regular, changed, failed };
-// The SHA-256 of `entry` of `dir` into `digest`, and the state it was read in; `bytes` counts
-// what was read.
-Hashed hash_file_at(int dir, const std::string& entry, Sha256& sha, Digest& digest,
-                    FileState& state, std::uint64_t& bytes);
+// The SHA-256 of `entry` of `dir` into `digest`, read through `block` (made 1 MiB when it is
+// smaller), and the state it was read in; `bytes` counts what was read.
+Hashed hash_file_at(int dir, const std::string& entry, Sha256& sha, std::vector<char>& block,
+                    Digest& digest, FileState& state, std::uint64_t& bytes);
 
 // The device and inode of an open directory, as a number, 0 when it cannot be told.
 std::uint64_t directory_number(int dir);

@@ -12,37 +12,6 @@ namespace travex {
 
 namespace {
 
-// A new file of the feed, with the id of its row on its area's page.
-struct FeedFile {
-    const ListedFiles::Row* row;
-    Text row_id;
-};
-
-std::vector<FeedFile> feed_files(const ListSources& sources, const Date& today, int days,
-                                 int only) {
-    std::vector<FeedFile> fresh;
-    if (days <= 0) return fresh;
-    RowIds ids;
-    std::uint32_t area = ~0u;
-    for (const ListedFiles::Row& row : sources.files.rows) {
-        if (row.area != area) {
-            area = row.area;
-            ids = RowIds();
-        }
-        const Text& id = ids.next(sources.files.name(row));
-        if ((only < 0 || row.area == static_cast<std::uint32_t>(only)) &&
-            is_new_file(row.date, today, days)) {
-            fresh.push_back(FeedFile{&row, id});
-        }
-    }
-    // Newest first, then by area and listing order, as new.htm has them.
-    std::stable_sort(fresh.begin(), fresh.end(), [](const FeedFile& a, const FeedFile& b) {
-        return b.row->date < a.row->date;
-    });
-    if (fresh.size() > kFeedEntries) fresh.resize(kFeedEntries);
-    return fresh;
-}
-
 Text day_time(const Date& date) {
     return date_text(date) + "T00:00:00Z";
 }
@@ -105,13 +74,37 @@ Text feed_links(const BoardSummary& summary) {
     return links;
 }
 
+std::vector<FeedFile> feed_files(const ListSources& sources, const Date& today, int days) {
+    std::vector<FeedFile> fresh;
+    if (days <= 0) return fresh;
+    RowIds ids;
+    std::uint32_t area = ~0u;
+    for (const ListedFiles::Row& row : sources.files.rows) {
+        if (row.area != area) {
+            area = row.area;
+            ids = RowIds();
+        }
+        const Text& id = ids.next(sources.files.name(row));
+        if (is_new_file(row.date, today, days)) fresh.push_back(FeedFile{&row, id});
+    }
+    // Newest first, then by area and listing order, as new.htm has them.
+    std::stable_sort(fresh.begin(), fresh.end(), [](const FeedFile& a, const FeedFile& b) {
+        return b.row->date < a.row->date;
+    });
+    return fresh;
+}
+
 std::string area_feed_of(long area) {
     return "area" + std::to_string(area) + ".xml";
 }
 
-void append_feed(Text& out, const ListSources& sources, const Date& today, int days, int only,
+void append_feed(Text& out, const ListSources& sources, const std::vector<FeedFile>& all, int only,
                  std::int64_t updated) {
-    const std::vector<FeedFile> fresh = feed_files(sources, today, days, only);
+    std::vector<const FeedFile*> fresh;
+    for (const FeedFile& file : all) {
+        if (fresh.size() == kFeedEntries) break;
+        if (only < 0 || file.row->area == static_cast<std::uint32_t>(only)) fresh.push_back(&file);
+    }
     const IndexArea* area = only < 0 ? nullptr : &sources.areas[static_cast<std::size_t>(only)];
     out +=
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -126,14 +119,14 @@ void append_feed(Text& out, const ListSources& sources, const Date& today, int d
                      (area != nullptr ? "\n" + std::to_string(area->number) : std::string())) +
            "</id>\n";
     out += "<updated>" +
-           (fresh.empty() ? rfc3339_time(updated) : day_time(fresh.front().row->date)) +
+           (fresh.empty() ? rfc3339_time(updated) : day_time(fresh.front()->row->date)) +
            "</updated>\n<author>";
     put_element(out, "name", sources.board_name.empty() ? Text("travex") : sources.board_name,
                 sources.code_page);
     out += "</author>\n<link rel=\"alternate\" type=\"text/html\" href=\"";
     append_attribute(out, area != nullptr ? area->page : Text(kNewFilesPage));
     out += "\"/>\n";
-    for (const FeedFile& file : fresh) append_entry(out, sources, file);
+    for (const FeedFile* file : fresh) append_entry(out, sources, *file);
     out += "</feed>\n";
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "page/list_pages.h"
 
@@ -19,10 +20,18 @@ Text feed_links(const BoardSummary& summary);
 // The name of an area's feed: "area<n>.xml".
 std::string area_feed_of(long area);
 
-// The feed of the new files of `sources` on `today` within `days`: of every area, or only of
-// the area `only` (its place in `sources.areas`) when that is not -1. A feed with no entry is
-// as new as `updated`, the index's time.
-void append_feed(Text& out, const ListSources& sources, const Date& today, int days, int only,
-                 std::int64_t updated);
+// A new file of the feeds, with the id of its row on its area's page.
+struct FeedFile {
+    const ListedFiles::Row* row;
+    Text row_id;
+};
+// The new files of `sources` on `today` within `days`, newest first, found once for every feed.
+std::vector<FeedFile> feed_files(const ListSources& sources, const Date& today, int days);
+
+// The feed of the new files `fresh` of `sources`: of every area, or only of the area `only`
+// (its place in `sources.areas`) when that is not -1. A feed with no entry is as new as
+// `updated`, the index's time.
+void append_feed(Text& out, const ListSources& sources, const std::vector<FeedFile>& fresh,
+                 int only, std::int64_t updated);
 
 }  // namespace travex

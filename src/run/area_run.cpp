@@ -176,13 +176,15 @@ void show_rows(RunState& run, const Listing& listing) {
 
 // The board's row of each entry, with its digest where it has one.
 std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base,
-                                 const std::vector<std::string>& digests) {
+                                 const AreaDigests& digests) {
     const Listing& listing = sources.listing;
     std::vector<BoardRow> rows;
     rows.reserve(listing.entries.size());
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
-        rows.push_back(board_row(sources.stored, base, listing.entries[i]));
-        if (i < digests.size()) rows.back().sha256 = digests[i];
+        const bool known = i < digests.states.size() && digests.states[i].has_value();
+        rows.push_back(board_row(sources.stored, base, listing.entries[i],
+                                 known ? &*digests.states[i] : nullptr));
+        if (i < digests.hex.size()) rows.back().sha256 = digests.hex[i];
     }
     return rows;
 }
@@ -210,7 +212,7 @@ BoardSummary area_summary(const AreaJob& job, const Listing& listing,
 
 PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& sources,
                           const DosName& name, const Text& base, const std::vector<DosName>& inputs,
-                          const std::vector<std::string>& digests) {
+                          const AreaDigests& digests) {
     Console& screen = run.console;
     const Listing& listing = sources.listing;
     const std::vector<BoardRow> rows = board_rows(sources, base, digests);
@@ -287,7 +289,7 @@ PublishedArea publish_area(RunState& run, const AreaJob& job) {
     std::vector<DosName> inputs = {config_file(), sources.listing.name};
     if (job.board) {
         inputs.push_back(board_config_file());
-        PublishedArea published = write_board(run, job, sources, name, base, inputs, digests.hex);
+        PublishedArea published = write_board(run, job, sources, name, base, inputs, digests);
         published.sums = std::move(digests.sums);
         return published;
     }

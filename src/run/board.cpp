@@ -151,14 +151,15 @@ void warn_future_files(RunState& run, const ListSources& sources, const Date& to
 // new.xml, and area<n>.xml for each area published now; an area that failed keeps its own.
 void write_feeds(RunState& run, Board& board, const ListSources& sources, const Date& today,
                  int days, std::int64_t updated, Publication& publication) {
+    const std::vector<FeedFile> fresh = feed_files(sources, today, days);
     Text out;
-    append_feed(out, sources, today, days, -1, updated);
+    append_feed(out, sources, fresh, -1, updated);
     write_if_changed(run, board, kBoardFeed, bytes_key(out), out, board.before.record(kBoardFeed),
                      publication, Rank::list);
     for (std::size_t i = 0; i < sources.areas.size(); ++i) {
         if (!sources.areas[i].stale.empty()) continue;
         out.clear();
-        append_feed(out, sources, today, days, static_cast<int>(i), updated);
+        append_feed(out, sources, fresh, static_cast<int>(i), updated);
         const std::string leaf = area_feed_of(sources.areas[i].number);
         write_if_changed(run, board, leaf, bytes_key(out), out, board.before.record(leaf),
                          publication, Rank::list);

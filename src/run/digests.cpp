@@ -75,7 +75,7 @@ void open_digests(RunState& run, int dir, int state, BoardDigests& digests) {
     if (!whole) {
         std::string fresh = digest_store_header(digests.board);
         for (const auto& [file, digest] : digests.known) {
-            fresh += digest_store_record(digests.board, file, digest);
+            fresh += digest_store_record(digests.board, file, digest, digests.checks);
         }
         if (const host::HostStatus status = host::write_state_file(state, kDigestFile, fresh);
             !status.ok()) {
@@ -98,7 +98,7 @@ void close_digests(RunState& run, BoardDigests& digests) {
     if (!digests.made && digests.used.size() == digests.known.size()) return;
     std::string bytes = digest_store_header(digests.board);
     for (const auto& [file, digest] : digests.used) {
-        bytes += digest_store_record(digests.board, file, digest);
+        bytes += digest_store_record(digests.board, file, digest, digests.checks);
     }
     if (const host::HostStatus status = host::write_state_file(digests.state, kDigestFile, bytes);
         !status.ok()) {
@@ -110,6 +110,7 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, StoredNames& stor
                          const Listing& listing) {
     AreaDigests area;
     area.hex.resize(listing.entries.size());
+    area.states.resize(listing.entries.size());
     if (!stored.listed) return area;
     // Those the store knows first, so that the console can say how many are to be read.
     std::vector<std::pair<std::size_t, const std::string*>> unknown;
@@ -119,9 +120,10 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, StoredNames& stor
         host::FileState state;
         if (name == nullptr || !host::regular_state_at(stored.dir.get(), *name, state)) continue;
         names[i] = name;
+        area.states[i] = state;
         if (const auto found = digests.known.find(state); found != digests.known.end()) {
             area.hex[i] = digest_hex(found->second);
-            digests.used[state] = found->second;
+            digests.used.emplace_back(state, found->second);
         } else {
             unknown.emplace_back(i, name);
         }
@@ -134,14 +136,14 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, StoredNames& stor
             Digest digest;
             host::FileState state;
             std::uint64_t bytes = 0;
-            if (host::hash_file_at(stored.dir.get(), *name, sha, digest, state, bytes) !=
-                host::Hashed::done) {
+            if (host::hash_file_at(stored.dir.get(), *name, sha, digests.block, digest, state,
+                                   bytes) != host::Hashed::done) {
                 continue;
             }
             area.hex[i] = digest_hex(digest);
-            digests.used[state] = digest;
+            digests.used.emplace_back(state, digest);
             digests.made = true;
-            digests.waiting += digest_store_record(digests.board, state, digest);
+            digests.waiting += digest_store_record(digests.board, state, digest, digests.checks);
             digests.waiting_bytes += bytes;
             if (digests.waiting.size() >= kWaitingRecords * 96 ||
                 digests.waiting_bytes >= kWaitingBytes) {

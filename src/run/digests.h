@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,12 @@ namespace travex {
 struct BoardDigests {
     int state = -1;  // the state directory
     std::uint64_t board = 0;
-    KnownDigests known;   // as the store had them
-    KnownDigests used;    // this run's, which the store keeps
-    host::Fd adding;      // the store, open to add to; not valid once it cannot be written
-    std::string waiting;  // records not added yet
+    KnownDigests known;       // as the store had them
+    FileDigests used;         // this run's, which the store keeps
+    Sha256 checks;            // of the store's records
+    std::vector<char> block;  // what files are read through
+    host::Fd adding;          // the store, open to add to; not valid once it cannot be written
+    std::string waiting;      // records not added yet
     std::uint64_t waiting_bytes = 0;
     bool made = false;  // any digest made this run
 };
@@ -34,8 +37,9 @@ void open_digests(RunState& run, int dir, int state, BoardDigests& digests);
 void close_digests(RunState& run, BoardDigests& digests);
 
 struct AreaDigests {
-    std::vector<std::string> hex;  // by entry of the listing; empty for none
-    std::string sums;              // the checksum file's lines
+    std::vector<std::string> hex;                        // by entry of the listing; empty for none
+    std::vector<std::optional<host::FileState>> states;  // of the regular files, by entry
+    std::string sums;                                    // the checksum file's lines
 };
 // The digests of the files of `listing` that `stored` holds as regular files, with one console
 // line when any has to be read.

@@ -82,7 +82,8 @@ const std::string* stored_name(StoredNames& names, std::string_view name) {
     return it == names.by_form.end() ? nullptr : &it->second;
 }
 
-BoardRow board_row(StoredNames& stored, const Text& base, const Entry& entry) {
+BoardRow board_row(StoredNames& stored, const Text& base, const Entry& entry,
+                   const host::FileState* state) {
     BoardRow row;
     row.name = entry.name;
     row.bytes = entry.size;
@@ -92,7 +93,9 @@ BoardRow board_row(StoredNames& stored, const Text& base, const Entry& entry) {
     if (const std::string* found = stored_name(stored, entry.name)) {
         row.href = base;
         append_percent_encoded(row.href, *found);
-        if (host::FileFacts facts; stored_facts(stored, *found, facts)) {
+        host::FileFacts facts;
+        if (state != nullptr) facts = {state->size, state->modified_s};
+        if (state != nullptr || stored_facts(stored, *found, facts)) {
             if (row.bytes < 0) row.bytes = static_cast<std::int64_t>(facts.size);
             if (row.date.year == 0) row.date = date_of_time(facts.modified);
             row.modified = facts.modified;

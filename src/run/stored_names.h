@@ -46,6 +46,8 @@ const std::string* stored_name(StoredNames& names, std::string_view name);
 // The board's row of `entry`: linked under `base` by its stored spelling, marked missing when the
 // download directory was read and does not hold it, and with the file's own date and size where
 // the listing gives none.
-BoardRow board_row(StoredNames& stored, const Text& base, const Entry& entry);
+// `state`, when given, is the file's as the run found it already.
+BoardRow board_row(StoredNames& stored, const Text& base, const Entry& entry,
+                   const host::FileState* state = nullptr);
 
 }  // namespace travex

@@ -30,9 +30,10 @@ TEST(DigestStore, ReadsBackWhatWasWrittenAndBelievesNothingElse) {
     EXPECT_EQ(digest_hex(digest_of("abc")),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     const std::uint64_t board = 42;
+    Sha256 sha;
     const std::string store = digest_store_header(board) +
-                              digest_store_record(board, state_of(1), digest_of("one")) +
-                              digest_store_record(board, state_of(2), digest_of("two"));
+                              digest_store_record(board, state_of(1), digest_of("one"), sha) +
+                              digest_store_record(board, state_of(2), digest_of("two"), sha);
     bool whole = false;
     KnownDigests known = read_digest_store(store, board, whole);
     EXPECT_TRUE(whole);

@@ -141,7 +141,8 @@ TEST(Digests, AStoreThatIsDamagedOrAnotherBoardsIsNotBelieved) {
         for (const char* name : {"A.ZIP", "B.ZIP"}) {
             host::FileState state;
             ASSERT_TRUE(host::regular_state_at(files.get(), name, state));
-            bytes += digest_store_record(owner, state, Sha256().finish());
+            Sha256 sha;
+            bytes += digest_store_record(owner, state, Sha256().finish(), sha);
         }
     }
     lies[1][32 + 90] ^= 1;
