@@ -6,15 +6,18 @@
 
 namespace travex {
 
-Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
-    if (context_ == nullptr || EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1) {
+Sha256::Sha256() : method_(EVP_MD_fetch(nullptr, "SHA256", nullptr)), context_(EVP_MD_CTX_new()) {
+    if (method_ == nullptr || context_ == nullptr ||
+        EVP_DigestInit_ex(context_, method_, nullptr) != 1) {
         EVP_MD_CTX_free(context_);
+        EVP_MD_free(method_);
         throw std::bad_alloc();
     }
 }
 
 Sha256::~Sha256() {
     EVP_MD_CTX_free(context_);
+    EVP_MD_free(method_);
 }
 
 void Sha256::add(const void* bytes, std::size_t size) {
@@ -25,7 +28,7 @@ Digest Sha256::finish() {
     Digest digest{};
     unsigned size = 0;
     EVP_DigestFinal_ex(context_, digest.data(), &size);
-    EVP_DigestInit_ex(context_, EVP_sha256(), nullptr);
+    EVP_DigestInit_ex(context_, method_, nullptr);
     return digest;
 }
 

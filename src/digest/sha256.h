@@ -9,6 +9,7 @@
 #include <string_view>
 
 struct evp_md_ctx_st;
+struct evp_md_st;
 
 namespace travex {
 
@@ -26,6 +27,7 @@ class Sha256 {
     Digest finish();
 
   private:
+    evp_md_st* method_;  // fetched once, as a fetch at every digest costs more than a record's
     evp_md_ctx_st* context_;
 };
 
