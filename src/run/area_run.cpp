@@ -32,11 +32,6 @@ Text no_listing(const Area& area, float area_number) {
     return name + " of " + file + " has no listing path and no download directory";
 }
 
-Text last_part(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? Text(path) : Text(path.substr(slash + 1));
-}
-
 // A row's console line up to its "done.": "Processing ", the cleaned name and "...", the last as
 // a piece of its own for the width rule. `scratch` is kept from row to row.
 void show_processing(Console& screen, Text& scratch, std::string_view name) {
@@ -273,7 +268,7 @@ PublishedArea publish_area(RunState& run, const AreaJob& job) {
     read_sources(run, job, path, sources);
     Text base = job.base;
     if (job.base_from_download_dir && !sources.stored.host_path.empty()) {
-        append_percent_encoded(base, last_part(sources.stored.host_path));
+        append_percent_encoded(base, directory_leaf(sources.stored));
         text_append(base, '/');
     }
 

@@ -53,6 +53,12 @@ StoredNames read_stored_names(RunState& run, const Text& dos_dir, bool warn_unre
     return names;
 }
 
+Text directory_leaf(const StoredNames& names) {
+    const std::size_t slash = names.host_path.find_last_of('/');
+    return slash == std::string::npos ? Text(names.host_path)
+                                      : Text(names.host_path.substr(slash + 1));
+}
+
 bool stored_facts(const StoredNames& names, const std::string& stored, host::FileFacts& facts) {
     return names.listed && host::file_facts_at(names.dir.get(), stored, facts);
 }

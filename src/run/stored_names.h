@@ -36,6 +36,9 @@ struct StoredNames {
 // one that cannot be found or read gets a warning on standard error and links stay lower case.
 StoredNames read_stored_names(RunState& run, const Text& dos_dir, bool warn_unreadable = true);
 
+// The last part of the directory's path as the disk stores it.
+Text directory_leaf(const StoredNames& names);
+
 // The size and last change of a file the directory holds, by its stored name.
 bool stored_facts(const StoredNames& names, const std::string& stored, host::FileFacts& facts);
 
