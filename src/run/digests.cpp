@@ -40,28 +40,6 @@ Text counted_files(long files) {
     return digits + (files == 1 ? " file" : " files");
 }
 
-// How sha256sum writes a name: a line of one that holds "\" or a line end begins with "\", and
-// those are written "\\" and "\n".
-std::string sums_line(const std::string& hex, std::string_view name) {
-    std::string escaped;
-    bool special = false;
-    for (const char c : name) {
-        if (c == '\\') {
-            escaped += "\\\\";
-            special = true;
-        } else if (c == '\n') {
-            escaped += "\\n";
-            special = true;
-        } else if (c == '\r') {
-            escaped += "\\r";
-            special = true;
-        } else {
-            escaped += c;
-        }
-    }
-    return (special ? "\\" : "") + hex + "  " + escaped + "\n";
-}
-
 }  // namespace
 
 void open_digests(RunState& run, int dir, int state, BoardDigests& digests) {
@@ -157,6 +135,26 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, StoredNames& stor
         if (!area.hex[i].empty()) area.sums += sums_line(area.hex[i], *names[i]);
     }
     return area;
+}
+
+std::string sums_line(const std::string& hex, std::string_view name) {
+    std::string escaped;
+    bool special = false;
+    for (const char c : name) {
+        if (c == '\\') {
+            escaped += "\\\\";
+            special = true;
+        } else if (c == '\n') {
+            escaped += "\\n";
+            special = true;
+        } else if (c == '\r') {
+            escaped += "\\r";
+            special = true;
+        } else {
+            escaped += c;
+        }
+    }
+    return (special ? "\\" : "") + hex + "  " + escaped + "\n";
 }
 
 std::string sums_file_of(long area) {

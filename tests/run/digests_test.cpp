@@ -11,11 +11,13 @@
 
 #include <cstdio>
 #include <iostream>
+#include <set>
 #include <string>
 
 #include "digest/digest_store.h"
 #include "host/fd.h"
 #include "host/hashing.h"
+#include "run/digests.h"
 #include "support/fixture.h"
 
 namespace travex {
@@ -161,6 +163,38 @@ TEST(Digests, AStoreThatIsDamagedOrAnotherBoardsIsNotBelieved) {
         ASSERT_EQ(board.run().status, 0) << c.what;
         EXPECT_EQ(board.dir.read("site/area1.sha256"), sums) << c.what;
     }
+}
+
+// Names a listing cannot give, but a checksum file must still write as sha256sum does, so that
+// sha256sum -c reads them back.
+TEST(Digests, ANameWithABackslashOrALineEndIsWrittenAsSha256sumWritesIt) {
+    ScratchDir dir;
+    std::string sums;
+    for (const std::string name : {"plain.zip", "back\\slash", "line\nend", "carriage\rreturn"}) {
+        dir.write("files/" + name, name);
+        Sha256 sha;
+        sha.add(name.data(), name.size());
+        sums += sums_line(digest_hex(sha.finish()), name);
+    }
+    dir.write("sums", sums);
+    std::string theirs;
+    const std::string command = "cd '" + dir.path() + "/files' && sha256sum * 2>&1";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char block[512];
+        for (std::size_t n; (n = fread(block, 1, sizeof block, pipe)) > 0;) theirs.append(block, n);
+        pclose(pipe);
+    }
+    // sha256sum lists the names in its own order: compare the lines as sets.
+    const auto lines = [](const std::string& text) {
+        std::multiset<std::string> set;
+        for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+            set.insert(text.substr(at, text.find('\n', at) - at));
+        }
+        return set;
+    };
+    EXPECT_EQ(lines(sums), lines(theirs));
+    EXPECT_EQ(
+        std::system(("cd '" + dir.path() + "/files' && sha256sum --quiet -c ../sums").c_str()), 0);
 }
 
 }  // namespace
