@@ -11,13 +11,7 @@ import sys
 import tempfile
 import time
 
-
-def record(listing, files):
-    r = bytearray(266)
-    r[0:5] = b"Files"
-    r[80:80 + len(listing)] = listing.encode()
-    r[160:160 + len(files)] = files.encode()
-    return bytes(r)
+from ab import record
 
 
 def timed(argv, cwd, env=None):

@@ -22,10 +22,10 @@ std::uint64_t get64(std::string_view bytes, std::size_t at) {
 
 // The check of `bytes` in the store of `board`: the first eight bytes of their SHA-256.
 std::uint64_t check_of(Sha256& sha, std::uint64_t board, std::string_view bytes) {
-    std::string whole;
-    put64(whole, board);
-    whole.append(bytes);
-    sha.add(whole.data(), whole.size());
+    std::string number;
+    put64(number, board);
+    sha.add(number.data(), number.size());
+    sha.add(bytes.data(), bytes.size());
     const Digest digest = sha.finish();
     std::uint64_t n = 0;
     for (int i = 7; i >= 0; --i) n = n << 8 | digest[i];

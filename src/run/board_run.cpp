@@ -35,6 +35,12 @@ std::string page_of(const Area& area) {
     return "area" + std::to_string(area.number) + ".htm";
 }
 
+// The files an area has beside its page: its feed, which links the page and so goes before it
+// when both go, its data and its checksums.
+std::vector<std::string> area_files_of(long area) {
+    return {area_feed_of(area), area_json_of(area), sums_file_of(area)};
+}
+
 // The index and every area page the run will write.
 std::vector<PlannedPage> planned_pages(const Text& index, const Text& directory,
                                        const std::vector<Area>& areas) {
@@ -47,8 +53,7 @@ std::vector<PlannedPage> planned_pages(const Text& index, const Text& directory,
         pages.push_back(PlannedPage{
             "the page of area " + std::to_string(area.number) + " " + directory + page_of(area),
             made_name(directory, page_of(area))});
-        for (const std::string& leaf :
-             {sums_file_of(area.number), area_json_of(area.number), area_feed_of(area.number)}) {
+        for (const std::string& leaf : area_files_of(area.number)) {
             pages.push_back(PlannedPage{
                 "the file of area " + std::to_string(area.number) + " " + directory + leaf,
                 made_name(directory, leaf)});
@@ -82,9 +87,7 @@ std::vector<DosName> inputs_of(const std::vector<Area>& areas, Templates& templa
 void skip_area(RunState& run, const Area& area, const Text& why, Board& board,
                Publication& publication) {
     run.console.write_line("Skipping area " + std::to_string(area.number) + ": " + why + ".");
-    // Its feed, which links its page, goes before the page does; its data and checksums too.
-    for (const std::string& leaf :
-         {area_feed_of(area.number), area_json_of(area.number), sums_file_of(area.number)}) {
+    for (const std::string& leaf : area_files_of(area.number)) {
         if (board.before.has_page(leaf)) publication.remove(made_name(board.directory, leaf), {});
     }
     publication.remove(made_name(board.directory, page_of(area)), board.directory + page_of(area));
@@ -105,14 +108,11 @@ void keep_last_page(Board& board, const Area& area, const RunStop& stop) {
                                         last->bytes, last->newest, last->updated,
                                         stale_reason(stop, *last)});
     board.updated = std::max(board.updated, last->updated);
-    board.now.pages.push_back(last->page);
     board.now.areas.push_back(*last);
-    if (const PageRecord* record = board.before.record(last->page)) {
-        board.now.records.push_back(*record);
-    }
-    // Its checksums and its data stay as well, as they tell of the files of the kept page.
-    for (const std::string& leaf :
-         {sums_file_of(area.number), area_json_of(area.number), area_feed_of(area.number)}) {
+    // Its feed, data and checksums stay as well, as they tell of the files of the kept page.
+    std::vector<std::string> kept = area_files_of(area.number);
+    kept.insert(kept.begin(), last->page);
+    for (const std::string& leaf : kept) {
         if (!board.before.has_page(leaf)) continue;
         board.now.pages.push_back(leaf);
         if (const PageRecord* record = board.before.record(leaf)) {

@@ -177,13 +177,8 @@ TEST(Digests, ANameWithABackslashOrALineEndIsWrittenAsSha256sumWritesIt) {
         sums += sums_line(digest_hex(sha.finish()), name);
     }
     dir.write("sums", sums);
-    std::string theirs;
-    const std::string command = "cd '" + dir.path() + "/files' && sha256sum * 2>&1";
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char block[512];
-        for (std::size_t n; (n = fread(block, 1, sizeof block, pipe)) > 0;) theirs.append(block, n);
-        pclose(pipe);
-    }
+    const std::string theirs =
+        testing::output_of("cd '" + dir.path() + "/files' && sha256sum * 2>&1");
     // sha256sum lists the names in its own order: compare the lines as sets.
     const auto lines = [](const std::string& text) {
         std::multiset<std::string> set;

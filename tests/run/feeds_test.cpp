@@ -80,12 +80,7 @@ std::string as_read(const std::string& path) {
         "      '|', 'complete' if ok and d.feed.get('id') and d.feed.get('author') else 'not')\n";
     const std::string command =
         "/usr/bin/python3 -c \"$(cat <<'EOF'\n" + script + "EOF\n)\" '" + path + "' 2>&1";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char block[512];
-        for (std::size_t n; (n = fread(block, 1, sizeof block, pipe)) > 0;) out.append(block, n);
-        pclose(pipe);
-    }
+    const std::string out = testing::output_of(command);
     return out.substr(0, out.find_last_not_of('\n') + 1);
 }
 

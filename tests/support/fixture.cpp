@@ -1,5 +1,7 @@
 #include "support/fixture.h"
 
+#include <cstdio>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -109,6 +111,16 @@ std::string area_record(const std::string& name, const std::string& listing,
     bytes[240] = static_cast<char>(level & 0xFF);
     bytes[241] = static_cast<char>(level >> 8);
     return bytes;
+}
+
+std::string output_of(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char block[512];
+        for (std::size_t n; (n = fread(block, 1, sizeof block, pipe)) > 0;) out.append(block, n);
+        pclose(pipe);
+    }
+    return out;
 }
 
 std::string crlf(const std::vector<std::string>& lines) {

@@ -49,6 +49,9 @@ std::string filecfg(const std::vector<AreaFields>& areas);
 std::string area_record(const std::string& name, const std::string& listing,
                         const std::string& files, unsigned level = 0);
 
+// What the shell command `command` writes to its standard output.
+std::string output_of(const std::string& command);
+
 // Lines joined with CR LF after each.
 std::string crlf(const std::vector<std::string>& lines);
 
