@@ -39,6 +39,33 @@ Hashed hash_file_at(int dir, const std::string& entry, Sha256& sha, std::vector<
     return state_of(st) == state ? Hashed::done : Hashed::changed;
 }
 
+Fd open_regular_at(int dir, const std::string& entry, FileState& state) {
+    Fd file(openat(dir, entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!file.valid() || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Fd();
+    state = state_of(st);
+    return file;
+}
+
+bool read_all_at(int fd, std::uint64_t offset, char* buffer, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = pread(fd, buffer, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        buffer += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+bool state_now(int fd, FileState& state) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return false;
+    state = state_of(st);
+    return true;
+}
+
 std::uint64_t directory_number(int dir) {
     struct stat st {};
     if (fstat(dir, &st) != 0) return 0;

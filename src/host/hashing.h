@@ -1,6 +1,7 @@
-// Reading a file of the download directories whole for its digest: opened without blocking and
-// only when regular, so that a FIFO or a device a listing names never holds the run up, and
-// checked after the read, so that a file written meanwhile gets no digest.
+// Reading a file of the download directories, whole for its digest or in parts for what an
+// archive holds: opened without blocking and only when regular, so that a FIFO or a device a
+// listing names never holds the run up, and checked after the read, so that a file written
+// meanwhile gets no digest.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,13 @@ enum class Hashed { done, not_regular, changed, failed };
 // smaller), and the state it was read in; `bytes` counts what was read.
 Hashed hash_file_at(int dir, const std::string& entry, Sha256& sha, std::vector<char>& block,
                     Digest& digest, FileState& state, std::uint64_t& bytes);
+
+// `entry` of `dir` open for reading when it is a regular file (else not valid), with its state.
+Fd open_regular_at(int dir, const std::string& entry, FileState& state);
+// Reads all of `size` bytes at `offset` of a regular file; false on a failure or a short read.
+bool read_all_at(int fd, std::uint64_t offset, char* buffer, std::size_t size);
+// The state of an open regular file now; false when it cannot be told.
+bool state_now(int fd, FileState& state);
 
 // The device and inode of an open directory, as a number, 0 when it cannot be told.
 std::uint64_t directory_number(int dir);

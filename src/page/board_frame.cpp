@@ -213,19 +213,21 @@ void RowIds::append_row_start(Text& out, std::string_view name) {
 }
 
 void append_name_cell(Text& line, std::string_view name, std::string_view href, bool missing,
-                      int code_page) {
+                      int code_page, std::string_view note) {
     line += "<td class=\"f\">";
     if (missing) {
         line += "<span class=\"missing\">";
         append_utf8_text(line, name, code_page);
-        line += "</span></td>";
-        return;
+        line += "</span>";
+    } else {
+        line += "<a href=\"";
+        append_attribute(line, href);
+        line += "\">";
+        append_utf8_text(line, name, code_page);
+        line += "</a>";
     }
-    line += "<a href=\"";
-    append_attribute(line, href);
-    line += "\">";
-    append_utf8_text(line, name, code_page);
-    line += "</a></td>";
+    line += note;
+    line += "</td>";
 }
 
 void append_file_size_cell(Text& line, std::int64_t bytes, bool missing, std::string_view sha256) {

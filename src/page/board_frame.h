@@ -73,10 +73,10 @@ struct RowIds {
     void append_row_start(Text& out, std::string_view name);
 };
 
-// The cells of a row of files: the name, linked to `href` or marked missing; the date; the size,
-// or "missing"; the download counter (-1: none).
+// The cells of a row of files: the name, linked to `href` or marked missing, with `note` (HTML)
+// after it; the date; the size, or "missing"; the download counter (-1: none).
 void append_name_cell(Text& line, std::string_view name, std::string_view href, bool missing,
-                      int code_page);
+                      int code_page, std::string_view note = {});
 void append_date_cell(Text& line, const Date& date);
 void append_size_cell(Text& line, std::int64_t bytes);
 // With `sha256`, the cell's title gives the file's digest, which widens no column.

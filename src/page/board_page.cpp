@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "page/contents_page.h"
 #include "page/feeds.h"
 #include "page/html.h"
 
@@ -62,7 +63,10 @@ void append_area_head(Text& out, const BoardSummary& summary, const Template& he
 
 void append_area_row(Text& out, const BoardRow& row, const BoardSummary& summary, RowIds& ids) {
     ids.append_row_start(out, row.name);
-    append_name_cell(out, row.name, row.href, row.missing, summary.code_page);
+    Text note;
+    if (row.contents != nullptr)
+        append_contents_note(note, *row.contents, row.contents_page, ids.id);
+    append_name_cell(out, row.name, row.href, row.missing, summary.code_page, note);
     append_date_cell(out, row.date);
     append_file_size_cell(out, row.bytes, row.missing, row.sha256);
     if (summary.counters) append_counter_cell(out, row.counter);

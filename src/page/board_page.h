@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/contents.h"
 #include "listing/listing.h"
 #include "page/board_frame.h"
 #include "page/templates.h"
@@ -25,6 +26,9 @@ struct BoardRow {
     std::int64_t modified = -1;  // the file's own last change, when it is there
     std::span<const DescriptionLine> lines;
     std::string sha256;  // the file's digest in hexadecimal; empty for none
+    // What the file holds when it is an archive, and the page that lists it; null for no archive.
+    const Contents* contents = nullptr;
+    std::string contents_page;
 };
 
 // The head's summary of the rows (with whether any has a counter, and the newest date); the

@@ -97,6 +97,9 @@ std::uint64_t area_page_key(const BoardSummary& summary, const std::vector<Board
         hash.number(row.counter);
         hash.text(row.sha256);
         hash.date(row.date);
+        hash.number(row.contents == nullptr    ? -2
+                    : row.contents->unreadable ? -1
+                                               : static_cast<std::int64_t>(row.contents->count));
         hash.number(static_cast<std::int64_t>(row.lines.size()));
         for (const DescriptionLine& line : row.lines) {
             hash.number(static_cast<std::int64_t>(line.mark));

@@ -1,7 +1,9 @@
 #include "run/area_run.h"
 
 #include "page/board_data.h"
+#include "page/contents_page.h"
 #include "page/feeds.h"
+#include "run/archives.h"
 
 #include "dos/run_stop.h"
 #include "host/process.h"
@@ -169,9 +171,10 @@ void show_rows(RunState& run, const Listing& listing) {
     screen.write_line("done.");
 }
 
-// The board's row of each entry, with its digest where it has one.
-std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base,
-                                 const AreaDigests& digests) {
+// The board's row of each entry, with its digest and its archive's contents where it has them.
+std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base, const AreaDigests& digests,
+                                 const std::vector<Contents>& archives,
+                                 const std::string& contents_page) {
     const Listing& listing = sources.listing;
     std::vector<BoardRow> rows;
     rows.reserve(listing.entries.size());
@@ -180,6 +183,10 @@ std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base,
         rows.push_back(board_row(sources.stored, base, listing.entries[i],
                                  known ? &*digests.states[i] : nullptr));
         if (i < digests.hex.size()) rows.back().sha256 = digests.hex[i];
+        if (i < archives.size() && archives[i].kind != ArchiveKind::none) {
+            rows.back().contents = &archives[i];
+            rows.back().contents_page = contents_page;
+        }
     }
     return rows;
 }
@@ -205,12 +212,33 @@ BoardSummary area_summary(const AreaJob& job, const Listing& listing,
     return summary;
 }
 
+// The contents page of the area's archives, when it has any.
+Text contents_page(RunState& run, const AreaJob& job, const std::vector<BoardRow>& rows,
+                   const BoardSummary& area) {
+    std::vector<ArchiveShown> archives;
+    RowIds ids;  // as the area page gives them, so that each heading has its row's id
+    for (const BoardRow& row : rows) {
+        const Text& id = ids.next(row.name);
+        if (row.contents != nullptr) archives.push_back(ArchiveShown{&row, row.contents, id});
+    }
+    Text out;
+    if (archives.empty()) return out;
+    BoardSummary summary = area;
+    summary.title = "Archives of " + area.title;
+    summary.own_feed.clear();
+    append_contents_page(out, summary, job.made_leaf, archives,
+                         job.templates->read(run, kHeadTemplate),
+                         job.templates->read(run, kFootTemplate));
+    return out;
+}
+
 PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& sources,
                           const DosName& name, const Text& base, const std::vector<DosName>& inputs,
-                          const AreaDigests& digests) {
+                          const AreaDigests& digests, const std::vector<Contents>& archives) {
     Console& screen = run.console;
     const Listing& listing = sources.listing;
-    const std::vector<BoardRow> rows = board_rows(sources, base, digests);
+    const std::vector<BoardRow> rows =
+        board_rows(sources, base, digests, archives, contents_page_of(job.area.number));
     const BoardSummary summary = area_summary(job, listing, rows);
     PublishedArea published;
     published.newest = summary.newest;
@@ -221,6 +249,7 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
         for (const BoardRow& row : rows) job.kept->add(row, job.kept_area);
     }
     if (job.publication != nullptr) {
+        published.contents = contents_page(run, job, rows, summary);
         append_area_json(published.json, summary, job.made_leaf, rows);
         published.key = area_page_key(summary, rows, job.templates->read(run, kHeadTemplate),
                                       job.templates->read(run, kFootTemplate));
@@ -273,8 +302,13 @@ PublishedArea publish_area(RunState& run, const AreaJob& job) {
     }
 
     AreaDigests digests;
+    std::vector<Contents> archives;
     if (job.digests != nullptr) {
         digests = area_digests(run, *job.digests, sources.stored, sources.listing);
+    }
+    if (job.archives != nullptr) {
+        archives =
+            area_archives(run, *job.archives, sources.stored, sources.listing, digests.states);
     }
 
     screen.write_open("Loading header file...");
@@ -284,7 +318,8 @@ PublishedArea publish_area(RunState& run, const AreaJob& job) {
     std::vector<DosName> inputs = {config_file(), sources.listing.name};
     if (job.board) {
         inputs.push_back(board_config_file());
-        PublishedArea published = write_board(run, job, sources, name, base, inputs, digests);
+        PublishedArea published =
+            write_board(run, job, sources, name, base, inputs, digests, archives);
         published.sums = std::move(digests.sums);
         return published;
     }

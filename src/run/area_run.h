@@ -10,6 +10,7 @@
 #include "io/run_state.h"
 #include "listing/listing.h"
 #include "page/list_pages.h"
+#include "run/archives.h"
 #include "run/digests.h"
 #include "run/manifest.h"
 #include "run/page_sources.h"
@@ -45,6 +46,8 @@ struct AreaJob {
     const PageRecord* last = nullptr;
     // With -I: the board's digests, which each file of the area gets.
     BoardDigests* digests = nullptr;
+    // With -I: what the board's archives hold.
+    BoardArchives* archives = nullptr;
 };
 
 // What the index tells of a published area.
@@ -56,6 +59,7 @@ struct PublishedArea {
     std::uint64_t key = 0;     // with -I: what the page is made of
     std::string sums;          // with -I: its checksum file's lines
     std::string json;          // with -I: its data, area<n>.json
+    Text contents;             // with -I: its contents page, when it has archives
 };
 
 PublishedArea publish_area(RunState& run, const AreaJob& job);

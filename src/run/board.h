@@ -11,6 +11,7 @@
 #include "io/run_state.h"
 #include "page/board_page.h"
 #include "page/list_pages.h"
+#include "run/archives.h"
 #include "run/digests.h"
 #include "run/manifest.h"
 #include "run/page_sources.h"
@@ -35,6 +36,7 @@ struct Board {
     Manifest now;     // what this one publishes
     Templates templates;
     BoardDigests digests;
+    BoardArchives archives;
 };
 
 // A file the board's run makes, named `leaf` beside the index and keyed by `key`: handed to

@@ -10,6 +10,7 @@
 #include "host/process.h"
 #include "io/names.h"
 #include "page/board_data.h"
+#include "page/contents_page.h"
 #include "page/feeds.h"
 #include "page/page_key.h"
 #include "run/area_run.h"
@@ -36,9 +37,9 @@ std::string page_of(const Area& area) {
 }
 
 // The files an area has beside its page: its feed, which links the page and so goes before it
-// when both go, its data and its checksums.
+// when both go, its data, its checksums and the page of its archives' contents.
 std::vector<std::string> area_files_of(long area) {
-    return {area_feed_of(area), area_json_of(area), sums_file_of(area)};
+    return {area_feed_of(area), area_json_of(area), sums_file_of(area), contents_page_of(area)};
 }
 
 // The index and every area page the run will write.
@@ -146,6 +147,7 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
     job.templates = &board.templates;
     job.last = board.before.record(page);
     job.digests = &board.digests;
+    job.archives = &board.archives;
     const ManifestArea* last = board.before.area(area.number);
     job.had_files = last != nullptr && last->files > 0;
     const bool had_page = page_target(run, made_name(board.directory, page)).exists;
@@ -166,6 +168,12 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
         const std::string json = area_json_of(area.number);
         write_if_changed(run, board, json, bytes_key(done.json), done.json,
                          board.before.record(json), publication, Rank::leaf);
+        // Before the area page, which links it.
+        if (!done.contents.empty()) {
+            const std::string contents = contents_page_of(area.number);
+            write_if_changed(run, board, contents, bytes_key(done.contents), done.contents,
+                             board.before.record(contents), publication, Rank::leaf);
+        }
         ++board.written;
     } catch (const RunStop& stop) {
         // A break or signal ends the whole run; a failed area keeps its old page.
@@ -257,6 +265,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     const BoardDirectory site = open_site(run, index_name, board.directory);
     board.before = site.manifest;
     open_digests(run, site.dir.get(), site.state.get(), board.digests);
+    open_archives(site.dir.get(), site.state.get(), board.archives);
     board.index_link = written_leaf(run, index_name, index);
     board.new_link = days > 0 ? Text(kNewFilesPage) : Text();
     board.base = clean_text(options.base_url);
@@ -289,6 +298,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     record_pages(run, board.directory, board.now);
     write_manifest(site, board.now);
     close_digests(run, board.digests);
+    close_archives(run, board.archives);
     return board.failed == 0 ? EndKind::normal : EndKind::partial;
 }
 

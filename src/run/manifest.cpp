@@ -109,7 +109,8 @@ bool Manifest::has_page(std::string_view leaf) const {
 bool is_made_name(std::string_view leaf) {
     return numbered(leaf, "area", false) || numbered(leaf, "area", false, ".sha256") ||
            numbered(leaf, "area", false, ".json") || numbered(leaf, "area", false, ".xml") ||
-           leaf == "index.json" || leaf == "new.xml" || leaf == "new.htm" || leaf == "search.htm" ||
+           numbered(leaf, "area", false, "-contents.htm") || leaf == "index.json" ||
+           leaf == "new.xml" || leaf == "new.htm" || leaf == "search.htm" ||
            is_search_piece(leaf) || is_all_files_name(leaf);
 }
 

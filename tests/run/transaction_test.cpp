@@ -291,7 +291,7 @@ TEST(Transaction, ARunStoppedBeforeItsCommitLeavesTheOldBoard) {
         ASSERT_EQ(site.run().status, 0);
         EXPECT_EQ(site.snapshot().size(), before.size()) << "swept";
         EXPECT_TRUE(site.dir.list("site/.travex") ==
-                    (std::vector<std::string>{"digests", "manifest"}));
+                    (std::vector<std::string>{"contents", "digests", "manifest"}));
         EXPECT_NE(site.dir.read("site/area1.htm").find("changed"), std::string::npos);
         expect_links_resolve(site);
     }

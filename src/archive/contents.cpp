@@ -1,0 +1,186 @@
+#include "archive/contents.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "host/hashing.h"
+
+namespace travex {
+
+namespace {
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint16_t le16(const std::string& b, std::size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+// Whether the last 65,557 bytes (the record and the longest comment) end with a ZIP's end of
+// directory: the record, its comment reaching the file's end, and a directory that fits before it.
+bool ends_as_zip(ArchiveBytes& bytes) {
+    if (bytes.size < 22) return false;
+    const std::uint64_t span = std::min<std::uint64_t>(bytes.size, 22 + 65535);
+    std::string tail;
+    if (!read_at(bytes, bytes.size - span, static_cast<std::size_t>(span), tail)) return false;
+    for (std::size_t at = tail.size() - 22 + 1; at-- > 0;) {
+        if (tail.compare(at, 4, "PK\5\6") != 0) continue;
+        if (at + 22 + le16(tail, at + 20) != tail.size()) continue;
+        const std::uint64_t record = bytes.size - span + at;
+        const std::uint32_t cd_size = le32(tail, at + 12), cd_at = le32(tail, at + 16);
+        if (cd_size == 0xFFFFFFFF || cd_at == 0xFFFFFFFF) {
+            return at >= 20 && tail.compare(at - 20, 4, "PK\6\7") == 0;
+        }
+        if (cd_size <= record) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+const char* kind_name(ArchiveKind kind) {
+    switch (kind) {
+        case ArchiveKind::zip:
+            return "ZIP";
+        case ArchiveKind::lzh:
+            return "LHA";
+        case ArchiveKind::rar:
+            return "RAR";
+        case ArchiveKind::rar5:
+            return "RAR 5";
+        case ArchiveKind::seven_zip:
+            return "7-Zip";
+        case ArchiveKind::tar:
+            return "tar";
+        case ArchiveKind::tar_gzip:
+            return "tar.gz";
+        case ArchiveKind::arc:
+            return "ARC";
+        case ArchiveKind::arj:
+            return "ARJ";
+        case ArchiveKind::zoo:
+            return "ZOO";
+        case ArchiveKind::none:
+            break;
+    }
+    return "";
+}
+
+MemberTime dos_time(std::uint16_t date, std::uint16_t time) {
+    MemberTime t;
+    const int month = date >> 5 & 15, day = date & 31;
+    if (date == 0 || month < 1 || month > 12 || day < 1) return t;
+    t.year = static_cast<std::int16_t>(1980 + (date >> 9));
+    t.month = static_cast<std::int8_t>(month);
+    t.day = static_cast<std::int8_t>(day);
+    t.hour = static_cast<std::int8_t>(std::min(time >> 11, 23));
+    t.minute = static_cast<std::int8_t>(std::min(time >> 5 & 63, 59));
+    t.second = static_cast<std::int8_t>(std::min((time & 31) * 2, 59));
+    return t;
+}
+
+MemberTime utc_time(std::int64_t seconds) {
+    using namespace std::chrono;
+    const sys_seconds at{std::chrono::seconds(seconds)};
+    const sys_days day = floor<days>(at);
+    const year_month_day date(day);
+    const hh_mm_ss clock(at - day);
+    if (!date.ok() || date.year() < year(1) || date.year() > year(9999)) return {};
+    return MemberTime{static_cast<std::int16_t>(static_cast<int>(date.year())),
+                      static_cast<std::int8_t>(static_cast<unsigned>(date.month())),
+                      static_cast<std::int8_t>(static_cast<unsigned>(date.day())),
+                      static_cast<std::int8_t>(clock.hours().count()),
+                      static_cast<std::int8_t>(clock.minutes().count()),
+                      static_cast<std::int8_t>(clock.seconds().count())};
+}
+
+void add_member(Contents& contents, Member&& member) {
+    ++contents.count;
+    if (contents.members.size() < kMaxMembers) {
+        contents.members.push_back(std::move(member));
+    } else {
+        contents.cut = true;
+    }
+}
+
+bool is_description_member(std::string_view name) {
+    if (name.size() != 11) return false;
+    std::string upper(name);
+    for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    return upper == "FILE_ID.DIZ" || upper == "DESC.SDI";
+}
+
+bool read_at(ArchiveBytes& bytes, std::uint64_t offset, std::size_t n, std::string& out) {
+    if (offset > bytes.size || n > bytes.size - offset) return false;
+    bytes.read += n;
+    if (bytes.fd < 0) {
+        out.assign(bytes.memory.substr(static_cast<std::size_t>(offset), n));
+        return true;
+    }
+    out.resize(n);
+    return host::read_all_at(bytes.fd, offset, out.data(), n);
+}
+
+ArchiveKind identify_archive(ArchiveBytes& bytes) {
+    std::string head;
+    // Enough for an ARJ main header with its comment, and a tar's first header.
+    constexpr std::size_t kHead = 4096;
+    if (!read_at(bytes, 0, static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size, kHead)),
+                 head)) {
+        return ArchiveKind::none;
+    }
+    const std::size_t real = head.size();
+    head.resize(kHead);  // what the file lacks reads as zeros
+    const auto starts = [&head](std::string_view magic, std::size_t at = 0) {
+        return head.compare(at, magic.size(), magic) == 0;
+    };
+    if (starts(std::string_view("Rar!\x1A\x07\x01\x00", 8))) return ArchiveKind::rar5;
+    if (starts(std::string_view("Rar!\x1A\x07\x00", 7))) return ArchiveKind::rar;
+    if (starts("7z\xBC\xAF\x27\x1C")) return ArchiveKind::seven_zip;
+    if (starts("\xDC\xA7\xC4\xFD", 20)) return ArchiveKind::zoo;
+    if (starts("\x60\xEA") && is_arj_header(std::string_view(head).substr(0, real)))
+        return ArchiveKind::arj;
+    if (head[2] == '-' && head[3] == 'l' && (head[4] == 'h' || head[4] == 'z') && head[6] == '-') {
+        return ArchiveKind::lzh;
+    }
+    if (starts("ustar", 257)) return ArchiveKind::tar;
+    if (starts("\x1F\x8B\x08")) return ArchiveKind::tar_gzip;
+    if (starts("PK\3\4") || starts("PK\5\6")) return ArchiveKind::zip;
+    if (is_arc_header(std::string_view(head).substr(0, real))) return ArchiveKind::arc;
+    return ends_as_zip(bytes) ? ArchiveKind::zip : ArchiveKind::none;
+}
+
+Contents read_contents(ArchiveBytes& bytes, ArchiveKind kind) {
+    Contents contents;
+    contents.kind = kind;
+    bool read = false;
+    switch (kind) {
+        case ArchiveKind::arc:
+            read = read_arc(bytes, contents);
+            break;
+        case ArchiveKind::arj:
+            read = read_arj(bytes, contents);
+            break;
+        case ArchiveKind::zoo:
+            read = read_zoo(bytes, contents);
+            break;
+        case ArchiveKind::none:
+            return contents;
+        default:
+            read = read_with_library(bytes, contents);
+            break;
+    }
+    if (!read) {
+        contents.unreadable = true;
+        contents.members.clear();
+        contents.count = 0;
+        contents.has_description = false;
+        contents.description.clear();
+    }
+    return contents;
+}
+
+}  // namespace travex

@@ -1,0 +1,100 @@
+// What an archive holds, as the board's archive view lists it: each member's name, time, sizes
+// and method, read from the member headers alone, and the FILE_ID.DIZ it carries. An archive is
+// told by its first bytes (a ZIP also by the directory at its end), never by its name; the
+// board's own older formats are read here, the others through libarchive. Reading one archive
+// is bounded in the bytes it reads and the members it keeps, whatever the archive claims.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace travex {
+
+enum class ArchiveKind : std::uint8_t {
+    none,
+    zip,
+    lzh,
+    rar,
+    rar5,
+    seven_zip,
+    tar,
+    tar_gzip,
+    arc,
+    arj,
+    zoo,
+};
+// "ZIP", "LHA", "RAR", "RAR 5", "7-Zip", "tar", "tar.gz", "ARC", "ARJ", "ZOO"; "" for none.
+const char* kind_name(ArchiveKind kind);
+
+// A member's time as the archive gives it, in its own (local) clock; year 0: none.
+struct MemberTime {
+    std::int16_t year = 0;
+    std::int8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool operator==(const MemberTime&) const = default;
+};
+MemberTime dos_time(std::uint16_t date, std::uint16_t time);
+MemberTime utc_time(std::int64_t seconds);  // since 1970
+
+struct Member {
+    std::string name;   // as stored, with "/" between its directories
+    bool utf8 = false;  // the name is UTF-8; else bytes of the page's code page
+    MemberTime time;
+    std::int64_t size = -1;    // original size; -1: not told
+    std::int64_t packed = -1;  // compressed size; -1: not told
+    std::string method;        // empty where the format names none
+    bool directory = false;
+    bool encrypted = false;
+    bool operator==(const Member&) const = default;
+};
+
+inline constexpr std::size_t kMaxMembers = 100000;          // kept; the rest only counted
+inline constexpr std::uint64_t kHeaderBytes = 1u << 20;     // read of headers, at most
+inline constexpr std::uint64_t kUnpackedBytes = 64u << 20;  // of a compressed tar, at most
+inline constexpr std::size_t kDescriptionBytes = 4096;      // of a FILE_ID.DIZ, at most
+
+struct Contents {
+    ArchiveKind kind = ArchiveKind::none;
+    bool unreadable = false;
+    std::string why;          // what made it unreadable
+    bool cut = false;         // members left unread, or read and not kept
+    std::uint64_t count = 0;  // members read, kept or not
+    std::vector<Member> members;
+    bool has_description = false;  // FILE_ID.DIZ or DESC.SDI at the top, read into `description`
+    std::string description;
+};
+// Counts `member`, keeping it among the first kMaxMembers.
+void add_member(Contents& contents, Member&& member);
+// Whether a member is FILE_ID.DIZ or DESC.SDI at the archive's top level, in any case.
+bool is_description_member(std::string_view name);
+
+// An archive's bytes as its readers take them: a regular file open for reading or, for the
+// tests and fuzz targets, bytes in memory. `read` counts what was read.
+struct ArchiveBytes {
+    int fd = -1;
+    std::string_view memory;
+    std::uint64_t size = 0;
+    std::uint64_t read = 0;
+};
+// `n` bytes at `offset` into `out`; false when they are not all there.
+bool read_at(ArchiveBytes& bytes, std::uint64_t offset, std::size_t n, std::string& out);
+
+// The kind of archive `bytes` is, from its first bytes and, for a ZIP, its last 65,557.
+ArchiveKind identify_archive(ArchiveBytes& bytes);
+// Everything of an archive of `kind`; anything that cannot be read makes it unreadable.
+Contents read_contents(ArchiveBytes& bytes, ArchiveKind kind);
+
+// Whether the first bytes of a file begin an ARJ archive (its main header, with its check) or an
+// ARC one (a first header of a known method and a name).
+bool is_arj_header(std::string_view head);
+bool is_arc_header(std::string_view head);
+
+// The readers of the board's older formats, and the one of libarchive; each false on a header
+// that is not what its format allows, with `why` set.
+bool read_arc(ArchiveBytes& bytes, Contents& contents);
+bool read_arj(ArchiveBytes& bytes, Contents& contents);
+bool read_zoo(ArchiveBytes& bytes, Contents& contents);
+bool read_with_library(ArchiveBytes& bytes, Contents& contents);
+
+}  // namespace travex

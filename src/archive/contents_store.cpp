@@ -1,0 +1,157 @@
+#include "archive/contents_store.h"
+
+#include <cstring>
+
+namespace travex {
+
+namespace {
+
+constexpr std::string_view kMagic = "travex contents 1\n";
+constexpr std::size_t kHeader = 32;
+
+void put(std::string& out, std::uint64_t n, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(n >> (8 * i) & 0xFF);
+}
+void put_text(std::string& out, std::string_view text) {
+    put(out, text.size(), 4);
+    out.append(text);
+}
+
+// Reads the record's fields in turn; any read past its end spoils it.
+struct Fields {
+    std::string_view rest;
+    bool ok = true;
+    std::uint64_t take(int bytes) {
+        if (rest.size() < static_cast<std::size_t>(bytes)) {
+            ok = false;
+            return 0;
+        }
+        std::uint64_t n = 0;
+        for (int i = bytes; i-- > 0;) n = n << 8 | static_cast<unsigned char>(rest[i]);
+        rest.remove_prefix(bytes);
+        return n;
+    }
+    std::string text() {
+        const std::uint64_t size = take(4);
+        if (size > rest.size()) ok = false;
+        if (!ok) return {};
+        std::string out(rest.substr(0, size));
+        rest.remove_prefix(size);
+        return out;
+    }
+};
+
+std::uint64_t check_of(std::uint64_t board, std::string_view payload, Sha256& sha) {
+    sha.add(&board, sizeof board);
+    sha.add(payload.data(), payload.size());
+    const Digest digest = sha.finish();
+    std::uint64_t check = 0;
+    std::memcpy(&check, digest.data(), sizeof check);
+    return check;
+}
+
+bool read_record(Fields& in, host::FileState& state, Contents& c) {
+    state.identity.device = in.take(8);
+    state.identity.inode = in.take(8);
+    state.size = in.take(8);
+    for (std::int64_t* n :
+         {&state.modified_s, &state.modified_ns, &state.changed_s, &state.changed_ns}) {
+        *n = static_cast<std::int64_t>(in.take(8));
+    }
+    const std::uint64_t kind = in.take(1), flags = in.take(1);
+    if (kind > static_cast<std::uint64_t>(ArchiveKind::zoo)) return false;
+    c.kind = static_cast<ArchiveKind>(kind);
+    c.unreadable = flags & 1;
+    c.cut = flags & 2;
+    c.has_description = flags & 4;
+    c.count = in.take(8);
+    c.why = in.text();
+    c.description = in.text();
+    const std::uint64_t members = in.take(4);
+    if (members > kMaxMembers || members > c.count) return false;
+    for (std::uint64_t i = 0; i < members && in.ok; ++i) {
+        Member m;
+        m.name = in.text();
+        const std::uint64_t marks = in.take(1);
+        m.utf8 = marks & 1;
+        m.directory = marks & 2;
+        m.encrypted = marks & 4;
+        m.time.year = static_cast<std::int16_t>(in.take(2));
+        for (std::int8_t* part :
+             {&m.time.month, &m.time.day, &m.time.hour, &m.time.minute, &m.time.second}) {
+            *part = static_cast<std::int8_t>(in.take(1));
+        }
+        m.size = static_cast<std::int64_t>(in.take(8));
+        m.packed = static_cast<std::int64_t>(in.take(8));
+        m.method = in.text();
+        c.members.push_back(std::move(m));
+    }
+    return in.ok && in.rest.empty();
+}
+
+}  // namespace
+
+std::string contents_store_header(std::uint64_t board) {
+    std::string header(kMagic);
+    header.resize(kHeader - 8);
+    put(header, board, 8);
+    return header;
+}
+
+std::string contents_store_record(std::uint64_t board, const host::FileState& state,
+                                  const Contents& c, Sha256& sha) {
+    std::string payload;
+    for (const std::uint64_t n : {state.identity.device, state.identity.inode, state.size}) {
+        put(payload, n, 8);
+    }
+    for (const std::int64_t n :
+         {state.modified_s, state.modified_ns, state.changed_s, state.changed_ns}) {
+        put(payload, static_cast<std::uint64_t>(n), 8);
+    }
+    put(payload, static_cast<std::uint64_t>(c.kind), 1);
+    put(payload, (c.unreadable ? 1 : 0) | (c.cut ? 2 : 0) | (c.has_description ? 4 : 0), 1);
+    put(payload, c.count, 8);
+    put_text(payload, c.why);
+    put_text(payload, c.description);
+    put(payload, c.members.size(), 4);
+    for (const Member& m : c.members) {
+        put_text(payload, m.name);
+        put(payload, (m.utf8 ? 1 : 0) | (m.directory ? 2 : 0) | (m.encrypted ? 4 : 0), 1);
+        put(payload, static_cast<std::uint16_t>(m.time.year), 2);
+        for (const std::int8_t part :
+             {m.time.month, m.time.day, m.time.hour, m.time.minute, m.time.second}) {
+            put(payload, static_cast<std::uint8_t>(part), 1);
+        }
+        put(payload, static_cast<std::uint64_t>(m.size), 8);
+        put(payload, static_cast<std::uint64_t>(m.packed), 8);
+        put_text(payload, m.method);
+    }
+    std::string record;
+    put(record, payload.size(), 4);
+    record += payload;
+    put(record, check_of(board, payload, sha), 8);
+    return record;
+}
+
+KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, Sha256& sha) {
+    KnownContents known;
+    if (bytes.size() < kHeader || bytes.substr(0, kHeader) != contents_store_header(board)) {
+        return known;
+    }
+    Fields records{bytes.substr(kHeader)};
+    while (!records.rest.empty()) {
+        const std::uint64_t size = records.take(4);
+        if (!records.ok || size > records.rest.size() || records.rest.size() - size < 8) break;
+        const std::string_view payload = records.rest.substr(0, size);
+        records.rest.remove_prefix(size);
+        if (records.take(8) != check_of(board, payload, sha)) break;
+        Fields in{payload};
+        host::FileState state;
+        Contents contents;
+        if (!read_record(in, state, contents)) break;
+        known.insert_or_assign(state, std::move(contents));
+    }
+    return known;
+}
+
+}  // namespace travex

@@ -1,0 +1,27 @@
+// What the board's runs read of its archives, as the state directory keeps it: each file's
+// contents (or that it is no archive) by the file's state, so that a file that did not change is
+// never opened again. A header names the board; each record carries a check of the board and its
+// bytes, and the first record that fails it, or does not parse, ends what is believed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "archive/contents.h"
+#include "digest/digest_store.h"
+#include "digest/sha256.h"
+
+namespace travex {
+
+inline constexpr const char* kContentsFile = "contents";
+
+using KnownContents = std::unordered_map<host::FileState, Contents, FileStateHash>;
+
+KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, Sha256& sha);
+std::string contents_store_header(std::uint64_t board);
+std::string contents_store_record(std::uint64_t board, const host::FileState& state,
+                                  const Contents& contents, Sha256& sha);
+
+}  // namespace travex

@@ -1,0 +1,37 @@
+// What each archive of an area holds, read from the files the download directory holds, or
+// taken from the state directory's store when the file is as it was when last read: an archive
+// that cannot be read is named on standard error and shown as unreadable, and the run goes on.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "archive/contents_store.h"
+#include "io/run_state.h"
+#include "listing/listing.h"
+#include "run/stored_names.h"
+
+namespace travex {
+
+struct BoardArchives {
+    int state = -1;  // the state directory
+    std::uint64_t board = 0;
+    KnownContents known;  // as the store had them
+    KnownContents used;   // this run's, which the store keeps
+    bool made = false;    // any file read this run
+    Sha256 checks;        // of the store's records
+};
+
+// The store of the state directory `state` of the board directory `dir`; one of another board,
+// or whatever of it fails its checks, is left out.
+void open_archives(int dir, int state, BoardArchives& archives);
+// Writes the store anew with this run's files only, unless they are those it holds.
+void close_archives(RunState& run, BoardArchives& archives);
+
+// By entry of `listing`: kind none for a file that is no archive, or is not there. `states` are
+// those the digests found, by entry; a file no longer in that state is left for the next run.
+std::vector<Contents> area_archives(RunState& run, BoardArchives& board, StoredNames& stored,
+                                    const Listing& listing,
+                                    const std::vector<std::optional<host::FileState>>& states);
+
+}  // namespace travex
