@@ -6,6 +6,7 @@
 #include "area/area_record.h"
 #include "host/process.h"
 #include "page/board_data.h"
+#include "page/contents_page.h"
 #include "page/feeds.h"
 #include "page/page_key.h"
 #include "page/search_page.h"
@@ -228,6 +229,22 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
     write_all_files(run, board, publication, render);
     write_search(run, board, sources, made_of, publication);
     screen.write_line("done.");
+}
+
+std::vector<std::string> area_files_of(long area) {
+    return {area_feed_of(area), area_json_of(area), sums_file_of(area), contents_page_of(area)};
+}
+
+void write_area_files(RunState& run, Board& board, const Area& area, const PublishedArea& done,
+                      Publication& publication) {
+    const long n = area.number;
+    for (const auto& [leaf, bytes] : {std::pair{sums_file_of(n), &done.sums},
+                                      {area_json_of(n), &done.json},
+                                      {contents_page_of(n), &done.contents}}) {
+        if (bytes->empty()) continue;  // an area without files to sum or archives to list
+        write_if_changed(run, board, leaf, bytes_key(*bytes), *bytes, board.before.record(leaf),
+                         publication, Rank::leaf);
+    }
 }
 
 }  // namespace travex

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "area/area_record.h"
 #include "dos/run_stop.h"
 #include "io/publication.h"
 #include "io/run_state.h"
 #include "page/board_page.h"
 #include "page/list_pages.h"
 #include "run/archives.h"
+#include "run/area_run.h"
 #include "run/digests.h"
 #include "run/manifest.h"
 #include "run/page_sources.h"
@@ -49,5 +51,13 @@ void write_if_changed(RunState& run, Board& board, const std::string& leaf, std:
 // `publication`; each file written is entered in `board.now`.
 void write_board_pages(RunState& run, Board& board, const DosName& index, int days,
                        Publication& publication);
+
+// The files an area has beside its page: its feed, which links the page and so goes before it
+// when both go, its data, its checksums and the page of its archives' contents.
+std::vector<std::string> area_files_of(long area);
+// Writes what an area published has beside its page: its checksums, its data and its archives'
+// contents, all put in place before the area page, which links them.
+void write_area_files(RunState& run, Board& board, const Area& area, const PublishedArea& done,
+                      Publication& publication);
 
 }  // namespace travex

@@ -36,12 +36,6 @@ std::string page_of(const Area& area) {
     return "area" + std::to_string(area.number) + ".htm";
 }
 
-// The files an area has beside its page: its feed, which links the page and so goes before it
-// when both go, its data, its checksums and the page of its archives' contents.
-std::vector<std::string> area_files_of(long area) {
-    return {area_feed_of(area), area_json_of(area), sums_file_of(area), contents_page_of(area)};
-}
-
 // The index and every area page the run will write.
 std::vector<PlannedPage> planned_pages(const Text& index, const Text& directory,
                                        const std::vector<Area>& areas) {
@@ -160,20 +154,7 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
         board.now.areas.push_back(
             ManifestArea{area.number, page, done.files, done.bytes, done.newest, done.updated});
         board.now.records.push_back(PageRecord{page, done.key, {}});
-        if (!done.sums.empty()) {
-            const std::string sums = sums_file_of(area.number);
-            write_if_changed(run, board, sums, bytes_key(done.sums), done.sums,
-                             board.before.record(sums), publication, Rank::leaf);
-        }
-        const std::string json = area_json_of(area.number);
-        write_if_changed(run, board, json, bytes_key(done.json), done.json,
-                         board.before.record(json), publication, Rank::leaf);
-        // Before the area page, which links it.
-        if (!done.contents.empty()) {
-            const std::string contents = contents_page_of(area.number);
-            write_if_changed(run, board, contents, bytes_key(done.contents), done.contents,
-                             board.before.record(contents), publication, Rank::leaf);
-        }
+        write_area_files(run, board, area, done, publication);
         ++board.written;
     } catch (const RunStop& stop) {
         // A break or signal ends the whole run; a failed area keeps its old page.
@@ -226,6 +207,16 @@ void remove_unpublished(const Board& board, Publication& publication) {
             publication.remove(made_name(board.directory, leaf), {});
         }
     }
+}
+
+// The manifest of this run's pages and the last run's.
+Manifest both_runs(const Board& board) {
+    Manifest both = board.now;
+    const std::unordered_set<std::string_view> now(board.now.pages.begin(), board.now.pages.end());
+    for (const std::string& leaf : board.before.pages) {
+        if (!now.contains(leaf)) both.pages.push_back(leaf);
+    }
+    return both;
 }
 
 // The leaf the index is written under: the existing page its name finds, else as typed.
@@ -288,12 +279,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     remove_unpublished(board, publication);
     // The manifest names what may be on the site at any moment of the commit: the pages of both
     // runs while it is under way, this run's once it is done.
-    Manifest both = board.now;
-    const std::unordered_set<std::string_view> now(board.now.pages.begin(), board.now.pages.end());
-    for (const std::string& leaf : board.before.pages) {
-        if (!now.contains(leaf)) both.pages.push_back(leaf);
-    }
-    write_manifest(site, both);
+    write_manifest(site, both_runs(board));
     publication.publish();
     record_pages(run, board.directory, board.now);
     write_manifest(site, board.now);

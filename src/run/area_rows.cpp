@@ -1,0 +1,67 @@
+#include "run/area_rows.h"
+
+#include "host/process.h"
+#include "page/contents_page.h"
+#include "page/feeds.h"
+
+namespace travex {
+
+std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base, const AreaDigests& digests,
+                                 const std::vector<Contents>& archives,
+                                 const std::string& contents_page) {
+    const Listing& listing = sources.listing;
+    std::vector<BoardRow> rows;
+    rows.reserve(listing.entries.size());
+    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+        const bool known = i < digests.states.size() && digests.states[i].has_value();
+        rows.push_back(board_row(sources.stored, base, listing.entries[i],
+                                 known ? &*digests.states[i] : nullptr));
+        if (i < digests.hex.size()) rows.back().sha256 = digests.hex[i];
+        if (i < archives.size() && archives[i].kind != ArchiveKind::none) {
+            rows.back().contents = &archives[i];
+            rows.back().contents_page = contents_page;
+        }
+    }
+    return rows;
+}
+
+BoardSummary area_summary(const AreaJob& job, const Listing& listing,
+                          const std::vector<BoardRow>& rows) {
+    BoardSummary summary =
+        summarize(rows, listing.has_state ? listing.state.modified_s : std::int64_t{-1},
+                  host::source_date_epoch());
+    summary.title = job.area.name;
+    summary.board_name = job.board_name;
+    summary.number = job.area.number;
+    summary.index_link = job.index_link;
+    summary.new_link = job.new_link;
+    summary.all_link = job.all_link;
+    summary.search = !job.all_link.empty();
+    if (!job.new_link.empty()) {
+        summary.feed = kBoardFeed;
+        summary.own_feed = area_feed_of(job.area.number);
+    }
+    summary.code_page = job.code_page == 0 ? 437 : job.code_page;
+    return summary;
+}
+
+Text contents_page(RunState& run, const AreaJob& job, const std::vector<BoardRow>& rows,
+                   const BoardSummary& area) {
+    std::vector<ArchiveShown> archives;
+    RowIds ids;  // as the area page gives them, so that each heading has its row's id
+    for (const BoardRow& row : rows) {
+        const Text& id = ids.next(row.name);
+        if (row.contents != nullptr) archives.push_back(ArchiveShown{&row, row.contents, id});
+    }
+    Text out;
+    if (archives.empty()) return out;
+    BoardSummary summary = area;
+    summary.title = "Archives of " + area.title;
+    summary.own_feed.clear();
+    append_contents_page(out, summary, job.made_leaf, archives,
+                         job.templates->read(run, kHeadTemplate),
+                         job.templates->read(run, kFootTemplate));
+    return out;
+}
+
+}  // namespace travex

@@ -1,0 +1,34 @@
+// The rows of an area's board page, with each file's digest and archive, the summary its head
+// gives, and the page of its archives' contents.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "archive/contents.h"
+#include "page/board_page.h"
+#include "run/area_run.h"
+#include "run/digests.h"
+#include "run/page_sources.h"
+#include "run/stored_names.h"
+
+namespace travex {
+
+// What an area's page is made of: its listing and its download directory.
+struct AreaSources {
+    Listing listing;
+    StoredNames stored;
+};
+
+// The board's row of each entry, with its digest and its archive's contents where it has them.
+std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base, const AreaDigests& digests,
+                                 const std::vector<Contents>& archives,
+                                 const std::string& contents_page);
+// The head's summary of the area's page and what it links.
+BoardSummary area_summary(const AreaJob& job, const Listing& listing,
+                          const std::vector<BoardRow>& rows);
+// The contents page of the area's archives; empty when it has none.
+Text contents_page(RunState& run, const AreaJob& job, const std::vector<BoardRow>& rows,
+                   const BoardSummary& area);
+
+}  // namespace travex
