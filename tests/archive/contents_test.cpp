@@ -101,7 +101,10 @@ std::string tar_of(const std::vector<File>& files, std::time_t mtime) {
         header.replace(136, 12, field, 12);
         header.replace(148, 8, "        ");
         header[156] = '0';
-        header.replace(257, 8, std::string("ustar\0" "00", 8));
+        header.replace(257, 8,
+                       std::string("ustar\0"
+                                   "00",
+                                   8));
         unsigned sum = 0;
         for (const char c : header) sum += static_cast<unsigned char>(c);
         std::snprintf(field, sizeof field, "%06o", sum);
@@ -173,14 +176,13 @@ std::vector<std::string> files_of(const Contents& contents) {
     std::vector<std::string> shown;
     for (const Member& m : contents.members) {
         if (m.directory) continue;
-        shown.push_back(m.name + " " + std::to_string(m.size) + " " +
-                        (m.time == kTime ? std::string("on time")
-                                         : std::to_string(m.time.year) + "-" +
-                                               std::to_string(m.time.month) + "-" +
-                                               std::to_string(m.time.day) + " " +
-                                               std::to_string(m.time.hour) + ":" +
-                                               std::to_string(m.time.minute) + ":" +
-                                               std::to_string(m.time.second)));
+        shown.push_back(
+            m.name + " " + std::to_string(m.size) + " " +
+            (m.time == kTime
+                 ? std::string("on time")
+                 : std::to_string(m.time.year) + "-" + std::to_string(m.time.month) + "-" +
+                       std::to_string(m.time.day) + " " + std::to_string(m.time.hour) + ":" +
+                       std::to_string(m.time.minute) + ":" + std::to_string(m.time.second)));
     }
     return shown;
 }
@@ -285,8 +287,7 @@ TEST(ArchiveContents, TheStoreGivesBackWhatItKeptAndNothingOnceDamaged) {
     const Contents zip = contents_of(zip_of(kFiles), kind);
     host::FileState state{{3, 77}, 1234, 10, 20, 30, 40};
     Sha256 sha;
-    const std::string store =
-        contents_store_header(9) + contents_store_record(9, state, zip, sha);
+    const std::string store = contents_store_header(9) + contents_store_record(9, state, zip, sha);
     KnownContents known = read_contents_store(store, 9, sha);
     ASSERT_EQ(known.size(), 1u);
     EXPECT_EQ(known.begin()->first, state);
