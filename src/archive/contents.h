@@ -64,6 +64,12 @@ struct Contents {
     bool has_description = false;  // FILE_ID.DIZ or DESC.SDI at the top, read into `description`
     std::string description;
 };
+// A FILE_ID.DIZ as a description: its lines, each ended by a line feed, at most 10 of at most 45
+// characters (bytes of its code page), without control bytes (a TAB as a blank) or blanks at
+// their ends, and without the empty lines at its start and end. A longer line keeps 44 and ends
+// with `ellipsis`; past the 10th line, the 10th ends so.
+std::string description_text(std::string_view diz, char ellipsis);
+
 // Counts `member`, keeping it among the first kMaxMembers.
 void add_member(Contents& contents, Member&& member);
 // Whether a member is FILE_ID.DIZ or DESC.SDI at the archive's top level, in any case.

@@ -67,6 +67,7 @@ EscapeTable code_page_text_table(int code_page) {
     for (unsigned b = 0; b < 32; ++b) {
         if (b != '\t' && b != '\n') table.set(static_cast<unsigned char>(b), "");
     }
+    table.set(static_cast<unsigned char>(kEllipsis), "\u2026");
     table.set(127, "");
     for (unsigned b = 128; b < 256; ++b) {
         table.set(static_cast<unsigned char>(b),

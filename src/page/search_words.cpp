@@ -93,6 +93,8 @@ void append_json(std::string& out, std::string_view text,
             out += escape;
         } else if (b == '\t') {
             out += "\\t";
+        } else if (b == static_cast<unsigned char>(kEllipsis)) {
+            out += "\u2026";
         }
     }
     out += '"';

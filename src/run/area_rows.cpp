@@ -3,15 +3,45 @@
 #include "host/process.h"
 #include "page/contents_page.h"
 #include "page/feeds.h"
+#include "page/html.h"
 
 namespace travex {
 
+namespace {
+
+bool has_description(const Entry& entry) {
+    for (const DescriptionLine& line : entry.lines) {
+        if (board_text(line).find_first_not_of(' ') != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+// The lines of an archive's description, kept as the `i`th of `descriptions`.
+std::span<const DescriptionLine> description_lines(std::string_view diz,
+                                                   ArchiveDescriptions& descriptions,
+                                                   std::size_t i) {
+    const std::string& text = descriptions.texts[i] = description_text(diz, kEllipsis);
+    std::vector<DescriptionLine>& lines = descriptions.lines[i];
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(DescriptionLine{text.data() + at, static_cast<std::uint32_t>(end - at),
+                                        LineMark::indented});
+        at = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
 std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base, const AreaDigests& digests,
                                  const std::vector<Contents>& archives,
-                                 const std::string& contents_page) {
+                                 const std::string& contents_page,
+                                 ArchiveDescriptions& descriptions) {
     const Listing& listing = sources.listing;
     std::vector<BoardRow> rows;
     rows.reserve(listing.entries.size());
+    descriptions.texts.assign(listing.entries.size(), {});
+    descriptions.lines.assign(listing.entries.size(), {});
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
         const bool known = i < digests.states.size() && digests.states[i].has_value();
         rows.push_back(board_row(sources.stored, base, listing.entries[i],
@@ -20,6 +50,9 @@ std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base, const A
         if (i < archives.size() && archives[i].kind != ArchiveKind::none) {
             rows.back().contents = &archives[i];
             rows.back().contents_page = contents_page;
+            if (archives[i].has_description && !has_description(listing.entries[i])) {
+                rows.back().lines = description_lines(archives[i].description, descriptions, i);
+            }
         }
     }
     return rows;

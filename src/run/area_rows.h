@@ -20,10 +20,18 @@ struct AreaSources {
     StoredNames stored;
 };
 
-// The board's row of each entry, with its digest and its archive's contents where it has them.
+// The descriptions that archives give the files the listing gives none, as their rows view them.
+struct ArchiveDescriptions {
+    std::vector<std::string> texts;  // by entry
+    std::vector<std::vector<DescriptionLine>> lines;
+};
+
+// The board's row of each entry, with its digest and its archive's contents where it has them;
+// an entry without a description gets its archive's FILE_ID.DIZ, kept in `descriptions`.
 std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base, const AreaDigests& digests,
                                  const std::vector<Contents>& archives,
-                                 const std::string& contents_page);
+                                 const std::string& contents_page,
+                                 ArchiveDescriptions& descriptions);
 // The head's summary of the area's page and what it links.
 BoardSummary area_summary(const AreaJob& job, const Listing& listing,
                           const std::vector<BoardRow>& rows);

@@ -171,8 +171,9 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
                           const AreaDigests& digests, const std::vector<Contents>& archives) {
     Console& screen = run.console;
     const Listing& listing = sources.listing;
-    const std::vector<BoardRow> rows =
-        board_rows(sources, base, digests, archives, contents_page_of(job.area.number));
+    ArchiveDescriptions descriptions;
+    const std::vector<BoardRow> rows = board_rows(sources, base, digests, archives,
+                                                  contents_page_of(job.area.number), descriptions);
     const BoardSummary summary = area_summary(job, listing, rows);
     PublishedArea published;
     published.newest = summary.newest;

@@ -14,6 +14,7 @@
 #include "archive/contents.h"
 #include "archive/contents_store.h"
 #include "page/contents_page.h"
+#include "support/archives.h"
 #include "support/fixture.h"
 
 namespace travex {
@@ -21,149 +22,11 @@ namespace {
 
 using testing::ScratchDir;
 
-struct File {
-    std::string name;
-    std::string bytes;
-};
-
-const std::vector<File> kFiles = {{"FILE_ID.DIZ", "Hello world\r\nA second line\r\n"},
-                                  {"DOCS/READ.ME", std::string(300, 'x')}};
+const std::vector<testing::ArchivedFile> kFiles = {
+    {"FILE_ID.DIZ", "Hello world\r\nA second line\r\n"}, {"DOCS/READ.ME", std::string(300, 'x')}};
 constexpr std::uint16_t kDosDate = (1994 - 1980) << 9 | 3 << 5 | 12;  // 1994-03-12
 constexpr std::uint16_t kDosTime = 14 << 11 | 5 << 5 | 4;             // 14:05:08
 const MemberTime kTime{1994, 3, 12, 14, 5, 8};
-
-std::uint32_t crc32(const std::string& bytes) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (const char b : bytes) {
-        c ^= static_cast<unsigned char>(b);
-        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    }
-    return ~c;
-}
-void put(std::string& out, std::uint64_t n, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>(n >> (8 * i) & 0xFF);
-}
-
-// Stored members with a directory entry, as PKZIP writes them.
-std::string zip_of(const std::vector<File>& files) {
-    std::string out, directory;
-    std::vector<File> all = files;
-    all.insert(all.begin() + 1, File{"DOCS/", ""});
-    for (const File& f : all) {
-        const std::size_t at = out.size();
-        for (std::string* part : {&out, &directory}) {
-            *part += part == &out ? std::string("PK\3\4") : std::string("PK\1\2");
-            if (part == &directory) put(*part, 20, 2);
-            put(*part, 10, 2);
-            put(*part, 0, 2);  // flags
-            put(*part, 0, 2);  // stored
-            put(*part, kDosTime, 2);
-            put(*part, kDosDate, 2);
-            put(*part, crc32(f.bytes), 4);
-            put(*part, f.bytes.size(), 4);
-            put(*part, f.bytes.size(), 4);
-            put(*part, f.name.size(), 2);
-            put(*part, 0, 2);
-            if (part == &directory) {
-                put(*part, 0, 6);
-                put(*part, f.name.back() == '/' ? 0x10 : 0, 4);
-                put(*part, at, 4);
-            }
-            *part += f.name;
-        }
-        out += f.bytes;
-    }
-    const std::size_t directory_at = out.size();
-    out += directory;
-    out += "PK\5\6";
-    put(out, 0, 4);
-    put(out, all.size(), 2);
-    put(out, all.size(), 2);
-    put(out, directory.size(), 4);
-    put(out, directory_at, 4);
-    put(out, 0, 2);
-    return out;
-}
-
-std::string tar_of(const std::vector<File>& files, std::time_t mtime) {
-    std::string out;
-    for (const File& f : files) {
-        std::string header(512, '\0');
-        header.replace(0, f.name.size(), f.name);
-        char field[16];
-        std::snprintf(field, sizeof field, "%07o", 0644);
-        header.replace(100, 8, field, 8);
-        header.replace(108, 8, field, 8);
-        header.replace(116, 8, field, 8);
-        std::snprintf(field, sizeof field, "%011o", static_cast<unsigned>(f.bytes.size()));
-        header.replace(124, 12, field, 12);
-        std::snprintf(field, sizeof field, "%011lo", static_cast<unsigned long>(mtime));
-        header.replace(136, 12, field, 12);
-        header.replace(148, 8, "        ");
-        header[156] = '0';
-        header.replace(257, 8,
-                       std::string("ustar\0"
-                                   "00",
-                                   8));
-        unsigned sum = 0;
-        for (const char c : header) sum += static_cast<unsigned char>(c);
-        std::snprintf(field, sizeof field, "%06o", sum);
-        header.replace(148, 7, field, 7);
-        out += header + f.bytes + std::string((512 - f.bytes.size() % 512) % 512, '\0');
-    }
-    return out + std::string(1024, '\0');
-}
-
-// Stored members of ARC's second kind, then the end mark.
-std::string arc_of(const std::vector<File>& files) {
-    std::string out;
-    for (const File& f : files) {
-        std::string name = f.name.substr(f.name.rfind('/') + 1);
-        name.resize(13, '\0');
-        out += "\x1A\x02" + name;
-        put(out, f.bytes.size(), 4);
-        put(out, kDosDate, 2);
-        put(out, kDosTime, 2);
-        put(out, 0, 2);
-        put(out, f.bytes.size(), 4);
-        out += f.bytes;
-    }
-    return out + std::string("\x1A\0", 2);
-}
-
-// A ZOO archive of stored members, each entry naming the next, and the chain's empty end.
-std::string zoo_of(const std::vector<File>& files) {
-    std::string out = "ZOO 2.10 Archive.\x1A";
-    out.resize(20, '\0');
-    put(out, 0xFDC4A7DC, 4);
-    put(out, 34, 4);
-    put(out, static_cast<std::uint32_t>(-34), 4);
-    out += std::string("\x02\x00", 2);
-    for (const File& f : files) {
-        const std::size_t at = out.size(), next = at + 56 + f.bytes.size();
-        std::string entry;
-        put(entry, 0xFDC4A7DC, 4);
-        entry += std::string("\x02\x00", 2);  // the entry's kind; stored
-        put(entry, next, 4);
-        put(entry, at + 56, 4);
-        put(entry, kDosDate, 2);
-        put(entry, kDosTime, 2);
-        put(entry, 0, 2);
-        put(entry, f.bytes.size(), 4);
-        put(entry, f.bytes.size(), 4);
-        entry += std::string("\x02\x01\x00\x00", 4);
-        put(entry, 0, 6);
-        std::string name = f.name.substr(f.name.rfind('/') + 1);
-        name.resize(13, '\0');
-        entry += name;
-        put(entry, 0, 5);  // no long name, no directory
-        out += entry + f.bytes;
-    }
-    std::string end;
-    put(end, 0xFDC4A7DC, 4);
-    end.resize(56, '\0');
-    return out + end;
-}
 
 Contents contents_of(const std::string& bytes, ArchiveKind& kind) {
     ArchiveBytes archive{-1, bytes, bytes.size(), 0};
@@ -191,7 +54,7 @@ std::vector<std::string> files_of(const Contents& contents) {
 std::string made_with(const std::string& tool, const std::string& command) {
     if (std::system(("command -v " + tool + " >/dev/null").c_str()) != 0) return {};
     ScratchDir dir;
-    for (const File& f : kFiles) dir.write(f.name, f.bytes);
+    for (const testing::ArchivedFile& f : kFiles) dir.write(f.name, f.bytes);
     const std::string dated = "touch -d '1994-03-12 14:05:08 UTC' FILE_ID.DIZ DOCS/READ.ME && ";
     if (std::system((dated + "(" + command + ") >/dev/null 2>&1").c_str()) != 0) return {};
     return dir.read("made");
@@ -207,12 +70,13 @@ TEST(ArchiveContents, EachKindListsItsMembersAndItsDescriptionAndIsUnreadableCut
         bool directories;  // the members keep their directory
     };
     std::vector<Case> cases = {
-        {"zip", zip_of(kFiles), ArchiveKind::zip, true},
-        {"tar", tar_of(kFiles, 763481108), ArchiveKind::tar, true},
-        {"arc", arc_of(kFiles), ArchiveKind::arc, false},
-        {"zoo", zoo_of(kFiles), ArchiveKind::zoo, false},
-        {"self-extracting zip", "MZ" + std::string(2000, 'e') + zip_of(kFiles), ArchiveKind::zip,
-         true},
+        {"zip", testing::zip_of(kFiles, kDosDate, kDosTime), ArchiveKind::zip, true},
+        {"tar", testing::tar_of(kFiles, 763481108), ArchiveKind::tar, true},
+        {"arc", testing::arc_of(kFiles, kDosDate, kDosTime), ArchiveKind::arc, false},
+        {"zoo", testing::zoo_of(kFiles, kDosDate, kDosTime), ArchiveKind::zoo, false},
+        {"self-extracting zip",
+         "MZ" + std::string(2000, 'e') + testing::zip_of(kFiles, kDosDate, kDosTime),
+         ArchiveKind::zip, true},
         {"tar.gz", made_with("gzip", "tar cf - FILE_ID.DIZ DOCS/READ.ME | gzip > made"),
          ArchiveKind::tar_gzip, true},
         {"7z", made_with("7z", "7z a -bd made.7z FILE_ID.DIZ DOCS/READ.ME && mv made.7z made"),
@@ -253,17 +117,17 @@ TEST(ArchiveContents, EachKindListsItsMembersAndItsDescriptionAndIsUnreadableCut
 
 TEST(ArchiveContents, ABoardOfHostileHeadersIsBoundedAndNeverLoops) {
     // A ZOO chain that points back at its own entry, and an ARC that claims more than it holds.
-    std::string zoo = zoo_of(kFiles);
+    std::string zoo = testing::zoo_of(kFiles, kDosDate, kDosTime);
     zoo.replace(34 + 6, 4, std::string("\x22\x00\x00\x00", 4));  // the first entry's next: itself
     ArchiveKind kind;
     const Contents looping = contents_of(zoo, kind);
     EXPECT_TRUE(looping.unreadable);
-    std::string arc = arc_of(kFiles);
+    std::string arc = testing::arc_of(kFiles, kDosDate, kDosTime);
     arc[15] = '\xFF';
     EXPECT_TRUE(contents_of(arc, kind).unreadable);
     // A megabyte of headers and more: what was read is kept, and the rest marked cut.
-    std::vector<File> many(40000, File{"A.TXT", ""});
-    const Contents big = contents_of(arc_of(many), kind);
+    std::vector<testing::ArchivedFile> many(40000, testing::ArchivedFile{"A.TXT", ""});
+    const Contents big = contents_of(testing::arc_of(many, kDosDate, kDosTime), kind);
     EXPECT_FALSE(big.unreadable);
     EXPECT_TRUE(big.cut);
     EXPECT_LT(big.count, 40000u);
@@ -284,7 +148,7 @@ TEST(ArchiveContents, NamesAreShownAsTextAndControlsAsPictures) {
 
 TEST(ArchiveContents, TheStoreGivesBackWhatItKeptAndNothingOnceDamaged) {
     ArchiveKind kind;
-    const Contents zip = contents_of(zip_of(kFiles), kind);
+    const Contents zip = contents_of(testing::zip_of(kFiles, kDosDate, kDosTime), kind);
     host::FileState state{{3, 77}, 1234, 10, 20, 30, 40};
     Sha256 sha;
     const std::string store = contents_store_header(9) + contents_store_record(9, state, zip, sha);
@@ -300,6 +164,24 @@ TEST(ArchiveContents, TheStoreGivesBackWhatItKeptAndNothingOnceDamaged) {
         EXPECT_TRUE(read_contents_store(damaged, 9, sha).empty()) << "a byte changed at " << at;
     }
     EXPECT_TRUE(read_contents_store(store.substr(0, store.size() - 3), 9, sha).empty());
+}
+
+TEST(ArchiveContents, ADescriptionKeepsTenLinesOfFortyFiveCharacters) {
+    const std::string long_line(50, 'a');
+    struct Case {
+        std::string diz, text;
+    };
+    const std::vector<Case> cases = {
+        {"\r\n  Centred title  \r\n\tTabbed\x07\r\n\r\n", "  Centred title\n Tabbed\n"},
+        {std::string(45, 'b') + "\n" + long_line, std::string(45, 'b') + "\n" +
+                                                      std::string(44, 'a') + "~\n"},
+        {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10~\n"},
+        {"1\n2\n3\n4\n5\n6\n7\n8\n9\n" + long_line + "\n11",
+         "1\n2\n3\n4\n5\n6\n7\n8\n9\n" + std::string(44, 'a') + "~\n"},
+        {"old Mac\rline ends\r", "old Mac\nline ends\n"},
+        {"\r\n \r\n", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(description_text(c.diz, '~'), c.text) << c.diz;
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+// What a board's archives hold, as the run publishes it: each archive's row links its entry on
+// the area's contents page; a FILE_ID.DIZ fills an empty description and never one the listing
+// gives; a broken archive is "contents unreadable", named on standard error, and the run
+// succeeds; hostile member names stay text; an unchanged second run opens no archive.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/archives.h"
+#include "support/fixture.h"
+
+namespace travex {
+namespace {
+
+using testing::ArchivedFile;
+using testing::area_record;
+using testing::RunResult;
+using testing::ScratchDir;
+
+constexpr std::uint16_t kDate = (1995 - 1980) << 9 | 7 << 5 | 1, kTime = 9 << 11;
+
+struct Board {
+    Board() {
+        dir.write("PB/FILECFG.PRO", area_record("Tools", "C:\\L\\1.BBS", "C:\\F\\1"));
+        dir.write("L/1.BBS", testing::crlf({"DIZ.ZIP", "OWN.ZIP Its own words", "BROKEN.ZIP Broken",
+                                            "EVIL.ZIP Hostile names", "PLAIN.TXT Just text"}));
+        const ArchivedFile diz{"FILE_ID.DIZ", "Disk tool v1.2\r\n\r\nFast & small\r\n"};
+        dir.write("F/1/DIZ.ZIP", testing::zip_of({diz, {"TOOL.EXE", "MZ.."}}, kDate, kTime));
+        dir.write("F/1/OWN.ZIP", testing::zip_of({diz}, kDate, kTime));
+        dir.write("F/1/BROKEN.ZIP", "PK\3\4 and nothing a zip would hold");
+        dir.write("F/1/EVIL.ZIP",
+                  testing::zip_of({{"<script>alert(1)</script>", "x"}, {"../../etc/passwd", "y"}},
+                                  kDate, kTime));
+        dir.write("F/1/PLAIN.TXT", "text");
+        dir.write("site/.keep", "");
+    }
+    RunResult run(const std::vector<std::string>& more = {}, const testing::Launch& how = {}) {
+        std::vector<std::string> args = {"-I", "site/index.html"};
+        args.insert(args.end(), more.begin(), more.end());
+        testing::Environment env = testing::board_env(dir.path());
+        env["ASAN_OPTIONS"] = "detect_leaks=0";  // LeakSanitizer cannot work in a traced process
+        return testing::run_travex(dir.path(), args, env, how);
+    }
+    ScratchDir dir;
+};
+
+// The row of `name` on a page, from its start tag to its end.
+std::string row_of(const std::string& page, const std::string& name) {
+    const std::size_t at = page.find("<tr id=\"file-" + name + "\"");
+    return at == std::string::npos ? "" : page.substr(at, page.find("</tr>", at) - at);
+}
+
+TEST(Archives, RowsLinkTheirContentsAndADescriptionFillsOnlyAnEmptyOne) {
+    Board board;
+    const RunResult first = board.run();
+    ASSERT_EQ(first.status, 0) << first.errors;
+    const std::string area = board.dir.read("site/area1.htm");
+    const std::string contents = board.dir.read("site/area1-contents.htm");
+    EXPECT_NE(
+        row_of(area, "DIZ.ZIP")
+            .find("<a class=\"k\" href=\"area1-contents.htm#file-DIZ.ZIP\">contents, 2 files</a>"),
+        std::string::npos)
+        << row_of(area, "DIZ.ZIP");
+    EXPECT_NE(contents.find("<h2 id=\"file-DIZ.ZIP\">DIZ.ZIP</h2>"), std::string::npos);
+    EXPECT_NE(row_of(area, "DIZ.ZIP").find("Disk tool v1.2\r\n\r\nFast &amp; small"),
+              std::string::npos);
+    EXPECT_NE(row_of(area, "OWN.ZIP").find("Its own words"), std::string::npos);
+    EXPECT_EQ(row_of(area, "OWN.ZIP").find("Disk tool"), std::string::npos);
+    EXPECT_NE(contents.find("<pre class=\"diz\">Disk tool v1.2\n\nFast &amp; small\n</pre>"),
+              std::string::npos)
+        << "the contents page shows every archive's description";
+    EXPECT_NE(board.dir.read("site/area1.json")
+                  .find("[\"Disk tool v1.2\", \"\", \"Fast \\u0026 small\"]"),
+              std::string::npos)
+        << board.dir.read("site/area1.json");
+    EXPECT_NE(row_of(area, "BROKEN.ZIP").find("contents unreadable"), std::string::npos);
+    EXPECT_NE(first.errors.find("travex: BROKEN.ZIP (" + board.dir.path() +
+                                "/F/1/BROKEN.ZIP): contents unreadable: "),
+              std::string::npos)
+        << first.errors;
+    EXPECT_EQ(row_of(area, "PLAIN.TXT").find("contents"), std::string::npos);
+    EXPECT_EQ(contents.find("PLAIN.TXT"), std::string::npos);
+    // Hostile names are text: no element, no link.
+    EXPECT_NE(contents.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    EXPECT_EQ(contents.find("<script>alert"), std::string::npos);
+    EXPECT_NE(contents.find("<td class=\"m\">../../etc/passwd</td>"), std::string::npos);
+    EXPECT_EQ(contents.find("href=\"../"), std::string::npos);
+
+    const RunResult quiet = board.run({"-q"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.errors, "") << "-q drops the warning";
+}
+
+TEST(Archives, AnUnchangedRunOpensNoArchiveAndAChangedOneIsReadAgain) {
+    Board board;
+    ASSERT_EQ(board.run().status, 0);
+    const auto opened = [&board] {
+        const std::string log = board.dir.path() + "/opens.txt";
+        testing::Launch traced;
+        traced.wrapper = {"/usr/bin/strace", "-f", "-o", log, "-e", "trace=openat"};
+        EXPECT_EQ(board.run({}, traced).status, 0);
+        const std::string opens = board.dir.read("opens.txt");
+        std::string names;
+        for (const char* file : {"DIZ.ZIP", "OWN.ZIP", "BROKEN.ZIP", "EVIL.ZIP", "PLAIN.TXT"}) {
+            if (opens.find("\"" + std::string(file) + "\", O_RDONLY") != std::string::npos) {
+                names += names.empty() ? file : std::string(" ") + file;
+            }
+        }
+        return names.empty() ? "-" : names;
+    };
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    const std::string before = board.dir.read("site/area1-contents.htm");
+    EXPECT_EQ(opened(), "-");
+    EXPECT_EQ(board.dir.read("site/area1-contents.htm"), before);
+    board.dir.write("F/1/OWN.ZIP",
+                    testing::zip_of({{"FILE_ID.DIZ", "New"}, {"MORE.TXT", "more"}}, kDate, kTime));
+    EXPECT_EQ(opened(), "OWN.ZIP");
+    EXPECT_NE(row_of(board.dir.read("site/area1.htm"), "OWN.ZIP").find("contents, 2 files"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace travex
