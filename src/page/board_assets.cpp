@@ -30,6 +30,7 @@ constexpr const char* kStyle =
     "overflow-wrap:anywhere}"
     ".f{flex:0 0 11em}.t{flex:0 0 6.5em}.n{flex:0 0 6em;text-align:right;white-space:nowrap}"
     ".a{flex:0 0 12em}.a:nth-child(2){flex:1 1 0}"
+    ".tm{flex:0 0 10.5em}.k{flex:0 0 7em}.c{font-size:.9em}pre.diz{white-space:pre-wrap}"
     "td.d{font-family:monospace;white-space:pre-wrap}td.w{white-space:pre;overflow-x:auto;"
     "overflow-wrap:normal}"
     ".missing{color:#a00}"
@@ -47,7 +48,8 @@ constexpr const char* kStyle =
     "table.files tr{border-color:#555}.missing{color:#ff8f8f}:focus-visible{outline-color:"
     "#8cb4ff}tr:target{background:#4d4300}}"
     "@media (max-width:40em){table.files tr{flex-wrap:wrap;gap:0 .8em}"
-    "table.files .f,td.d,th:last-child{flex:1 1 100%}table.files .a{flex:1 1 auto}"
+    "table.files .f,td.d,th:last-child,table.files .m{flex:1 1 100%}"
+    "table.files .a{flex:1 1 auto}"
     "table.files .n,table.files .t{flex:0 0 auto;text-align:left}}"
     "@media print{.filter,.search,nav{display:none}"
     "table.files tbody{content-visibility:visible}td.w{white-space:pre-wrap;overflow:visible}"
@@ -74,7 +76,8 @@ var l=document.createElement('label'),f=document.createElement('input'),s=docume
 f.type='search';f.id='filter-box';f.placeholder=box.dataset.hint;l.htmlFor=f.id;
 l.textContent='Filter';s.setAttribute('role','status');box.append(l,f,s);
 function read(i){var e=r[i].firstElementChild,c=0,q='',v,x;
-for(;e;e=e.nextElementSibling,c++){x=e.textContent;
+for(;e;e=e.nextElementSibling,c++){
+x=kind[c]==='f'&&e.firstElementChild?e.firstElementChild.textContent:e.textContent;
 if(kind[c]==='n'){v=e.getAttribute('data-bytes');
 keys[c][i]=v!==null?Number(v):x===''||e.className!=='n'?-1:Number(x);}
 else{x=x.toLowerCase();keys[c][i]=x;if(kind[c]!=='t')q+=x+'\n';}}

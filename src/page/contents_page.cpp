@@ -31,8 +31,8 @@ void append_size_or_dash(Text& out, std::int64_t bytes) {
 void append_member(Text& out, const Member& member, int code_page) {
     out += "<tr><td class=\"m\">";
     append_member_name(out, member.name, member.utf8, code_page);
-    if (member.directory) out += " <span class=\"k\">(directory)</span>";
-    if (member.encrypted) out += " <span class=\"k\">(encrypted)</span>";
+    if (member.directory) out += " <span class=\"c\">(directory)</span>";
+    if (member.encrypted) out += " <span class=\"c\">(encrypted)</span>";
     out += "</td><td class=\"tm\">" + member_time_text(member.time) + "</td>";
     if (member.directory) {
         out += "<td class=\"n\"></td><td class=\"n\"></td>";
@@ -130,10 +130,10 @@ void append_member_name(Text& out, std::string_view name, bool utf8, int code_pa
 void append_contents_note(Text& out, const Contents& contents, std::string_view page,
                           std::string_view id) {
     if (contents.unreadable) {
-        out += "<br><span class=\"k\">contents unreadable</span>";
+        out += "<br><span class=\"c\">contents unreadable</span>";
         return;
     }
-    out += "<br><a class=\"k\" href=\"";
+    out += "<br><a class=\"c\" href=\"";
     append_percent_encoded(out, page);
     out += '#';
     append_attribute(out, id);

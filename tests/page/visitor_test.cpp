@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/archives.h"
 #include "support/browser.h"
 #include "support/fixture.h"
 
@@ -34,7 +35,9 @@ class Visitor : public testing::Browser {
         if (IsSkipped()) return;
         dir.write("PB/FILECFG.PRO", filecfg({{"C:\\L\\1.BBS", "C:\\F1", "Tools"},
                                              {"C:\\L\\2.BBS", "C:\\F2", "Games"},
-                                             {"C:\\L\\3.BBS", "C:\\F3", "Empty"}}));
+                                             {"C:\\L\\3.BBS", "C:\\F3", "Empty"},
+                                             {"C:\\L\\4.BBS", "C:\\F4", "Archives"}}));
+        dir.write("L/4.BBS", crlf({"A.ZIP", "GONE.ZIP Not there"}));
         dir.write("L/1.BBS",
                   crlf({"A.ZIP 1500000 11-01-23 Alpha tool", "B.ZIP 900 10-20-23 Beta tool",
                         "C.ZIP 10240 11-02-23 Gamma " + std::string(90, '=') + "|",
@@ -43,6 +46,13 @@ class Visitor : public testing::Browser {
                         "A_RATHER_LONG_FILE_NAME_FROM_THE_LINUX_SIDE.TAR.GZ 5 11-04-23 Long"}));
         dir.write("L/2.BBS", crlf({"SAME.ZIP 20 11-05-23 In games too"}));
         dir.write("L/3.BBS", "");
+        // One archive, for the contents page: a long path, a directory and an encrypted member.
+        dir.write("F4/A.ZIP",
+                  testing::zip_of({{"FILE_ID.DIZ", "Alpha tool\r\n"},
+                                   {"SOURCE/", ""},
+                                   {"SOURCE/A_RATHER_LONG_PATH/OF_SEVERAL_PARTS/ALPHA_MAIN.PAS",
+                                    std::string(4000, 'p')}},
+                                  (2023 - 1980) << 9 | 11 << 5 | 1, 12 << 11));
         dir.write("site/.keep", "");
         const testing::RunResult result =
             testing::run_travex(dir.path(), {"-I", "site/index.html", "-B", "/dl/"}, env());
@@ -67,8 +77,9 @@ std::string probe(const ScratchDir& dir, const std::string& page, const std::str
     return copy;
 }
 
-const char* const kPages[] = {"site/index.html", "site/area1.htm", "site/area3.htm",
-                              "site/new.htm",    "site/all.htm",   "site/search.htm"};
+const char* const kPages[] = {"site/index.html",        "site/area1.htm", "site/area3.htm",
+                              "site/new.htm",           "site/all.htm",   "site/search.htm",
+                              "site/area4-contents.htm"};
 
 // Each page in a frame of a phone's width and of a desk's: nothing wider than the frame, and the
 // table a table on the desk only.
@@ -184,7 +195,7 @@ TEST_F(Visitor, TheAddressShowsTheSameRowsAndLeadsToAFile) {
             "#file-SAME.ZIP-2");
     EXPECT_EQ(attribute(target, "data-target"), "file-SAME.ZIP-2");
     EXPECT_NE(attribute(target, "data-shade"), "rgba(0, 0, 0, 0)") << "the row is highlighted";
-    EXPECT_EQ(count(attribute(target, "data-shown"), "file-"), 8u)
+    EXPECT_EQ(count(attribute(target, "data-shown"), "file-"), 10u)
         << "a file's anchor is no filter";
 }
 

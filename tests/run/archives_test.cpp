@@ -58,7 +58,7 @@ TEST(Archives, RowsLinkTheirContentsAndADescriptionFillsOnlyAnEmptyOne) {
     const std::string contents = board.dir.read("site/area1-contents.htm");
     EXPECT_NE(
         row_of(area, "DIZ.ZIP")
-            .find("<a class=\"k\" href=\"area1-contents.htm#file-DIZ.ZIP\">contents, 2 files</a>"),
+            .find("<a class=\"c\" href=\"area1-contents.htm#file-DIZ.ZIP\">contents, 2 files</a>"),
         std::string::npos)
         << row_of(area, "DIZ.ZIP");
     EXPECT_NE(contents.find("<h2 id=\"file-DIZ.ZIP\">DIZ.ZIP</h2>"), std::string::npos);
