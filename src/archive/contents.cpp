@@ -203,6 +203,7 @@ Contents read_contents(ArchiveBytes& bytes, ArchiveKind kind) {
             return contents;
         default:
             read = read_with_library(bytes, contents);
+            if (read && kind == ArchiveKind::zip) add_zip_directory(bytes, contents);
             break;
     }
     if (!read) {

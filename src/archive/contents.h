@@ -102,5 +102,7 @@ bool read_arc(ArchiveBytes& bytes, Contents& contents);
 bool read_arj(ArchiveBytes& bytes, Contents& contents);
 bool read_zoo(ArchiveBytes& bytes, Contents& contents);
 bool read_with_library(ArchiveBytes& bytes, Contents& contents);
+// A ZIP's compressed sizes and UTF-8 marks, which libarchive does not give, from its directory.
+void add_zip_directory(ArchiveBytes& bytes, Contents& contents);
 
 }  // namespace travex

@@ -218,9 +218,13 @@ bool read_with_library(ArchiveBytes& bytes, Contents& contents) {
             contents.has_description = n >= 0;
             text.resize(n >= 0 ? have : 0);
         }
+        // The next header of a compressed tar lies past this member's data, which has to be
+        // unpacked to reach it.
+        const la_int64_t next =
+            archive_filter_bytes(archive.get(), 0) + std::max<la_int64_t>(member.size, 0);
         add_member(contents, std::move(member));
         if (contents.kind == ArchiveKind::tar_gzip &&
-            archive_filter_bytes(archive.get(), 0) > static_cast<la_int64_t>(kUnpackedBytes)) {
+            next > static_cast<la_int64_t>(kUnpackedBytes)) {
             contents.cut = true;
             return true;
         }

@@ -83,6 +83,9 @@ TEST(ArchiveContents, EachKindListsItsMembersAndItsDescriptionAndIsUnreadableCut
          ArchiveKind::seven_zip, true},
         {"lha", made_with("lha", "lha aq made.lzh FILE_ID.DIZ DOCS/READ.ME && mv made.lzh made"),
          ArchiveKind::lzh, true},
+        {"zip64",
+         made_with("zip", "zip -q -0 -fz made.zip FILE_ID.DIZ DOCS/READ.ME && mv made.zip made"),
+         ArchiveKind::zip, true},
         {"arj", made_with("arj", "arj a -e1 made.arj FILE_ID.DIZ DOCS/READ.ME && mv made.arj made"),
          ArchiveKind::arj, true},
     };
@@ -103,6 +106,14 @@ TEST(ArchiveContents, EachKindListsItsMembersAndItsDescriptionAndIsUnreadableCut
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(listed, expected) << c.what;
         EXPECT_TRUE(contents.has_description) << c.what;
+        if (c.kind == ArchiveKind::zip || c.kind == ArchiveKind::arc ||
+            c.kind == ArchiveKind::zoo) {
+            for (const Member& m : contents.members) {
+                if (!m.directory) {
+                    EXPECT_EQ(m.packed, m.size) << c.what << ": " << m.name;
+                }
+            }
+        }
         EXPECT_EQ(contents.description, kFiles[0].bytes) << c.what;
 
         const std::string cut = c.bytes.substr(0, c.bytes.size() * 6 / 10);
@@ -113,6 +124,25 @@ TEST(ArchiveContents, EachKindListsItsMembersAndItsDescriptionAndIsUnreadableCut
     ArchiveKind kind;
     EXPECT_EQ((contents_of("Just some text, no archive at all.\r\n", kind), kind),
               ArchiveKind::none);
+}
+
+TEST(ArchiveContents, AnEncryptedMemberIsMarkedAndAHugeCompressedTarIsCut) {
+    const std::string locked =
+        made_with("zip", "zip -q -P secret made.zip FILE_ID.DIZ DOCS/READ.ME && mv made.zip made");
+    const std::string huge = made_with(
+        "gzip", "head -c 70000000 /dev/zero > BIG && tar cf - BIG FILE_ID.DIZ | gzip -1 > made");
+    if (locked.empty() || huge.empty()) GTEST_SKIP() << "zip or gzip is not installed";
+    ArchiveKind kind;
+    const Contents encrypted = contents_of(locked, kind);
+    EXPECT_FALSE(encrypted.unreadable) << encrypted.why;
+    ASSERT_EQ(encrypted.members.size(), 2u);
+    EXPECT_TRUE(encrypted.members[0].encrypted && encrypted.members[1].encrypted);
+    EXPECT_FALSE(encrypted.has_description) << "an encrypted description is not read";
+    const Contents cut = contents_of(huge, kind);
+    EXPECT_FALSE(cut.unreadable) << cut.why;
+    EXPECT_TRUE(cut.cut) << "read to 64 MiB unpacked, and no further";
+    ASSERT_EQ(cut.members.size(), 1u);
+    EXPECT_EQ(cut.members[0].name, "BIG");
 }
 
 TEST(ArchiveContents, ABoardOfHostileHeadersIsBoundedAndNeverLoops) {
@@ -173,8 +203,8 @@ TEST(ArchiveContents, ADescriptionKeepsTenLinesOfFortyFiveCharacters) {
     };
     const std::vector<Case> cases = {
         {"\r\n  Centred title  \r\n\tTabbed\x07\r\n\r\n", "  Centred title\n Tabbed\n"},
-        {std::string(45, 'b') + "\n" + long_line, std::string(45, 'b') + "\n" +
-                                                      std::string(44, 'a') + "~\n"},
+        {std::string(45, 'b') + "\n" + long_line,
+         std::string(45, 'b') + "\n" + std::string(44, 'a') + "~\n"},
         {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10~\n"},
         {"1\n2\n3\n4\n5\n6\n7\n8\n9\n" + long_line + "\n11",
          "1\n2\n3\n4\n5\n6\n7\n8\n9\n" + std::string(44, 'a') + "~\n"},
