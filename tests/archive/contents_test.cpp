@@ -74,6 +74,8 @@ TEST(ArchiveContents, EachKindListsItsMembersAndItsDescriptionAndIsUnreadableCut
         {"tar", testing::tar_of(kFiles, 763481108), ArchiveKind::tar, true},
         {"arc", testing::arc_of(kFiles, kDosDate, kDosTime), ArchiveKind::arc, false},
         {"zoo", testing::zoo_of(kFiles, kDosDate, kDosTime), ArchiveKind::zoo, false},
+        {"rar", testing::rar_of(kFiles, kDosDate, kDosTime), ArchiveKind::rar, true},
+        {"rar5", testing::rar5_of(kFiles, 763481108), ArchiveKind::rar5, true},
         {"self-extracting zip",
          "MZ" + std::string(2000, 'e') + testing::zip_of(kFiles, kDosDate, kDosTime),
          ArchiveKind::zip, true},

@@ -137,4 +137,77 @@ std::string zoo_of(const std::vector<ArchivedFile>& files, std::uint16_t date, s
     return out + end;
 }
 
+std::string rar_of(const std::vector<ArchivedFile>& files, std::uint16_t date, std::uint16_t time) {
+    // Each block: its check (the low half of the CRC-32 of what follows it), then the rest.
+    const auto block = [](const std::string& rest) {
+        std::string out;
+        put(out, crc32(rest) & 0xFFFF, 2);
+        return out + rest;
+    };
+    std::string out("Rar!\x1A\x07\x00", 7);
+    std::string main = "\x73";
+    put(main, 0, 2);
+    put(main, 13, 2);
+    put(main, 0, 6);
+    out += block(main);
+    for (const ArchivedFile& f : files) {
+        std::string name = f.name;
+        for (char& c : name) c = c == '/' ? '\\' : c;
+        std::string header = "\x74";
+        put(header, 0x8000, 2);  // a long block: the data follows
+        put(header, 32 + name.size(), 2);
+        put(header, f.bytes.size(), 4);
+        put(header, f.bytes.size(), 4);
+        put(header, 0, 1);  // MS-DOS
+        put(header, crc32(f.bytes), 4);
+        put(header, time, 2);
+        put(header, date, 2);
+        put(header, 20, 1);
+        put(header, 0x30, 1);  // stored
+        put(header, name.size(), 2);
+        put(header, 0x20, 4);
+        out += block(header + name) + f.bytes;
+    }
+    std::string end = "\x7B";
+    put(end, 0x4000, 2);
+    put(end, 7, 2);
+    return out + block(end);
+}
+
+std::string rar5_of(const std::vector<ArchivedFile>& files, std::uint32_t mtime) {
+    const auto vint = [](std::string& out, std::uint64_t n) {
+        do {
+            out += static_cast<char>((n & 0x7F) | (n > 0x7F ? 0x80 : 0));
+            n >>= 7;
+        } while (n != 0);
+    };
+    // Each header: the CRC-32 of its size and fields, its size, then its fields.
+    const auto header = [&vint](const std::string& fields) {
+        std::string sized;
+        vint(sized, fields.size());
+        sized += fields;
+        std::string out;
+        put(out, crc32(sized), 4);
+        return out + sized;
+    };
+    std::string out("Rar!\x1A\x07\x01\x00", 8);
+    out += header(std::string("\x01\x00\x00", 3));  // the main header, no flags
+    for (const ArchivedFile& f : files) {
+        std::string fields;
+        vint(fields, 2);  // a file
+        vint(fields, 2);  // with data
+        vint(fields, f.bytes.size());
+        vint(fields, 0x0002 | 0x0004);  // its time and its CRC follow
+        vint(fields, f.bytes.size());
+        vint(fields, 0x20);
+        put(fields, mtime, 4);
+        put(fields, crc32(f.bytes), 4);
+        vint(fields, 0);  // stored
+        vint(fields, 0);  // Windows
+        vint(fields, f.name.size());
+        out += header(fields + f.name) + f.bytes;
+    }
+    return out + header(std::string("\x05\x00\x00", 3));
+}
+
 }  // namespace travex::testing

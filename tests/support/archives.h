@@ -1,5 +1,5 @@
 // Test support: small archives made byte by byte, as the tools of the board's time wrote them:
-// ZIP and ARC with stored members, tar, and ZOO.
+// ZIP, ARC, RAR and RAR 5 with stored members, tar, and ZOO.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,9 @@ std::string zip_of(const std::vector<ArchivedFile>& files, std::uint16_t date, s
 std::string tar_of(const std::vector<ArchivedFile>& files, std::time_t mtime);
 // Stored members of ARC's second kind (names without their directories), then the end mark.
 std::string arc_of(const std::vector<ArchivedFile>& files, std::uint16_t date, std::uint16_t time);
+// RAR 4 (2.9) and RAR 5 archives of stored members, with their headers' checks.
+std::string rar_of(const std::vector<ArchivedFile>& files, std::uint16_t date, std::uint16_t time);
+std::string rar5_of(const std::vector<ArchivedFile>& files, std::uint32_t mtime);
 // A ZOO archive of stored members, each entry naming the next, and the chain's empty end.
 std::string zoo_of(const std::vector<ArchivedFile>& files, std::uint16_t date, std::uint16_t time);
 
