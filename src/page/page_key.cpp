@@ -163,6 +163,14 @@ std::uint64_t search_key(std::uint64_t sources, std::string_view script) {
     return hash.value;
 }
 
+std::uint64_t contents_page_key(std::uint64_t area, std::span<const std::int64_t> states) {
+    Hash hash;
+    hash.mix(area);
+    hash.mix(0x636f6e74656e7473ull);  // not the area page's own key
+    for (const std::int64_t n : states) hash.number(n);
+    return hash.value;
+}
+
 std::uint64_t bytes_key(std::string_view bytes) {
     Hash hash;
     hash.text(bytes);

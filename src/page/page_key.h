@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,9 @@ std::uint64_t sources_key(const ListSources& sources);
 std::uint64_t lists_key(std::uint64_t sources, const Date& today, int days);
 // search.htm and its index, whose page has `script`.
 std::uint64_t search_key(std::uint64_t sources, std::string_view script);
+// An area's contents page: what its area page is made of (`area`, an `area_page_key`) and the
+// states of its archives' files, which decide what they hold.
+std::uint64_t contents_page_key(std::uint64_t area, std::span<const std::int64_t> states);
 // A text of any length by its bytes alone: what names a piece of the search's index.
 std::uint64_t bytes_key(std::string_view bytes);
 

@@ -12,10 +12,11 @@ void open_archives(int dir, int state, BoardArchives& archives) {
     if (host::read_state_file(state, kContentsFile, bytes)) {
         archives.known = read_contents_store(bytes, archives.board, archives.checks);
     }
+    archives.stored = archives.known.size();
 }
 
 void close_archives(RunState& run, BoardArchives& archives) {
-    if (!archives.made && archives.used.size() == archives.known.size()) return;
+    if (!archives.made && archives.used.size() == archives.stored) return;
     std::string bytes = contents_store_header(archives.board);
     for (const auto& [file, contents] : archives.used) {
         bytes += contents_store_record(archives.board, file, contents, archives.checks);
@@ -29,17 +30,20 @@ void close_archives(RunState& run, BoardArchives& archives) {
     }
 }
 
-std::vector<Contents> area_archives(RunState& run, BoardArchives& board, StoredNames& stored,
-                                    const Listing& listing,
-                                    const std::vector<std::optional<host::FileState>>& states) {
-    std::vector<Contents> archives(listing.entries.size());
+std::vector<const Contents*> area_archives(
+    RunState& run, BoardArchives& board, StoredNames& stored, const Listing& listing,
+    const std::vector<std::optional<host::FileState>>& states) {
+    std::vector<const Contents*> archives(listing.entries.size());
     if (!stored.listed) return archives;
     for (std::size_t i = 0; i < listing.entries.size() && i < states.size(); ++i) {
         const std::string* name = stored_name(stored, listing.entries[i].name);
         if (name == nullptr || !states[i].has_value()) continue;
+        if (const auto used = board.used.find(*states[i]); used != board.used.end()) {
+            archives[i] = &used->second;
+            continue;
+        }
         if (const auto known = board.known.find(*states[i]); known != board.known.end()) {
-            archives[i] = known->second;
-            board.used.insert_or_assign(*states[i], known->second);
+            archives[i] = &board.used.insert(board.known.extract(known)).position->second;
             continue;
         }
         host::FileState state;
@@ -55,8 +59,7 @@ std::vector<Contents> area_archives(RunState& run, BoardArchives& board, StoredN
                              *name + "): contents unreadable: " + contents.why);
         }
         board.made = true;
-        board.used.insert_or_assign(state, contents);
-        archives[i] = std::move(contents);
+        archives[i] = &board.used.insert_or_assign(state, std::move(contents)).first->second;
     }
     return archives;
 }

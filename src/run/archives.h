@@ -16,10 +16,11 @@ namespace travex {
 struct BoardArchives {
     int state = -1;  // the state directory
     std::uint64_t board = 0;
-    KnownContents known;  // as the store had them
-    KnownContents used;   // this run's, which the store keeps
-    bool made = false;    // any file read this run
-    Sha256 checks;        // of the store's records
+    KnownContents known;     // as the store had them, less those this run took
+    std::size_t stored = 0;  // how many the store had
+    KnownContents used;      // this run's, which the store keeps
+    bool made = false;       // any file read this run
+    Sha256 checks;           // of the store's records
 };
 
 // The store of the state directory `state` of the board directory `dir`; one of another board,
@@ -28,10 +29,11 @@ void open_archives(int dir, int state, BoardArchives& archives);
 // Writes the store anew with this run's files only, unless they are those it holds.
 void close_archives(RunState& run, BoardArchives& archives);
 
-// By entry of `listing`: kind none for a file that is no archive, or is not there. `states` are
-// those the digests found, by entry; a file no longer in that state is left for the next run.
-std::vector<Contents> area_archives(RunState& run, BoardArchives& board, StoredNames& stored,
-                                    const Listing& listing,
-                                    const std::vector<std::optional<host::FileState>>& states);
+// By entry of `listing`, what the file holds (kept in `board`), or null for a file that is not
+// there or is no longer in the state the digests found (`states`, by entry), which is left for
+// the next run.
+std::vector<const Contents*> area_archives(
+    RunState& run, BoardArchives& board, StoredNames& stored, const Listing& listing,
+    const std::vector<std::optional<host::FileState>>& states);
 
 }  // namespace travex

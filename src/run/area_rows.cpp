@@ -4,6 +4,7 @@
 #include "page/contents_page.h"
 #include "page/feeds.h"
 #include "page/html.h"
+#include "page/page_key.h"
 
 namespace travex {
 
@@ -34,7 +35,7 @@ std::span<const DescriptionLine> description_lines(std::string_view diz,
 }  // namespace
 
 std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base, const AreaDigests& digests,
-                                 const std::vector<Contents>& archives,
+                                 const std::vector<const Contents*>& archives,
                                  const std::string& contents_page,
                                  ArchiveDescriptions& descriptions) {
     const Listing& listing = sources.listing;
@@ -47,15 +48,30 @@ std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base, const A
         rows.push_back(board_row(sources.stored, base, listing.entries[i],
                                  known ? &*digests.states[i] : nullptr));
         if (i < digests.hex.size()) rows.back().sha256 = digests.hex[i];
-        if (i < archives.size() && archives[i].kind != ArchiveKind::none) {
-            rows.back().contents = &archives[i];
+        const Contents* archive = i < archives.size() ? archives[i] : nullptr;
+        if (archive != nullptr && archive->kind != ArchiveKind::none) {
+            rows.back().contents = archive;
             rows.back().contents_page = contents_page;
-            if (archives[i].has_description && !has_description(listing.entries[i])) {
-                rows.back().lines = description_lines(archives[i].description, descriptions, i);
+            if (archive->has_description && !has_description(listing.entries[i])) {
+                rows.back().lines = description_lines(archive->description, descriptions, i);
             }
         }
     }
     return rows;
+}
+
+std::uint64_t contents_key_of(std::uint64_t area, const std::vector<BoardRow>& rows,
+                              const AreaDigests& digests) {
+    std::vector<std::int64_t> states;
+    for (std::size_t i = 0; i < rows.size() && i < digests.states.size(); ++i) {
+        if (rows[i].contents == nullptr || !digests.states[i]) continue;
+        const host::FileState& s = *digests.states[i];
+        for (const std::uint64_t n : {s.identity.device, s.identity.inode, s.size}) {
+            states.push_back(static_cast<std::int64_t>(n));
+        }
+        states.insert(states.end(), {s.modified_s, s.modified_ns, s.changed_s, s.changed_ns});
+    }
+    return states.empty() ? 0 : contents_page_key(area, states);
 }
 
 BoardSummary area_summary(const AreaJob& job, const Listing& listing,

@@ -29,12 +29,16 @@ struct ArchiveDescriptions {
 // The board's row of each entry, with its digest and its archive's contents where it has them;
 // an entry without a description gets its archive's FILE_ID.DIZ, kept in `descriptions`.
 std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base, const AreaDigests& digests,
-                                 const std::vector<Contents>& archives,
+                                 const std::vector<const Contents*>& archives,
                                  const std::string& contents_page,
                                  ArchiveDescriptions& descriptions);
 // The head's summary of the area's page and what it links.
 BoardSummary area_summary(const AreaJob& job, const Listing& listing,
                           const std::vector<BoardRow>& rows);
+// What the area's contents page is made of (`area` the area page's key); 0 for an area without
+// archives.
+std::uint64_t contents_key_of(std::uint64_t area, const std::vector<BoardRow>& rows,
+                              const AreaDigests& digests);
 // The contents page of the area's archives; empty when it has none.
 Text contents_page(RunState& run, const AreaJob& job, const std::vector<BoardRow>& rows,
                    const BoardSummary& area);

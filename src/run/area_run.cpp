@@ -168,7 +168,8 @@ void show_rows(RunState& run, const Listing& listing) {
 
 PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& sources,
                           const DosName& name, const Text& base, const std::vector<DosName>& inputs,
-                          const AreaDigests& digests, const std::vector<Contents>& archives) {
+                          const AreaDigests& digests,
+                          const std::vector<const Contents*>& archives) {
     Console& screen = run.console;
     const Listing& listing = sources.listing;
     ArchiveDescriptions descriptions;
@@ -184,10 +185,16 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
         for (const BoardRow& row : rows) job.kept->add(row, job.kept_area);
     }
     if (job.publication != nullptr) {
-        published.contents = contents_page(run, job, rows, summary);
         append_area_json(published.json, summary, job.made_leaf, rows);
         published.key = area_page_key(summary, rows, job.templates->read(run, kHeadTemplate),
                                       job.templates->read(run, kFootTemplate));
+        published.contents_key = contents_key_of(published.key, rows, digests);
+        const std::string leaf = contents_page_of(job.area.number);
+        if (published.contents_key != 0 &&
+            !page_is_as_recorded(run, job.contents_last, published.contents_key,
+                                 made_name(job.directory, leaf))) {
+            published.contents = contents_page(run, job, rows, summary);
+        }
         if (page_is_as_recorded(run, job.last, published.key, name)) {
             show_rows(run, listing);
             warn_missing_rows(screen, rows, sources.stored);
@@ -237,7 +244,7 @@ PublishedArea publish_area(RunState& run, const AreaJob& job) {
     }
 
     AreaDigests digests;
-    std::vector<Contents> archives;
+    std::vector<const Contents*> archives;
     if (job.digests != nullptr) {
         digests = area_digests(run, *job.digests, sources.stored, sources.listing);
     }

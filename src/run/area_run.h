@@ -46,8 +46,10 @@ struct AreaJob {
     const PageRecord* last = nullptr;
     // With -I: the board's digests, which each file of the area gets.
     BoardDigests* digests = nullptr;
-    // With -I: what the board's archives hold.
+    // With -I: what the board's archives hold, and what the last run made the area's contents
+    // page of.
     BoardArchives* archives = nullptr;
+    const PageRecord* contents_last = nullptr;
 };
 
 // What the index tells of a published area.
@@ -59,7 +61,10 @@ struct PublishedArea {
     std::uint64_t key = 0;     // with -I: what the page is made of
     std::string sums;          // with -I: its checksum file's lines
     std::string json;          // with -I: its data, area<n>.json
-    Text contents;             // with -I: its contents page, when it has archives
+    // With -I, when it has archives: its contents page, or nothing when the one the last run
+    // wrote stays; and what the page is made of.
+    Text contents;
+    std::uint64_t contents_key = 0;
 };
 
 PublishedArea publish_area(RunState& run, const AreaJob& job);

@@ -238,13 +238,21 @@ std::vector<std::string> area_files_of(long area) {
 void write_area_files(RunState& run, Board& board, const Area& area, const PublishedArea& done,
                       Publication& publication) {
     const long n = area.number;
-    for (const auto& [leaf, bytes] : {std::pair{sums_file_of(n), &done.sums},
-                                      {area_json_of(n), &done.json},
-                                      {contents_page_of(n), &done.contents}}) {
-        if (bytes->empty()) continue;  // an area without files to sum or archives to list
+    for (const auto& [leaf, bytes] :
+         {std::pair{sums_file_of(n), &done.sums}, {area_json_of(n), &done.json}}) {
+        if (bytes->empty()) continue;  // an area without files to sum
         write_if_changed(run, board, leaf, bytes_key(*bytes), *bytes, board.before.record(leaf),
                          publication, Rank::leaf);
     }
+    if (done.contents_key == 0) return;  // an area without archives
+    const std::string leaf = contents_page_of(n);
+    if (done.contents.empty()) {  // the page the last run wrote stays
+        board.now.pages.push_back(leaf);
+        board.now.records.push_back(PageRecord{leaf, done.contents_key, {}});
+        return;
+    }
+    write_if_changed(run, board, leaf, done.contents_key, done.contents, board.before.record(leaf),
+                     publication, Rank::leaf);
 }
 
 }  // namespace travex

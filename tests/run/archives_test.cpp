@@ -117,6 +117,7 @@ TEST(Archives, AnUnchangedRunOpensNoArchiveAndAChangedOneIsReadAgain) {
     EXPECT_EQ(opened(), "OWN.ZIP");
     EXPECT_NE(row_of(board.dir.read("site/area1.htm"), "OWN.ZIP").find("contents, 2 files"),
               std::string::npos);
+    EXPECT_NE(board.dir.read("site/area1-contents.htm").find("MORE.TXT"), std::string::npos);
 }
 
 }  // namespace
