@@ -149,7 +149,7 @@ KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, S
         host::FileState state;
         Contents contents;
         if (!read_record(in, state, contents)) break;
-        known.insert_or_assign(state, std::move(contents));
+        known.emplace_back(state, std::move(contents));
     }
     return known;
 }

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "archive/contents.h"
 #include "digest/digest_store.h"
@@ -17,7 +18,8 @@ namespace travex {
 
 inline constexpr const char* kContentsFile = "contents";
 
-using KnownContents = std::unordered_map<host::FileState, Contents, FileStateHash>;
+// In the order of the store, which is the order a run found the files in.
+using KnownContents = std::vector<std::pair<host::FileState, Contents>>;
 
 KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, Sha256& sha);
 std::string contents_store_header(std::uint64_t board);

@@ -153,19 +153,18 @@ Member member_of(struct archive* archive, struct archive_entry* entry, ArchiveKi
 }
 
 // While an archive is read, names libarchive holds as wide characters become UTF-8: it converts
-// them to the locale's characters, of which the C locale has no others.
+// them to the locale's characters, of which the C locale has no others. The locale is made once:
+// making it reads the system's locale files.
 struct Utf8Locale {
-    Utf8Locale() : utf8(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
+    Utf8Locale() {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
         if (utf8 != static_cast<locale_t>(0)) was = uselocale(utf8);
     }
     ~Utf8Locale() {
-        if (utf8 == static_cast<locale_t>(0)) return;
-        uselocale(was);
-        freelocale(utf8);
+        if (was != static_cast<locale_t>(0)) uselocale(was);
     }
     Utf8Locale(const Utf8Locale&) = delete;
     Utf8Locale& operator=(const Utf8Locale&) = delete;
-    locale_t utf8;
     locale_t was = static_cast<locale_t>(0);
 };
 

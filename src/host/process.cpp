@@ -15,6 +15,11 @@ std::vector<std::string> environment_entries() {
     return entries;
 }
 
+void settle_time_zone() {
+    if (std::getenv("TZ") == nullptr) setenv("TZ", ":/etc/localtime", 0);
+    tzset();
+}
+
 std::int64_t source_date_epoch() {
     if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH"); fixed != nullptr && *fixed != '\0') {
         char* end = nullptr;

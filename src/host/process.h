@@ -13,6 +13,11 @@ std::vector<std::string> environment_entries();
 
 void pause_briefly();
 
+// Names the host's own time zone in TZ when nothing does: without TZ, the C library reads the
+// zone's file again at every conversion of a local time, which libarchive makes for each member
+// of an archive dated in DOS form.
+void settle_time_zone();
+
 // The time now in seconds since 1970, UTC; SOURCE_DATE_EPOCH when it is set, so that a build or
 // a test can make the same pages twice.
 std::int64_t clock_seconds();

@@ -12,11 +12,38 @@ void open_archives(int dir, int state, BoardArchives& archives) {
     if (host::read_state_file(state, kContentsFile, bytes)) {
         archives.known = read_contents_store(bytes, archives.board, archives.checks);
     }
-    archives.stored = archives.known.size();
+    archives.taken.assign(archives.known.size(), nullptr);
 }
 
+namespace {
+
+// What the store knows of the file in `state`, taken into this run's; null when it knows nothing.
+const Contents* known_contents(BoardArchives& board, const host::FileState& state) {
+    std::size_t at = board.next;
+    if (at >= board.known.size() || board.known[at].first != state) {
+        if (board.index.empty()) {
+            board.index.reserve(board.known.size());
+            for (std::size_t i = 0; i < board.known.size(); ++i) {
+                board.index.emplace(board.known[i].first, i);
+            }
+        }
+        const auto found = board.index.find(state);
+        if (found == board.index.end()) return nullptr;
+        at = found->second;
+        board.moved = true;
+    }
+    board.next = at + 1;
+    if (board.taken[at] == nullptr) {
+        board.taken[at] = &board.used.emplace_back(std::move(board.known[at])).second;
+    }
+    return board.taken[at];
+}
+
+}  // namespace
+
 void close_archives(RunState& run, BoardArchives& archives) {
-    if (!archives.made && archives.used.size() == archives.stored) return;
+    // A store of this run's files in this run's order stays as it is.
+    if (!archives.made && !archives.moved && archives.used.size() == archives.known.size()) return;
     std::string bytes = contents_store_header(archives.board);
     for (const auto& [file, contents] : archives.used) {
         bytes += contents_store_record(archives.board, file, contents, archives.checks);
@@ -38,14 +65,7 @@ std::vector<const Contents*> area_archives(
     for (std::size_t i = 0; i < listing.entries.size() && i < states.size(); ++i) {
         const std::string* name = stored_name(stored, listing.entries[i].name);
         if (name == nullptr || !states[i].has_value()) continue;
-        if (const auto used = board.used.find(*states[i]); used != board.used.end()) {
-            archives[i] = &used->second;
-            continue;
-        }
-        if (const auto known = board.known.find(*states[i]); known != board.known.end()) {
-            archives[i] = &board.used.insert(board.known.extract(known)).position->second;
-            continue;
-        }
+        if ((archives[i] = known_contents(board, *states[i])) != nullptr) continue;
         host::FileState state;
         const host::Fd file = host::open_regular_at(stored.dir.get(), *name, state);
         if (!file.valid() || state != *states[i]) continue;
@@ -59,7 +79,7 @@ std::vector<const Contents*> area_archives(
                              *name + "): contents unreadable: " + contents.why);
         }
         board.made = true;
-        archives[i] = &board.used.insert_or_assign(state, std::move(contents)).first->second;
+        archives[i] = &board.used.emplace_back(state, std::move(contents)).second;
     }
     return archives;
 }

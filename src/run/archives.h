@@ -3,7 +3,9 @@
 // that cannot be read is named on standard error and shown as unreadable, and the run goes on.
 #pragma once
 
+#include <deque>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "archive/contents_store.h"
@@ -16,11 +18,17 @@ namespace travex {
 struct BoardArchives {
     int state = -1;  // the state directory
     std::uint64_t board = 0;
-    KnownContents known;     // as the store had them, less those this run took
-    std::size_t stored = 0;  // how many the store had
-    KnownContents used;      // this run's, which the store keeps
-    bool made = false;       // any file read this run
-    Sha256 checks;           // of the store's records
+    // As the store had them, and where this run keeps each it takes. A run finds its files in
+    // the order the last one did, so each is looked for first where the last left off; the
+    // table by state is made at the first that is not there.
+    KnownContents known;
+    std::vector<const Contents*> taken;
+    std::size_t next = 0;
+    std::unordered_map<host::FileState, std::size_t, FileStateHash> index;
+    std::deque<std::pair<host::FileState, Contents>> used;  // this run's, which the store keeps
+    bool made = false;                                      // any file read this run
+    bool moved = false;  // a file found elsewhere than where the store has it
+    Sha256 checks;       // of the store's records
 };
 
 // The store of the state directory `state` of the board directory `dir`; one of another board,

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "host/process.h"
 #include "host/signals.h"
 #include "io/run_state.h"
 #include "run/ends.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
         return answer_info(request, stdout_closed);
     }
     host::install_signal_handlers();
+    host::settle_time_zone();
     RunState state;
     state.console = host_console();
     RunStop stop;

@@ -186,9 +186,9 @@ TEST(ArchiveContents, TheStoreGivesBackWhatItKeptAndNothingOnceDamaged) {
     const std::string store = contents_store_header(9) + contents_store_record(9, state, zip, sha);
     KnownContents known = read_contents_store(store, 9, sha);
     ASSERT_EQ(known.size(), 1u);
-    EXPECT_EQ(known.begin()->first, state);
-    EXPECT_EQ(known.begin()->second.members, zip.members);
-    EXPECT_EQ(known.begin()->second.description, zip.description);
+    EXPECT_EQ(known[0].first, state);
+    EXPECT_EQ(known[0].second.members, zip.members);
+    EXPECT_EQ(known[0].second.description, zip.description);
     EXPECT_TRUE(read_contents_store(store, 10, sha).empty()) << "another board's";
     for (std::size_t at : {std::size_t{40}, store.size() / 2, store.size() - 1}) {
         std::string damaged = store;
