@@ -185,7 +185,7 @@ ArchiveKind identify_archive(ArchiveBytes& bytes) {
     return ends_as_zip(bytes) ? ArchiveKind::zip : ArchiveKind::none;
 }
 
-Contents read_contents(ArchiveBytes& bytes, ArchiveKind kind) {
+Contents read_contents(ArchiveBytes& bytes, ArchiveKind kind, char ellipsis) {
     Contents contents;
     contents.kind = kind;
     bool read = false;
@@ -205,6 +205,9 @@ Contents read_contents(ArchiveBytes& bytes, ArchiveKind kind) {
             read = read_with_library(bytes, contents);
             if (read && kind == ArchiveKind::zip) add_zip_directory(bytes, contents);
             break;
+    }
+    if (read && contents.has_description) {
+        contents.description = description_text(contents.description, ellipsis);
     }
     if (!read) {
         contents.unreadable = true;

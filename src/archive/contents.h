@@ -61,7 +61,9 @@ struct Contents {
     bool cut = false;         // members left unread, or read and not kept
     std::uint64_t count = 0;  // members read, kept or not
     std::vector<Member> members;
-    bool has_description = false;  // FILE_ID.DIZ or DESC.SDI at the top, read into `description`
+    // FILE_ID.DIZ or DESC.SDI at the top: read into `description`, which read_contents leaves
+    // as description_text makes it.
+    bool has_description = false;
     std::string description;
 };
 // A FILE_ID.DIZ as a description: its lines, each ended by a line feed, at most 10 of at most 45
@@ -88,8 +90,9 @@ bool read_at(ArchiveBytes& bytes, std::uint64_t offset, std::size_t n, std::stri
 
 // The kind of archive `bytes` is, from its first bytes and, for a ZIP, its last 65,557.
 ArchiveKind identify_archive(ArchiveBytes& bytes);
-// Everything of an archive of `kind`; anything that cannot be read makes it unreadable.
-Contents read_contents(ArchiveBytes& bytes, ArchiveKind kind);
+// Everything of an archive of `kind`; anything that cannot be read makes it unreadable. A line of
+// its description cut short ends with `ellipsis`.
+Contents read_contents(ArchiveBytes& bytes, ArchiveKind kind, char ellipsis);
 
 // Whether the first bytes of a file begin an ARJ archive (its main header, with its check) or an
 // ARC one (a first header of a known method and a name).

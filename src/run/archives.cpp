@@ -2,6 +2,7 @@
 
 #include "host/hashing.h"
 #include "host/site.h"
+#include "page/html.h"
 
 namespace travex {
 
@@ -71,7 +72,7 @@ std::vector<const Contents*> area_archives(
         if (!file.valid() || state != *states[i]) continue;
         ArchiveBytes bytes{file.get(), {}, state.size, 0};
         const ArchiveKind kind = identify_archive(bytes);
-        Contents contents = read_contents(bytes, kind);
+        Contents contents = read_contents(bytes, kind, kEllipsis);
         host::FileState after;
         if (!host::state_now(file.get(), after) || after != state) continue;
         if (contents.unreadable) {

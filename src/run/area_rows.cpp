@@ -17,11 +17,11 @@ bool has_description(const Entry& entry) {
     return false;
 }
 
-// The lines of an archive's description, kept as the `i`th of `descriptions`.
-std::span<const DescriptionLine> description_lines(std::string_view diz,
+// The lines of an archive's description (each ended by a line feed), kept as the `i`th of
+// `descriptions`.
+std::span<const DescriptionLine> description_lines(const std::string& text,
                                                    ArchiveDescriptions& descriptions,
                                                    std::size_t i) {
-    const std::string& text = descriptions.texts[i] = description_text(diz, kEllipsis);
     std::vector<DescriptionLine>& lines = descriptions.lines[i];
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find('\n', at);
@@ -41,7 +41,6 @@ std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base, const A
     const Listing& listing = sources.listing;
     std::vector<BoardRow> rows;
     rows.reserve(listing.entries.size());
-    descriptions.texts.assign(listing.entries.size(), {});
     descriptions.lines.assign(listing.entries.size(), {});
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
         const bool known = i < digests.states.size() && digests.states[i].has_value();

@@ -20,9 +20,9 @@ struct AreaSources {
     StoredNames stored;
 };
 
-// The descriptions that archives give the files the listing gives none, as their rows view them.
+// The lines of the descriptions that archives give the files the listing gives none, by entry,
+// as their rows view them.
 struct ArchiveDescriptions {
-    std::vector<std::string> texts;  // by entry
     std::vector<std::vector<DescriptionLine>> lines;
 };
 

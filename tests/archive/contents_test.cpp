@@ -31,7 +31,7 @@ const MemberTime kTime{1994, 3, 12, 14, 5, 8};
 Contents contents_of(const std::string& bytes, ArchiveKind& kind) {
     ArchiveBytes archive{-1, bytes, bytes.size(), 0};
     kind = identify_archive(archive);
-    return read_contents(archive, kind);
+    return read_contents(archive, kind, '~');
 }
 
 // The members but directories, by name, size and time.
@@ -116,7 +116,7 @@ TEST(ArchiveContents, EachKindListsItsMembersAndItsDescriptionAndIsUnreadableCut
                 }
             }
         }
-        EXPECT_EQ(contents.description, kFiles[0].bytes) << c.what;
+        EXPECT_EQ(contents.description, "Hello world\nA second line\n") << c.what;
 
         const std::string cut = c.bytes.substr(0, c.bytes.size() * 6 / 10);
         const Contents short_one = contents_of(cut, kind);
