@@ -33,7 +33,14 @@ def classic(root):
     return drive
 
 
-def board(root):
+def listed(a, i):
+    return b"F%07d.ZIP  12345 %02d-%02d-93 [ 3] File %d of area %d\r\n" % (
+        i, i % 12 + 1, i % 28 + 1, i, a)
+
+
+def board(root, line=listed, content=lambda a, i: b""):
+    """200 areas of 1,000 files F0000000.ZIP...: each listed by line(area, i), holding
+    content(area, i)."""
     drive = os.path.join(root, "drive_c")
     os.makedirs(os.path.join(drive, "PB"))
     with open(os.path.join(drive, "PB/FILECFG.PRO"), "wb") as config:
@@ -43,9 +50,9 @@ def board(root):
             os.makedirs(host)
             with open(os.path.join(host, "FILES.BBS"), "wb") as f:
                 for i in range(1000):
-                    f.write(b"F%07d.ZIP  12345 %02d-%02d-93 [ 3] File %d of area %d\r\n"
-                            % (i, i % 12 + 1, i % 28 + 1, i, a))
-                    open(os.path.join(host, "F%07d.ZIP" % i), "wb").close()
+                    f.write(line(a, i))
+                    with open(os.path.join(host, "F%07d.ZIP" % i), "wb") as file:
+                        file.write(content(a, i))
     return drive
 
 

@@ -15,24 +15,18 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ab import record, run  # noqa: E402
+import ab  # noqa: E402
 
 
 def board(root, archives, rng):
-    drive = os.path.join(root, "drive_c")
-    os.makedirs(os.path.join(drive, "PB"))
-    with open(os.path.join(drive, "PB/FILECFG.PRO"), "wb") as config:
-        for a in range(1, 201):
-            config.write(record("", "C:\\FILES\\A%d" % a))
-            host = os.path.join(drive, "FILES/A%d" % a)
-            os.makedirs(host)
-            with open(os.path.join(host, "FILES.BBS"), "wb") as listing:
-                for i in range(1000):
-                    listing.write(b"F%07d.ZIP %s\r\n" % (i, b"" if i % 2 else b"Its own words"))
-                    bytes_ = zip_bytes(rng, a, i)
-                    with open(os.path.join(host, "F%07d.ZIP" % i), "wb") as f:
-                        f.write(bytes_ if archives else b"\0" * len(bytes_))
-    return drive
+    def line(a, i):
+        return b"F%07d.ZIP %s\r\n" % (i, b"" if i % 2 else b"Its own words")
+
+    def content(a, i):
+        bytes_ = zip_bytes(rng, a, i)
+        return bytes_ if archives else b"\0" * len(bytes_)
+
+    return ab.board(root, line, content)
 
 
 def zip_bytes(rng, a, i):
@@ -59,8 +53,8 @@ def main():
                 shutil.rmtree(site, ignore_errors=True)
                 os.makedirs(site)
                 argv = [travex, "-I", os.path.join(site, "index.html"), "-q"]
-                times[kind, "first"].append(run(argv, site, drive)[0])
-                times[kind, "unchanged"].append(run(argv, site, drive)[0])
+                times[kind, "first"].append(ab.run(argv, site, drive)[0])
+                times[kind, "unchanged"].append(ab.run(argv, site, drive)[0])
         for phase in ("first", "unchanged"):
             a = statistics.median(times["archives", phase])
             p = statistics.median(times["plain", phase])

@@ -118,6 +118,13 @@ TEST(Archives, AnUnchangedRunOpensNoArchiveAndAChangedOneIsReadAgain) {
     EXPECT_NE(row_of(board.dir.read("site/area1.htm"), "OWN.ZIP").find("contents, 2 files"),
               std::string::npos);
     EXPECT_NE(board.dir.read("site/area1-contents.htm").find("MORE.TXT"), std::string::npos);
+    // An area whose archives are gone has no contents page.
+    for (const char* file : {"DIZ.ZIP", "OWN.ZIP", "BROKEN.ZIP", "EVIL.ZIP"}) {
+        board.dir.write(std::string("F/1/") + file, "no archive now");
+    }
+    ASSERT_EQ(board.run().status, 0);
+    EXPECT_FALSE(board.dir.exists("site/area1-contents.htm"));
+    EXPECT_EQ(board.dir.read("site/area1.htm").find("contents"), std::string::npos);
 }
 
 }  // namespace
