@@ -73,6 +73,14 @@ TEST(Archives, RowsLinkTheirContentsAndADescriptionFillsOnlyAnEmptyOne) {
                   .find("[\"Disk tool v1.2\", \"\", \"Fast \\u0026 small\"]"),
               std::string::npos)
         << board.dir.read("site/area1.json");
+    bool searchable = false;  // the description's words are in the search's index
+    for (const std::string& leaf : board.dir.list("site")) {
+        if (leaf.starts_with("search-")) {
+            searchable =
+                searchable || board.dir.read("site/" + leaf).find("\"disk\"") != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(searchable);
     EXPECT_NE(row_of(area, "BROKEN.ZIP").find("contents unreadable"), std::string::npos);
     EXPECT_NE(first.errors.find("travex: BROKEN.ZIP (" + board.dir.path() +
                                 "/F/1/BROKEN.ZIP): contents unreadable: "),
