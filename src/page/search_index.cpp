@@ -1,6 +1,7 @@
 #include "page/search_index.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <iterator>
 #include <span>
@@ -177,33 +178,43 @@ void add_word_pieces(const ListSources& sources, SearchIndex& index) {
 }
 
 // The names' pieces, in the order of their keys, each a list of names and their files' numbers.
+// The keys are made into one text, and sorted by their first eight bytes as one number, the rest
+// compared only where those are equal.
 void add_name_pieces(const ListSources& sources, SearchIndex& index) {
     const ListedFiles& files = sources.files;
-    std::vector<std::string> keys;
-    keys.reserve(files.rows.size());
-    // By the first eight bytes of the key as one number, and the rest only where those are equal.
+    std::string keys;
+    std::vector<std::uint32_t> key_at;  // where each file's key begins in `keys`, and the end
+    key_at.reserve(files.rows.size() + 1);
     std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
     order.reserve(files.rows.size());
     for (const ListedFiles::Row& row : files.rows) {
-        const std::string& key = keys.emplace_back(name_key(files.name(row), sources.code_page));
+        const std::size_t at = keys.size();
+        key_at.push_back(static_cast<std::uint32_t>(at));
+        append_name_key(keys, files.name(row), sources.code_page);
         std::uint64_t head = 0;
         for (std::size_t i = 0; i < 8; ++i) {
-            head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
+            head =
+                head << 8 | (at + i < keys.size() ? static_cast<unsigned char>(keys[at + i]) : 0);
         }
         order.emplace_back(head, static_cast<std::uint32_t>(order.size()));
     }
-    std::sort(order.begin(), order.end(), [&keys](const auto& a, const auto& b) {
+    key_at.push_back(static_cast<std::uint32_t>(keys.size()));
+    const auto key_of = [&](std::uint32_t id) {
+        return std::string_view(keys).substr(key_at[id], key_at[id + 1] - key_at[id]);
+    };
+    std::sort(order.begin(), order.end(), [&key_of](const auto& a, const auto& b) {
         if (a.first != b.first) return a.first < b.first;
-        const int order = keys[a.second].compare(keys[b.second]);
+        const int order = key_of(a.second).compare(key_of(b.second));
         return order != 0 ? order < 0 : a.second < b.second;
     });
     Ranges ranges(index);
+    char number[16];
     for (const auto& [head, id] : order) {
         const std::string_view name = files.name(files.rows[id]);
-        ranges.begin(keys[id], name.size() + 10);
+        ranges.begin(key_of(id), name.size() + 10);
         append_json_string(ranges.json, name, sources.code_page);
         ranges.json += ',';
-        ranges.json += std::to_string(id);
+        ranges.json.append(number, std::to_chars(number, number + sizeof number, id).ptr);
     }
     index.data += ",\"names\":" + ranges.list();
 }

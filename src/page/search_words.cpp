@@ -110,10 +110,8 @@ void append_json_utf8(std::string& out, std::string_view text) {
     append_json(out, text, nullptr);
 }
 
-std::string name_key(std::string_view name, int code_page) {
+void append_name_key(std::string& key, std::string_view name, int code_page) {
     const auto& characters = characters_of(code_page);
-    std::string key;
-    key.reserve(name.size());
     for (const char byte : name) {
         const auto b = static_cast<unsigned char>(byte);
         if (b >= 'A' && b <= 'Z') {
@@ -124,7 +122,6 @@ std::string name_key(std::string_view name, int code_page) {
             key += byte;
         }
     }
-    return key;
 }
 
 std::string latin_fold_table() {

@@ -41,6 +41,6 @@ void append_json_utf8(std::string& out, std::string_view text);
 
 // The key a file name is looked up by: its characters as UTF-8, those of ASCII in lower case,
 // the control bytes left out as a JSON string leaves them.
-std::string name_key(std::string_view name, int code_page);
+void append_name_key(std::string& out, std::string_view name, int code_page);
 
 }  // namespace travex
