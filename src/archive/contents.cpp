@@ -10,15 +10,6 @@ namespace travex {
 
 namespace {
 
-std::uint32_t le32(const std::string& b, std::size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint16_t le16(const std::string& b, std::size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
 // Whether the last 65,557 bytes (the record and the longest comment) end with a ZIP's end of
 // directory: the record, its comment reaching the file's end, and a directory that fits before it.
 bool ends_as_zip(ArchiveBytes& bytes) {

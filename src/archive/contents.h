@@ -72,6 +72,19 @@ struct Contents {
 // with `ellipsis`; past the 10th line, the 10th ends so.
 std::string description_text(std::string_view diz, char ellipsis);
 
+// The little-endian numbers of archive headers, at `at` of `bytes`, which holds them.
+inline std::uint64_t little_endian(std::string_view bytes, std::size_t at, int size) {
+    std::uint64_t n = 0;
+    for (int i = size; i-- > 0;) n = n << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return n;
+}
+inline std::uint16_t le16(std::string_view bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(little_endian(bytes, at, 2));
+}
+inline std::uint32_t le32(std::string_view bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(little_endian(bytes, at, 4));
+}
+
 // Counts `member`, keeping it among the first kMaxMembers.
 void add_member(Contents& contents, Member&& member);
 // Whether a member is FILE_ID.DIZ or DESC.SDI at the archive's top level, in any case.

@@ -14,12 +14,6 @@ namespace travex {
 
 namespace {
 
-std::uint64_t le(std::string_view b, std::size_t at, int bytes) {
-    std::uint64_t n = 0;
-    for (int i = bytes; i-- > 0;) n = n << 8 | static_cast<unsigned char>(b[at + i]);
-    return n;
-}
-
 struct DirectoryEntry {
     std::uint64_t offset = 0;
     std::string name;
@@ -34,21 +28,21 @@ bool find_directory(ArchiveBytes& bytes, std::uint64_t& at, std::uint64_t& size)
     if (bytes.size < 22 || !read_at(bytes, bytes.size - span, span, tail)) return false;
     for (std::size_t end = tail.size() - 22 + 1; end-- > 0;) {
         if (tail.compare(end, 4, "PK\5\6") != 0 ||
-            end + 22 + le(tail, end + 20, 2) != tail.size()) {
+            end + 22 + little_endian(tail, end + 20, 2) != tail.size()) {
             continue;
         }
         const std::uint64_t record = bytes.size - span + end;
-        size = le(tail, end + 12, 4);
-        const bool zip64 = size == 0xFFFFFFFF || le(tail, end + 16, 4) == 0xFFFFFFFF ||
-                           le(tail, end + 10, 2) == 0xFFFF;
+        size = little_endian(tail, end + 12, 4);
+        const bool zip64 = size == 0xFFFFFFFF || little_endian(tail, end + 16, 4) == 0xFFFFFFFF ||
+                           little_endian(tail, end + 10, 2) == 0xFFFF;
         if (zip64 && end >= 20 && tail.compare(end - 20, 4, "PK\6\7") == 0) {
-            const std::uint64_t record64 = le(tail, end - 12, 8);
+            const std::uint64_t record64 = little_endian(tail, end - 12, 8);
             std::string fields;
             if (record64 >= record || !read_at(bytes, record64, 56, fields) ||
                 fields.compare(0, 4, "PK\6\6") != 0) {
                 return false;
             }
-            size = le(fields, 40, 8);
+            size = little_endian(fields, 40, 8);
             if (size > record64) return false;
             at = record64 - size;
             return true;
@@ -63,11 +57,12 @@ bool find_directory(ArchiveBytes& bytes, std::uint64_t& at, std::uint64_t& size)
 // The compressed size of an entry whose field says 0xFFFFFFFF, from its ZIP64 extra field.
 std::int64_t zip64_packed(std::string_view extra, bool size_too) {
     for (std::size_t at = 0; at + 4 <= extra.size();) {
-        const std::size_t id = le(extra, at, 2), length = le(extra, at + 2, 2);
+        const std::size_t id = little_endian(extra, at, 2),
+                          length = little_endian(extra, at + 2, 2);
         if (at + 4 + length > extra.size()) break;
         const std::size_t field = at + 4 + (size_too ? 8 : 0);
         if (id == 1 && field + 8 <= at + 4 + length) {
-            return static_cast<std::int64_t>(le(extra, field, 8));
+            return static_cast<std::int64_t>(little_endian(extra, field, 8));
         }
         at += 4 + length;
     }
@@ -85,16 +80,17 @@ void add_zip_directory(ArchiveBytes& bytes, Contents& contents) {
     }
     std::vector<DirectoryEntry> entries;
     for (std::size_t e = 0; e + 46 <= directory.size() && directory.compare(e, 4, "PK\1\2") == 0;) {
-        const std::size_t name = le(directory, e + 28, 2), extra = le(directory, e + 30, 2),
-                          comment = le(directory, e + 32, 2);
+        const std::size_t name = little_endian(directory, e + 28, 2),
+                          extra = little_endian(directory, e + 30, 2),
+                          comment = little_endian(directory, e + 32, 2);
         if (e + 46 + name + extra + comment > directory.size()) break;
         DirectoryEntry entry;
         entry.name = directory.substr(e + 46, name);
-        entry.utf8 = (le(directory, e + 8, 2) & 0x800) != 0;
-        entry.offset = le(directory, e + 42, 4);
-        entry.packed = static_cast<std::int64_t>(le(directory, e + 20, 4));
+        entry.utf8 = (little_endian(directory, e + 8, 2) & 0x800) != 0;
+        entry.offset = little_endian(directory, e + 42, 4);
+        entry.packed = static_cast<std::int64_t>(little_endian(directory, e + 20, 4));
         if (entry.packed == 0xFFFFFFFF) {
-            const bool size_too = le(directory, e + 24, 4) == 0xFFFFFFFF;
+            const bool size_too = little_endian(directory, e + 24, 4) == 0xFFFFFFFF;
             entry.packed =
                 zip64_packed(std::string_view(directory).substr(e + 46 + name, extra), size_too);
         }
