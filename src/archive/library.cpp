@@ -186,6 +186,12 @@ bool read_with_library(ArchiveBytes& bytes, Contents& contents) {
     archive_read_set_seek_callback(archive.get(), seek_to);
     if (archive_read_open1(archive.get()) != ARCHIVE_OK) {
         const char* why = archive_error_string(archive.get());
+        // A file compressed with gzip that holds no tar is no archive.
+        if (contents.kind == ArchiveKind::tar_gzip && why != nullptr &&
+            std::string_view(why) == "Unrecognized archive format") {
+            contents.kind = ArchiveKind::none;
+            return true;
+        }
         contents.why = why != nullptr ? why : "libarchive cannot open it";
         return false;
     }

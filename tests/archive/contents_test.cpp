@@ -140,6 +140,9 @@ TEST(ArchiveContents, AnEncryptedMemberIsMarkedAndAHugeCompressedTarIsCut) {
     ASSERT_EQ(encrypted.members.size(), 2u);
     EXPECT_TRUE(encrypted.members[0].encrypted && encrypted.members[1].encrypted);
     EXPECT_FALSE(encrypted.has_description) << "an encrypted description is not read";
+    const Contents text = contents_of(made_with("gzip", "echo Just text | gzip > made"), kind);
+    EXPECT_EQ(text.kind, ArchiveKind::none) << "a gzip of no tar is no archive";
+    EXPECT_FALSE(text.unreadable);
     const Contents cut = contents_of(huge, kind);
     EXPECT_FALSE(cut.unreadable) << cut.why;
     EXPECT_TRUE(cut.cut) << "read to 64 MiB unpacked, and no further";
