@@ -8,30 +8,6 @@
 
 namespace travex {
 
-namespace {
-
-// Whether the last 65,557 bytes (the record and the longest comment) end with a ZIP's end of
-// directory: the record, its comment reaching the file's end, and a directory that fits before it.
-bool ends_as_zip(ArchiveBytes& bytes) {
-    if (bytes.size < 22) return false;
-    const std::uint64_t span = std::min<std::uint64_t>(bytes.size, 22 + 65535);
-    std::string tail;
-    if (!read_at(bytes, bytes.size - span, static_cast<std::size_t>(span), tail)) return false;
-    for (std::size_t at = tail.size() - 22 + 1; at-- > 0;) {
-        if (tail.compare(at, 4, "PK\5\6") != 0) continue;
-        if (at + 22 + le16(tail, at + 20) != tail.size()) continue;
-        const std::uint64_t record = bytes.size - span + at;
-        const std::uint32_t cd_size = le32(tail, at + 12), cd_at = le32(tail, at + 16);
-        if (cd_size == 0xFFFFFFFF || cd_at == 0xFFFFFFFF) {
-            return at >= 20 && tail.compare(at - 20, 4, "PK\6\7") == 0;
-        }
-        if (cd_size <= record) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 const char* kind_name(ArchiveKind kind) {
     switch (kind) {
         case ArchiveKind::zip:
@@ -173,7 +149,8 @@ ArchiveKind identify_archive(ArchiveBytes& bytes) {
     if (starts("\x1F\x8B\x08")) return ArchiveKind::tar_gzip;
     if (starts("PK\3\4") || starts("PK\5\6")) return ArchiveKind::zip;
     if (is_arc_header(std::string_view(head).substr(0, real))) return ArchiveKind::arc;
-    return ends_as_zip(bytes) ? ArchiveKind::zip : ArchiveKind::none;
+    std::uint64_t at = 0, size = 0;
+    return find_zip_directory(bytes, at, size) ? ArchiveKind::zip : ArchiveKind::none;
 }
 
 Contents read_contents(ArchiveBytes& bytes, ArchiveKind kind, char ellipsis) {

@@ -101,6 +101,11 @@ struct ArchiveBytes {
 // `n` bytes at `offset` into `out`; false when they are not all there.
 bool read_at(ArchiveBytes& bytes, std::uint64_t offset, std::size_t n, std::string& out);
 
+// Where a ZIP's central directory lies and how long it is, from the end record in the last
+// 65,557 bytes (the record and the longest comment), through the ZIP64 one where that is used;
+// false when no valid end record says.
+bool find_zip_directory(ArchiveBytes& bytes, std::uint64_t& at, std::uint64_t& size);
+
 // The kind of archive `bytes` is, from its first bytes and, for a ZIP, its last 65,557.
 ArchiveKind identify_archive(ArchiveBytes& bytes);
 // Everything of an archive of `kind`; anything that cannot be read makes it unreadable. A line of

@@ -168,6 +168,27 @@ struct Utf8Locale {
     locale_t was = static_cast<locale_t>(0);
 };
 
+// The member's data, up to kDescriptionBytes of it, as the archive's description.
+void read_description(struct archive* archive, Contents& contents) {
+    std::string& text = contents.description;
+    text.resize(kDescriptionBytes);
+    std::size_t have = 0;
+    la_ssize_t n = 1;
+    while (have < text.size() &&
+           (n = archive_read_data(archive, text.data() + have, text.size() - have)) > 0) {
+        have += static_cast<std::size_t>(n);
+    }
+    contents.has_description = n >= 0;
+    text.resize(n >= 0 ? have : 0);
+}
+
+// Why libarchive stopped, as the reason an archive is unreadable.
+bool failed(struct archive* archive, Contents& contents, const char* otherwise) {
+    const char* why = archive_error_string(archive);
+    contents.why = why != nullptr ? why : otherwise;
+    return false;
+}
+
 }  // namespace
 
 bool read_with_library(ArchiveBytes& bytes, Contents& contents) {
@@ -192,8 +213,7 @@ bool read_with_library(ArchiveBytes& bytes, Contents& contents) {
             contents.kind = ArchiveKind::none;
             return true;
         }
-        contents.why = why != nullptr ? why : "libarchive cannot open it";
-        return false;
+        return failed(archive.get(), contents, "libarchive cannot open it");
     }
     for (;;) {
         struct archive_entry* entry = nullptr;
@@ -204,24 +224,13 @@ bool read_with_library(ArchiveBytes& bytes, Contents& contents) {
                 contents.cut = true;
                 return true;
             }
-            const char* why = archive_error_string(archive.get());
-            contents.why = why != nullptr ? why : "a header cannot be read";
-            return false;
+            return failed(archive.get(), contents, "a header cannot be read");
         }
         Member member = member_of(archive.get(), entry, contents.kind);
         if (member.name.empty() || member.name == ".") continue;  // a tar's own directory
         if (!contents.has_description && !member.encrypted && !member.directory &&
             is_description_member(member.name)) {
-            std::string& text = contents.description;
-            text.resize(kDescriptionBytes);
-            std::size_t have = 0;
-            la_ssize_t n = 1;
-            while (have < text.size() && (n = archive_read_data(archive.get(), text.data() + have,
-                                                                text.size() - have)) > 0) {
-                have += static_cast<std::size_t>(n);
-            }
-            contents.has_description = n >= 0;
-            text.resize(n >= 0 ? have : 0);
+            read_description(archive.get(), contents);
         }
         // The next header of a compressed tar lies past this member's data, which has to be
         // unpacked to reach it.

@@ -12,17 +12,7 @@
 
 namespace travex {
 
-namespace {
-
-struct DirectoryEntry {
-    std::uint64_t offset = 0;
-    std::string name;
-    std::int64_t packed = -1;
-    bool utf8 = false;
-};
-
-// Where the directory lies and how long it is; false when the end records do not say.
-bool find_directory(ArchiveBytes& bytes, std::uint64_t& at, std::uint64_t& size) {
+bool find_zip_directory(ArchiveBytes& bytes, std::uint64_t& at, std::uint64_t& size) {
     const std::uint64_t span = std::min<std::uint64_t>(bytes.size, 22 + 65535);
     std::string tail;
     if (bytes.size < 22 || !read_at(bytes, bytes.size - span, span, tail)) return false;
@@ -54,6 +44,15 @@ bool find_directory(ArchiveBytes& bytes, std::uint64_t& at, std::uint64_t& size)
     return false;
 }
 
+namespace {
+
+struct DirectoryEntry {
+    std::uint64_t offset = 0;
+    std::string name;
+    std::int64_t packed = -1;
+    bool utf8 = false;
+};
+
 // The compressed size of an entry whose field says 0xFFFFFFFF, from its ZIP64 extra field.
 std::int64_t zip64_packed(std::string_view extra, bool size_too) {
     for (std::size_t at = 0; at + 4 <= extra.size();) {
@@ -73,7 +72,7 @@ std::int64_t zip64_packed(std::string_view extra, bool size_too) {
 
 void add_zip_directory(ArchiveBytes& bytes, Contents& contents) {
     std::uint64_t at = 0, size = 0;
-    if (!find_directory(bytes, at, size)) return;
+    if (!find_zip_directory(bytes, at, size)) return;
     std::string directory;
     if (size > kHeaderBytes || !read_at(bytes, at, static_cast<std::size_t>(size), directory)) {
         return;
