@@ -18,10 +18,6 @@ std::string member_time_text(const MemberTime& time) {
     return text;
 }
 
-std::string members_text(std::uint64_t count) {
-    return std::to_string(count) + (count == 1 ? " file" : " files");
-}
-
 void append_size_or_dash(Text& out, std::int64_t bytes) {
     out += "<td class=\"n\">";
     out += bytes < 0 ? std::string("\u2014") : size_text(bytes);
@@ -65,7 +61,8 @@ void append_archive(Text& out, const ArchiveShown& shown, int code_page) {
     }
     std::int64_t total = 0;
     for (const Member& member : contents.members) total += member.size > 0 ? member.size : 0;
-    out += ": " + members_text(contents.count) + ", " + size_text(total) + " in all";
+    out +=
+        ": " + files_text(static_cast<long>(contents.count)) + ", " + size_text(total) + " in all";
     if (contents.cut) {
         out += " (contents cut: " + std::to_string(contents.members.size()) + " shown";
         out += contents.count > contents.members.size() ? ")" : ", more not read)";
@@ -137,7 +134,7 @@ void append_contents_note(Text& out, const Contents& contents, std::string_view 
     append_percent_encoded(out, page);
     out += '#';
     append_attribute(out, id);
-    out += "\">contents, " + members_text(contents.count) + "</a>";
+    out += "\">contents, " + files_text(static_cast<long>(contents.count)) + "</a>";
 }
 
 void append_contents_page(Text& out, const BoardSummary& summary, std::string_view area_page,

@@ -64,9 +64,10 @@ std::vector<const Contents*> area_archives(
     std::vector<const Contents*> archives(listing.entries.size());
     if (!stored.listed) return archives;
     for (std::size_t i = 0; i < listing.entries.size() && i < states.size(); ++i) {
-        const std::string* name = stored_name(stored, listing.entries[i].name);
-        if (name == nullptr || !states[i].has_value()) continue;
+        if (!states[i].has_value()) continue;  // no regular file of the directory
         if ((archives[i] = known_contents(board, *states[i])) != nullptr) continue;
+        const std::string* name = stored_name(stored, listing.entries[i].name);
+        if (name == nullptr) continue;
         host::FileState state;
         const host::Fd file = host::open_regular_at(stored.dir.get(), *name, state);
         if (!file.valid() || state != *states[i]) continue;

@@ -97,8 +97,7 @@ bool search_unchanged(RunState& run, Board& board, std::uint64_t key) {
         kept.push_back(&record);
     }
     for (const PageRecord* record : kept) {
-        board.now.pages.push_back(record->leaf);
-        board.now.records.push_back(PageRecord{record->leaf, record->key, {}});
+        board.now.add_page(record->leaf, record->key);
     }
     return true;
 }
@@ -173,8 +172,7 @@ void write_if_changed(RunState& run, Board& board, const std::string& leaf, std:
                       std::string_view bytes, const PageRecord* last, Publication& publication,
                       Rank rank) {
     const DosName name = made_name(board.directory, leaf);
-    board.now.pages.push_back(leaf);
-    board.now.records.push_back(PageRecord{leaf, key, {}});
+    board.now.add_page(leaf, key);
     if (page_is_as_recorded(run, last, key, name)) return;
     PageFile file = open_page(run, name);
     file.put(bytes);
@@ -247,8 +245,7 @@ void write_area_files(RunState& run, Board& board, const Area& area, const Publi
     if (done.contents_key == 0) return;  // an area without archives
     const std::string leaf = contents_page_of(n);
     if (done.contents.empty()) {  // the page the last run wrote stays
-        board.now.pages.push_back(leaf);
-        board.now.records.push_back(PageRecord{leaf, done.contents_key, {}});
+        board.now.add_page(leaf, done.contents_key);
         return;
     }
     write_if_changed(run, board, leaf, done.contents_key, done.contents, board.before.record(leaf),

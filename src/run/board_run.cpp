@@ -151,10 +151,9 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
         board.published.push_back(IndexArea{
             area.number, area.name, page, done.files, done.bytes, done.newest, done.updated, {}});
         board.updated = std::max(board.updated, done.updated);
-        board.now.pages.push_back(page);
+        board.now.add_page(page, done.key);
         board.now.areas.push_back(
             ManifestArea{area.number, page, done.files, done.bytes, done.newest, done.updated});
-        board.now.records.push_back(PageRecord{page, done.key, {}});
         write_area_files(run, board, area, done, publication);
         ++board.written;
     } catch (const RunStop& stop) {

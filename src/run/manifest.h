@@ -41,6 +41,11 @@ struct Manifest {
     const ManifestArea* area(long number) const;
     bool has_page(std::string_view leaf) const;
     const PageRecord* record(std::string_view leaf) const;
+    // Names `leaf` among the pages, made of `key` (its state taken when it is in place).
+    void add_page(const std::string& leaf, std::uint64_t key) {
+        pages.push_back(leaf);
+        records.push_back(PageRecord{leaf, key, {}});
+    }
 };
 
 // Whether `leaf` is a name travex gives a page of its own: area<n>.htm, new.htm, all.htm,
