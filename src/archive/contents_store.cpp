@@ -1,7 +1,5 @@
 #include "archive/contents_store.h"
 
-#include <cstring>
-
 namespace travex {
 
 namespace {
@@ -41,23 +39,10 @@ struct Fields {
     }
 };
 
-std::uint64_t check_of(std::uint64_t board, std::string_view payload, Sha256& sha) {
-    sha.add(&board, sizeof board);
-    sha.add(payload.data(), payload.size());
-    const Digest digest = sha.finish();
-    std::uint64_t check = 0;
-    std::memcpy(&check, digest.data(), sizeof check);
-    return check;
-}
-
 bool read_record(Fields& in, host::FileState& state, Contents& c) {
-    state.identity.device = in.take(8);
-    state.identity.inode = in.take(8);
-    state.size = in.take(8);
-    for (std::int64_t* n :
-         {&state.modified_s, &state.modified_ns, &state.changed_s, &state.changed_ns}) {
-        *n = static_cast<std::int64_t>(in.take(8));
-    }
+    if (in.rest.size() < kStateBytes) return false;
+    state = state_at(in.rest, 0);
+    in.rest.remove_prefix(kStateBytes);
     const std::uint64_t kind = in.take(1), flags = in.take(1);
     if (kind > static_cast<std::uint64_t>(ArchiveKind::zoo)) return false;
     c.kind = static_cast<ArchiveKind>(kind);
@@ -101,13 +86,7 @@ std::string contents_store_header(std::uint64_t board) {
 std::string contents_store_record(std::uint64_t board, const host::FileState& state,
                                   const Contents& c, Sha256& sha) {
     std::string payload;
-    for (const std::uint64_t n : {state.identity.device, state.identity.inode, state.size}) {
-        put(payload, n, 8);
-    }
-    for (const std::int64_t n :
-         {state.modified_s, state.modified_ns, state.changed_s, state.changed_ns}) {
-        put(payload, static_cast<std::uint64_t>(n), 8);
-    }
+    append_state(payload, state);
     put(payload, static_cast<std::uint64_t>(c.kind), 1);
     put(payload, (c.unreadable ? 1 : 0) | (c.cut ? 2 : 0) | (c.has_description ? 4 : 0), 1);
     put(payload, c.count, 8);
@@ -129,7 +108,7 @@ std::string contents_store_record(std::uint64_t board, const host::FileState& st
     std::string record;
     put(record, payload.size(), 4);
     record += payload;
-    put(record, check_of(board, payload, sha), 8);
+    put(record, store_check(sha, board, payload), 8);
     return record;
 }
 
@@ -144,7 +123,7 @@ KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, S
         if (!records.ok || size > records.rest.size() || records.rest.size() - size < 8) break;
         const std::string_view payload = records.rest.substr(0, size);
         records.rest.remove_prefix(size);
-        if (records.take(8) != check_of(board, payload, sha)) break;
+        if (records.take(8) != store_check(sha, board, payload)) break;
         Fields in{payload};
         host::FileState state;
         Contents contents;

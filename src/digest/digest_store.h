@@ -32,6 +32,14 @@ struct FileStateHash {
 using KnownDigests = std::unordered_map<host::FileState, Digest, FileStateHash>;
 using FileDigests = std::vector<std::pair<host::FileState, Digest>>;
 
+// What the state directory's stores share: a file's state as kStateBytes little-endian bytes, and
+// the check of a record of the board `board`: the first eight bytes of the SHA-256 of the board's
+// number and the record.
+inline constexpr std::size_t kStateBytes = 7 * 8;
+void append_state(std::string& out, const host::FileState& state);
+host::FileState state_at(std::string_view bytes, std::size_t at);
+std::uint64_t store_check(Sha256& sha, std::uint64_t board, std::string_view record);
+
 // The digests of the store `bytes` of the board `board`; `whole` says whether every byte was
 // a sound part of such a store (else it is to be written anew before anything is added).
 KnownDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool& whole);
