@@ -24,8 +24,7 @@ struct Fields {
             ok = false;
             return 0;
         }
-        std::uint64_t n = 0;
-        for (int i = bytes; i-- > 0;) n = n << 8 | static_cast<unsigned char>(rest[i]);
+        const std::uint64_t n = little_endian(rest, 0, bytes);
         rest.remove_prefix(bytes);
         return n;
     }

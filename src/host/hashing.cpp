@@ -18,12 +18,8 @@ bool regular_state_at(int dir, const std::string& entry, FileState& state) {
 
 Hashed hash_file_at(int dir, const std::string& entry, Sha256& sha, std::vector<char>& block,
                     Digest& digest, FileState& state, std::uint64_t& bytes) {
-    const Fd file(openat(dir, entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const Fd file = open_regular_at(dir, entry, state);
     if (!file.valid()) return Hashed::failed;
-    struct stat st {};
-    if (fstat(file.get(), &st) != 0) return Hashed::failed;
-    if (!S_ISREG(st.st_mode)) return Hashed::not_regular;
-    state = state_of(st);
     posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     if (block.size() < (1u << 20)) block.resize(1u << 20);
     for (;;) {
@@ -35,8 +31,9 @@ Hashed hash_file_at(int dir, const std::string& entry, Sha256& sha, std::vector<
         bytes += static_cast<std::uint64_t>(n);
     }
     digest = sha.finish();
-    if (fstat(file.get(), &st) != 0) return Hashed::failed;
-    return state_of(st) == state ? Hashed::done : Hashed::changed;
+    FileState after;
+    if (!state_now(file.get(), after)) return Hashed::failed;
+    return after == state ? Hashed::done : Hashed::changed;
 }
 
 Fd open_regular_at(int dir, const std::string& entry, FileState& state) {

@@ -19,7 +19,7 @@ namespace travex::host {
 // anything else.
 bool regular_state_at(int dir, const std::string& entry, FileState& state);
 
-enum class Hashed { done, not_regular, changed, failed };
+enum class Hashed { done, changed, failed };  // failed: also anything but a regular file
 // The SHA-256 of `entry` of `dir` into `digest`, read through `block` (made 1 MiB when it is
 // smaller), and the state it was read in; `bytes` counts what was read.
 Hashed hash_file_at(int dir, const std::string& entry, Sha256& sha, std::vector<char>& block,
