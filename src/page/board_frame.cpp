@@ -1,6 +1,9 @@
 #include "page/board_frame.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
 #include <ctime>
 
 #include "page/board_assets.h"
@@ -164,19 +167,32 @@ void append_table_start(Text& out, const Text& caption, const std::vector<Column
 
 const Text& RowIds::next(std::string_view name) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    id.assign("file-");
+    // Each byte of a name as it stands in an id: itself, in upper case, or 0 for "%XX".
+    static constexpr std::array<char, 256> kIdByte = [] {
+        std::array<char, 256> plain{};
+        for (int c = 0; c < 256; ++c) {
+            const int up = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+            if ((up >= 'A' && up <= 'Z') || (up >= '0' && up <= '9') || up == '.' || up == '_' ||
+                up == '-') {
+                plain[c] = static_cast<char>(up);
+            }
+        }
+        return plain;
+    }();
+    id.resize(5 + 3 * name.size());
+    std::memcpy(id.data(), "file-", 5);
+    char* out = id.data() + 5;
     for (const char c : name) {
-        const char up = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        if ((up >= 'A' && up <= 'Z') || (up >= '0' && up <= '9') || up == '.' || up == '_' ||
-            up == '-') {
-            id += up;
+        const auto byte = static_cast<unsigned char>(c);
+        if (kIdByte[byte] != 0) {
+            *out++ = kIdByte[byte];
         } else {
-            const auto byte = static_cast<unsigned char>(c);
-            id += '%';
-            id += kHex[byte >> 4];
-            id += kHex[byte & 15];
+            *out++ = '%';
+            *out++ = kHex[byte >> 4];
+            *out++ = kHex[byte & 15];
         }
     }
+    id.resize(static_cast<std::size_t>(out - id.data()));
     if (2 * (used + 1) > hashes.size()) {
         const std::vector<std::uint64_t> old_hashes = std::move(hashes);
         const std::vector<std::uint32_t> old_counts = std::move(counts);
@@ -190,9 +206,20 @@ const Text& RowIds::next(std::string_view name) {
             counts[slot] = old_counts[i];
         }
     }
-    std::uint64_t hash = 1469598103934665603u;  // FNV-1a, never 0 below
-    for (const char c : id) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    hash |= 1;  // never 0, and placed by the bits above the lowest
+    // Eight bytes at a time; never 0, and placed by the bits above the lowest.
+    std::uint64_t hash = id.size();
+    std::size_t at = 0;
+    for (; at + 8 <= id.size(); at += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, id.data() + at, 8);
+        hash = (hash ^ eight) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    std::uint64_t tail = 0;
+    for (std::size_t i = id.size(); i-- > at;) tail = tail << 8 | static_cast<unsigned char>(id[i]);
+    hash = (hash ^ tail) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 32;
+    hash |= 1;
     std::size_t slot = (hash >> 1) & (hashes.size() - 1);
     while (hashes[slot] != 0 && hashes[slot] != hash) slot = (slot + 1) & (hashes.size() - 1);
     if (hashes[slot] == 0) {
@@ -200,7 +227,11 @@ const Text& RowIds::next(std::string_view name) {
         ++used;
     }
     const std::uint32_t times = ++counts[slot];
-    if (times > 1) id += "-" + std::to_string(times);
+    if (times > 1) {
+        char number[16];
+        id += '-';
+        id.append(number, std::to_chars(number, number + sizeof number, times).ptr);
+    }
     return id;
 }
 
@@ -273,13 +304,31 @@ void append_size_cell(Text& line, std::int64_t bytes) {
             "</td>";
 }
 
-Text size_text(std::int64_t bytes) {
-    if (bytes < 1000) return std::to_string(bytes) + " B";
-    if (const std::int64_t kb = (bytes + 512) / 1024; kb <= 1000) {
-        return std::to_string(kb) + " KB";
+void append_size_text(Text& out, std::int64_t bytes) {
+    char text[32];
+    char* end = text;
+    const auto number = [&end, &text](std::int64_t n) {
+        end = std::to_chars(end, text + sizeof text, n).ptr;
+    };
+    if (bytes < 1000) {
+        number(bytes);
+        out.append(text, end).append(" B");
+    } else if (const std::int64_t kb = (bytes + 512) / 1024; kb <= 1000) {
+        number(kb);
+        out.append(text, end).append(" KB");
+    } else {
+        const std::int64_t tenths = (bytes * 10 + 524288) / 1048576;
+        number(tenths / 10);
+        *end++ = '.';
+        *end++ = static_cast<char>('0' + tenths % 10);
+        out.append(text, end).append(" MB");
     }
-    const std::int64_t tenths = (bytes * 10 + 524288) / 1048576;
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
+
+Text size_text(std::int64_t bytes) {
+    Text text;
+    append_size_text(text, bytes);
+    return text;
 }
 
 Text date_text(const Date& date) {

@@ -98,6 +98,7 @@ Text files_text(long files);
 // A size as the board shows it: "N B" below 1,000 bytes, "N KB" up to 1,000 KB, else megabytes
 // to a tenth.
 Text size_text(std::int64_t bytes);
+void append_size_text(Text& out, std::int64_t bytes);
 Text date_text(const Date& date);
 Date date_of_time(std::int64_t seconds);
 

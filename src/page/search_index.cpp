@@ -77,55 +77,72 @@ SearchPiece search_piece(std::string_view json) {
 
 namespace {
 
-// Every file's words: those of its description lines, and each word of its name with every tail
-// of three characters or more, so that a part of a name finds it (the page finds a part of two
-// in the names themselves); the two apart, as the few words
-// that descriptions repeat are then looked up in a table small enough to stay in the cache. The
-// tails of a word of a name are found once, the first time the word is.
+// Every file's words: those of its description lines, and every part of a word of its name that
+// ends it and has three characters or more, so that a part of a name finds it (the page finds a
+// part of two in the names themselves). Each has a table of its own: the few words descriptions
+// repeat then stay in the cache, and a file is given only to the whole words of its name, whose
+// parts take their files from them once all are known.
 struct FileWords {
     WordTable lines;
     WordTable names;
+    WordTable parts;
 };
+
+// Gives each part in `parts` the files of the whole words it is a part of, as `of` pairs them
+// (part, whole word), and puts the parts in the order of their text.
+void fill_parts(const WordTable& names, WordTable& parts,
+                std::vector<std::pair<std::uint64_t, std::uint32_t>>& of) {
+    sort_by_number(of);
+    parts.files.reserve(names.files.size() * 4);
+    for (auto group = of.begin(); group != of.end();) {
+        const std::uint64_t part = group->first;
+        WordTable::Word& word = parts.words[part];
+        word.first = static_cast<std::uint32_t>(parts.files.size());
+        auto end = group;
+        for (; end != of.end() && end->first == part; ++end) {
+            const WordTable::Word& whole = names.words[end->second];
+            const auto files = std::span(names.files).subspan(whole.first, whole.count);
+            parts.files.insert(parts.files.end(), files.begin(), files.end());
+        }
+        const auto begin = parts.files.begin() + word.first;
+        if (end - group > 1) {
+            std::sort(begin, parts.files.end());
+            parts.files.erase(std::unique(begin, parts.files.end()), parts.files.end());
+        }
+        word.count = static_cast<std::uint32_t>(parts.files.end() - begin);
+        group = end;
+    }
+    parts.order_by_text();
+}
+
 FileWords words_of(const ListSources& sources) {
     FileWords words;
     words.lines.postings.reserve(sources.files.rows.size() * 12);
-    words.names.postings.reserve(sources.files.rows.size() * 8);
+    words.names.postings.reserve(sources.files.rows.size() * 3);
     WordReader reader(sources.code_page);
-    std::vector<std::uint32_t> tails_at;  // by word: 1 + where its tails begin in `tails`, or 0
-    std::vector<std::uint32_t> tails;     // for each word of a name, its count of tails, then them
-    std::string_view word;
     std::uint32_t id = 0;
     for (const ListedFiles::Row& row : sources.files.rows) {
-        const std::string_view name = sources.files.name(row);
-        for (std::size_t at = 0; (at = reader.next(name, at, word)) <= name.size();) {
-            const std::uint32_t whole = words.names.id(word);
-            if (tails_at.size() <= whole) tails_at.resize(words.names.words.size());
-            if (tails_at[whole] == 0) {
-                tails_at[whole] = static_cast<std::uint32_t>(tails.size() + 1);
-                tails.push_back(0);
-                for (std::string_view tail = word;;) {
-                    tails.push_back(tail.size() == word.size() ? whole : words.names.id(tail));
-                    tail.remove_prefix(first_size(tail));
-                    if (tail.size() <= first_size(tail) ||
-                        tail.size() - first_size(tail) <=
-                            first_size(tail.substr(first_size(tail)))) {
-                        break;  // two characters or fewer left
-                    }
-                }
-                tails[tails_at[whole] - 1] =
-                    static_cast<std::uint32_t>(tails.size() - tails_at[whole]);
-            }
-            const std::uint32_t* tail = tails.data() + tails_at[whole];
-            for (std::uint32_t n = tail[-1]; n-- > 0;) words.names.post(*tail++, id);
-        }
-        const std::string_view lines = sources.files.lines(row);
-        for (std::size_t at = 0; (at = reader.next(lines, at, word)) <= lines.size();) {
-            words.lines.add(word, id);
-        }
+        reader.read(sources.files.name(row));
+        for (const std::string_view word : reader.words) words.names.add(word, id);
+        reader.read(sources.files.lines(row));
+        for (const std::string_view word : reader.words) words.lines.add(word, id);
         ++id;
     }
     words.lines.sort();
-    words.names.sort();
+    words.names.gather();
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> of;  // part, whole word
+    of.reserve(words.names.words.size() * 4);
+    for (std::uint32_t whole = 0; whole < words.names.words.size(); ++whole) {
+        for (std::string_view tail = words.names.word_text(words.names.words[whole]);;) {
+            of.emplace_back(words.parts.id(tail), whole);
+            tail.remove_prefix(first_size(tail));
+            if (tail.size() <= first_size(tail) ||
+                tail.size() - first_size(tail) <= first_size(tail.substr(first_size(tail)))) {
+                break;  // two characters or fewer left
+            }
+        }
+    }
+    fill_parts(words.names, words.parts, of);
     return words;
 }
 
@@ -150,7 +167,7 @@ void append_word_steps(std::string& out, const WordTable& lines, const WordTable
 // The words' pieces, in the order of the words, each word with its files.
 void add_word_pieces(const ListSources& sources, SearchIndex& index) {
     const FileWords words = words_of(sources);
-    const WordTable &lines = words.lines, &names = words.names;
+    const WordTable &lines = words.lines, &names = words.parts;
     Ranges ranges(index);
     std::string steps;
     std::vector<std::uint32_t> merged;
@@ -202,11 +219,19 @@ void add_name_pieces(const ListSources& sources, SearchIndex& index) {
     const auto key_of = [&](std::uint32_t id) {
         return std::string_view(keys).substr(key_at[id], key_at[id + 1] - key_at[id]);
     };
-    std::sort(order.begin(), order.end(), [&key_of](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        const int order = key_of(a.second).compare(key_of(b.second));
-        return order != 0 ? order < 0 : a.second < b.second;
-    });
+    // Files of the same first eight bytes stay in their order, which the rest of their keys then
+    // sort only among themselves.
+    sort_by_number(order);
+    for (auto run = order.begin(); run != order.end();) {
+        const auto end = std::find_if(
+            run, order.end(), [&run](const auto& item) { return item.first != run->first; });
+        if (end - run > 1) {
+            std::stable_sort(run, end, [&key_of](const auto& a, const auto& b) {
+                return key_of(a.second) < key_of(b.second);
+            });
+        }
+        run = end;
+    }
     Ranges ranges(index);
     char number[16];
     for (const auto& [head, id] : order) {

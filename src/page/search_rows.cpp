@@ -1,9 +1,10 @@
 #include "page/search_rows.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <chrono>
 
-#include "dos/text.h"
 #include "page/board_frame.h"
 #include "page/html.h"
 #include "page/search_words.h"
@@ -20,6 +21,27 @@ bool plain(std::string_view name) {
     });
 }
 
+// Each byte in lower case and in upper case, as far as ASCII has cases.
+constexpr auto kLowerAscii = [] {
+    std::array<char, 256> lower{};
+    for (int c = 0; c < 256; ++c) lower[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return lower;
+}();
+constexpr auto kUpperAscii = [] {
+    std::array<char, 256> upper{};
+    for (int c = 0; c < 256; ++c) upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return upper;
+}();
+
+// Whether `text` is `name` with each byte cased through `cased`.
+bool same_bytes(std::string_view name, std::string_view text, const std::array<char, 256>& cased) {
+    if (name.size() != text.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (cased[static_cast<unsigned char>(name[i])] != text[i]) return false;
+    }
+    return true;
+}
+
 // The part of an area's links before the file's name, from its first file linked by its name.
 std::string link_base(const ListedFiles& files, std::size_t first, std::size_t end) {
     for (std::size_t i = first; i < end; ++i) {
@@ -27,7 +49,7 @@ std::string link_base(const ListedFiles& files, std::size_t first, std::size_t e
         const std::string_view name = files.name(row), href = files.href(row);
         if (row.missing || !plain(name) || href.size() < name.size()) continue;
         const std::string_view tail = href.substr(href.size() - name.size());
-        if (tail == lower_ascii(name) || tail == name) {
+        if (same_bytes(name, tail, kLowerAscii) || tail == name) {
             return std::string(href.substr(0, href.size() - name.size()));
         }
     }
@@ -52,32 +74,35 @@ struct Columns {
         std::string& link = column[1];
         const bool under =
             simple && href.size() == base.size() + name.size() && href.starts_with(base);
+        const std::string_view file = href.substr(std::min(href.size(), base.size()));
         if (row.missing) {
             link += "null";
-        } else if (under && lower_ascii(name) == href.substr(base.size())) {
+        } else if (under && same_bytes(name, file, kLowerAscii)) {
             link += '0';
-        } else if (under && href.substr(base.size()) == name) {
+        } else if (under && file == name) {
             link += '1';
         } else {
             append_json_string(link, href, 0);
         }
+        char number[24];
         if (row.date.year != 0) {
             const std::chrono::sys_days day = std::chrono::year(row.date.year) /
                                               static_cast<unsigned>(row.date.month) /
                                               static_cast<unsigned>(row.date.day);
-            column[2] += std::to_string(day.time_since_epoch().count());
+            column[2].append(
+                number,
+                std::to_chars(number, number + sizeof number, day.time_since_epoch().count()).ptr);
         } else {
             column[2] += "null";
         }
         column[3] += '"';
-        if (!row.missing && row.bytes >= 0) column[3] += size_text(row.bytes);
+        if (!row.missing && row.bytes >= 0) append_size_text(column[3], row.bytes);
         column[3] += '"';
-        column[4] += std::to_string(row.counter);
+        column[4].append(number, std::to_chars(number, number + sizeof number, row.counter).ptr);
         const std::string_view lines = files.lines(row);
         append_json_string(column[5], lines.substr(0, lines.find('\n')), code_page);
-        const Text& id = ids.next(name);
-        if (simple && id.size() == name.size() + 5 &&
-            std::string_view(id).substr(5) == upper_ascii(name)) {
+        const std::string_view id = ids.next(name);
+        if (simple && id.size() == name.size() + 5 && same_bytes(name, id.substr(5), kUpperAscii)) {
             column[6] += '0';
         } else {
             append_json_string(column[6], id, 0);

@@ -142,32 +142,38 @@ WordReader::WordReader(int code_page) {
         if (fold_into(folded, b < 0x80 ? char32_t(b) : char32_t(characters[b - 0x80]))) {
             size[b] = static_cast<std::uint8_t>(folded.size());
             folded.copy(bytes[b].data(), folded.size());
+            if (folded.size() == 1) single[b] = folded[0];
         }
     }
 }
 
-std::size_t WordReader::next(std::string_view text, std::size_t at, std::string_view& word) {
+void WordReader::read(std::string_view text) {
+    words.clear();
+    if (room.size() < 4 * text.size() + 4) room.resize(4 * text.size() + 4);
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    while (at < text.size() && size[in[at]] == 0) ++at;
-    if (at == text.size()) return text.size() + 1;
-    if (room.size() < 4 * (text.size() - at)) room.resize(4 * (text.size() - at));
+    const auto* const end = in + text.size();
     char* out = room.data();
-    for (; at < text.size() && size[in[at]] != 0; ++at) {
-        std::memcpy(out, bytes[in[at]].data(), 4);  // a whole entry, the size of one store
-        out += size[in[at]];
+    for (;;) {
+        while (in != end && size[*in] == 0) ++in;
+        if (in == end) break;
+        char* const begin = out;
+        for (; in != end; ++in) {
+            if (const char one = single[*in]; one != 0) {
+                *out++ = one;
+                continue;
+            }
+            if (size[*in] == 0) break;
+            std::memcpy(out, bytes[*in].data(), 4);  // a whole entry, the size of one store
+            out += size[*in];
+        }
+        words.emplace_back(begin, static_cast<std::size_t>(out - begin));
     }
-    word = std::string_view(room.data(), static_cast<std::size_t>(out - room.data()));
-    return at;
 }
 
 std::vector<std::string> folded_words(std::string_view text, int code_page) {
     WordReader reader(code_page);
-    std::vector<std::string> words;
-    std::string_view word;
-    for (std::size_t at = 0; (at = reader.next(text, at, word)) <= text.size();) {
-        words.emplace_back(word);
-    }
-    return words;
+    reader.read(text);
+    return std::vector<std::string>(reader.words.begin(), reader.words.end());
 }
 
 }  // namespace travex

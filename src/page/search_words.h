@@ -15,16 +15,17 @@ namespace travex {
 // run of letters and digits.
 std::vector<std::string> folded_words(std::string_view text, int code_page);
 
-// Reads the words of texts one at a time, folded into a room of its own that only grows.
+// Reads the words of a text at once, folded into a room of its own that only grows.
 struct WordReader {
     explicit WordReader(int code_page);
-    // The next word of `text` from `at` as `word`, good until the next call; the place after it,
-    // or past the end (text.size() + 1) when none is left.
-    std::size_t next(std::string_view text, std::size_t at, std::string_view& word);
+    // The words of `text` into `words`, good until the next call.
+    void read(std::string_view text);
 
+    std::vector<std::string_view> words;
     // How each byte folds: the UTF-8 it adds to a word, or none where it ends one.
     std::array<std::array<char, 4>, 256> bytes{};
     std::array<std::uint8_t, 256> size{};
+    std::array<char, 256> single{};  // a byte that folds to one byte: that byte, else 0
     std::string room;
 };
 

@@ -1,9 +1,35 @@
 #include "page/word_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace travex {
+
+namespace {
+
+// The first eight bytes of `word` as one number, the first byte lowest, padded with NULs: read
+// in at most three loads, the second and third overlapping the first where the word is short.
+std::uint64_t head_of(std::string_view word) {
+    const auto* p = reinterpret_cast<const unsigned char*>(word.data());
+    const std::size_t n = word.size();
+    if (n >= 8) {
+        std::uint64_t head;
+        std::memcpy(&head, p, 8);
+        return head;
+    }
+    if (n >= 4) {
+        std::uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        return low | static_cast<std::uint64_t>(high) << (8 * (n - 4));
+    }
+    if (n == 0) return 0;
+    return p[0] | static_cast<std::uint64_t>(p[n / 2]) << (8 * (n / 2)) |
+           static_cast<std::uint64_t>(p[n - 1]) << (8 * (n - 1));
+}
+
+}  // namespace
 
 std::uint32_t WordTable::id(std::string_view word) {
     if (2 * (words.size() + 1) > slots.size()) {
@@ -16,35 +42,43 @@ std::uint32_t WordTable::id(std::string_view word) {
             slots[i] = slot;
         }
     }
+    // Words hold no NUL, so the head, padded with NULs, tells a short word from all others.
+    const std::uint64_t head = head_of(word);
     // Eight bytes at a time; never 0, and placed by the bits above the lowest.
-    std::uint64_t mixed = word.size();
-    std::size_t at = 0;
+    std::uint64_t mixed = (word.size() ^ head) * 0x9E3779B97F4A7C15ull;
+    std::size_t at = 8;
     for (; at + 8 <= word.size(); at += 8) {
         std::uint64_t eight;
         std::memcpy(&eight, word.data() + at, 8);
         mixed = (mixed ^ eight) * 0x9E3779B97F4A7C15ull;
     }
-    std::uint64_t tail = 0;
-    for (std::size_t i = word.size(); i-- > at;)
-        tail = tail << 8 | static_cast<unsigned char>(word[i]);
-    mixed = (mixed ^ tail) * 0x9E3779B97F4A7C15ull;
+    if (at < word.size()) {
+        std::uint64_t tail = 0;
+        for (std::size_t i = word.size(); i-- > at;)
+            tail = tail << 8 | static_cast<unsigned char>(word[i]);
+        mixed = (mixed ^ tail) * 0x9E3779B97F4A7C15ull;
+    }
     const std::uint32_t hash = static_cast<std::uint32_t>(mixed >> 32) | 1;
     std::size_t i = (hash >> 1) & (slots.size() - 1);
-    while (slots[i].hash != 0 &&
-           (slots[i].hash != hash || words[slots[i].word].size != word.size() ||
-            std::memcmp(text.data() + words[slots[i].word].at, word.data(), word.size()) != 0)) {
-        i = (i + 1) & (slots.size() - 1);
+    for (;; i = (i + 1) & (slots.size() - 1)) {
+        const Slot& slot = slots[i];
+        if (slot.hash == 0) break;
+        if (slot.hash != hash || slot.head != head) continue;
+        if (word.size() <= 8) return slot.word;
+        const Word& known = words[slot.word];
+        if (known.size == word.size() &&
+            std::memcmp(text.data() + known.at + 8, word.data() + 8, word.size() - 8) == 0) {
+            return slot.word;
+        }
     }
-    if (slots[i].hash == 0) {
-        slots[i] = Slot{hash, static_cast<std::uint32_t>(words.size())};
-        words.push_back(
-            Word{static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(word.size())});
-        text.append(word);
-    }
+    slots[i] = Slot{head, hash, static_cast<std::uint32_t>(words.size())};
+    words.push_back(
+        Word{static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(word.size())});
+    text.append(word);
     return slots[i].word;
 }
 
-void WordTable::sort() {
+void WordTable::gather() {
     std::uint32_t at = 0;
     for (Word& word : words) {
         word.first = at;
@@ -54,6 +88,9 @@ void WordTable::sort() {
     std::vector<std::uint32_t> filled(words.size());
     for (const auto& [word, file] : postings) files[words[word].first + filled[word]++] = file;
     postings = {};
+}
+
+void WordTable::order_by_text() {
     // By the first eight bytes as one number, and the rest only where those are the same.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(words.size());
     for (std::uint32_t w = 0; w < words.size(); ++w) {
@@ -63,12 +100,31 @@ void WordTable::sort() {
         for (const unsigned char b : head) key = key << 8 | b;
         keyed[w] = {key, w};
     }
-    std::sort(keyed.begin(), keyed.end(), [this](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        return word_text(words[a.second]) < word_text(words[b.second]);
-    });
+    sort_by_number(keyed);
+    for (auto run = keyed.begin(); run != keyed.end();) {
+        const auto end = std::find_if(
+            run, keyed.end(), [&run](const auto& item) { return item.first != run->first; });
+        if (end - run > 1) {
+            std::sort(run, end, [this](const auto& a, const auto& b) {
+                return word_text(words[a.second]) < word_text(words[b.second]);
+            });
+        }
+        run = end;
+    }
     order.resize(words.size());
     for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
+}
+
+void sort_by_number(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed) {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> other(keyed.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<std::size_t, 257> at{};
+        for (const auto& item : keyed) ++at[((item.first >> shift) & 255) + 1];
+        if (std::find(at.begin() + 1, at.end(), keyed.size()) != at.end()) continue;  // one byte
+        for (std::size_t b = 1; b < at.size(); ++b) at[b] += at[b - 1];
+        for (const auto& item : keyed) other[at[(item.first >> shift) & 255]++] = item;
+        keyed.swap(other);
+    }
 }
 
 void append_steps(std::string& out, std::span<const std::uint32_t> ids) {

@@ -11,8 +11,9 @@
 
 namespace travex {
 
-// Words are found or added by `id`, and given their files in ascending order by `post`; `sort`
-// then puts each word's files together, in that order, and the words in the order of their text.
+// Words are found or added by `id`, and given their files in ascending order by `post`; `gather`
+// then puts each word's files together, in that order, `order_by_text` the words in the order of
+// their text, and `sort` does both.
 struct WordTable {
     struct Word {
         std::uint32_t at = 0;  // in `text`
@@ -21,7 +22,10 @@ struct WordTable {
         std::uint32_t last = ~0u;  // the last file given
         std::uint32_t first = 0;   // where its files begin in `files`, once sorted
     };
+    // A word's first eight bytes beside its hash, so that a word of eight bytes or fewer (most
+    // are) is found without reading its text.
     struct Slot {
+        std::uint64_t head = 0;
         std::uint32_t hash = 0;  // 0: free
         std::uint32_t word = 0;
     };
@@ -44,8 +48,16 @@ struct WordTable {
         postings.emplace_back(word, file);
     }
     void add(std::string_view word, std::uint32_t file) { post(id(word), file); }
-    void sort();
+    void gather();
+    void order_by_text();
+    void sort() {
+        gather();
+        order_by_text();
+    }
 };
+
+// Sorts `keyed` by its numbers, in eight passes of a byte each, keeping the order of equal ones.
+void sort_by_number(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed);
 
 // Ascending numbers of files as the search page reads them: each the step from the one before,
 // its last five bits as a digit of "0".."v", the bits above them in base 16 before it, each a
