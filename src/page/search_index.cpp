@@ -219,15 +219,16 @@ void add_name_pieces(const ListSources& sources, SearchIndex& index) {
     const auto key_of = [&](std::uint32_t id) {
         return std::string_view(keys).substr(key_at[id], key_at[id + 1] - key_at[id]);
     };
-    // Files of the same first eight bytes stay in their order, which the rest of their keys then
-    // sort only among themselves.
+    // Files of the same first eight bytes are sorted among themselves by the rest of their keys,
+    // and files of the same key by their numbers.
     sort_by_number(order);
     for (auto run = order.begin(); run != order.end();) {
         const auto end = std::find_if(
             run, order.end(), [&run](const auto& item) { return item.first != run->first; });
         if (end - run > 1) {
-            std::stable_sort(run, end, [&key_of](const auto& a, const auto& b) {
-                return key_of(a.second) < key_of(b.second);
+            std::sort(run, end, [&key_of](const auto& a, const auto& b) {
+                const int order = key_of(a.second).compare(key_of(b.second));
+                return order != 0 ? order < 0 : a.second < b.second;
             });
         }
         run = end;

@@ -32,50 +32,52 @@ std::uint64_t head_of(std::string_view word) {
 }  // namespace
 
 std::uint32_t WordTable::id(std::string_view word) {
-    if (2 * (words.size() + 1) > slots.size()) {
-        std::vector<Slot> old(slots.size() * 2);
-        old.swap(slots);
-        for (const Slot& slot : old) {
-            if (slot.hash == 0) continue;
-            std::size_t i = (slot.hash >> 1) & (slots.size() - 1);
-            while (slots[i].hash != 0) i = (i + 1) & (slots.size() - 1);
-            slots[i] = slot;
-        }
-    }
     // Words hold no NUL, so the head, padded with NULs, tells a short word from all others.
     const std::uint64_t head = head_of(word);
     // Eight bytes at a time; never 0, and placed by the bits above the lowest.
     std::uint64_t mixed = (word.size() ^ head) * 0x9E3779B97F4A7C15ull;
-    std::size_t at = 8;
-    for (; at + 8 <= word.size(); at += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, word.data() + at, 8);
-        mixed = (mixed ^ eight) * 0x9E3779B97F4A7C15ull;
-    }
-    if (at < word.size()) {
-        std::uint64_t tail = 0;
-        for (std::size_t i = word.size(); i-- > at;)
-            tail = tail << 8 | static_cast<unsigned char>(word[i]);
-        mixed = (mixed ^ tail) * 0x9E3779B97F4A7C15ull;
+    if (word.size() > 8) {
+        std::size_t at = 8;
+        for (; at + 8 <= word.size(); at += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, word.data() + at, 8);
+            mixed = (mixed ^ eight) * 0x9E3779B97F4A7C15ull;
+        }
+        if (at < word.size()) mixed = (mixed ^ head_of(word.substr(at))) * 0x9E3779B97F4A7C15ull;
     }
     const std::uint32_t hash = static_cast<std::uint32_t>(mixed >> 32) | 1;
-    std::size_t i = (hash >> 1) & (slots.size() - 1);
-    for (;; i = (i + 1) & (slots.size() - 1)) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = (hash >> 1) & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots[i];
-        if (slot.hash == 0) break;
-        if (slot.hash != hash || slot.head != head) continue;
-        if (word.size() <= 8) return slot.word;
-        const Word& known = words[slot.word];
-        if (known.size == word.size() &&
-            std::memcmp(text.data() + known.at + 8, word.data() + 8, word.size() - 8) == 0) {
-            return slot.word;
+        if (slot.hash == hash && slot.head == head) {
+            if (word.size() <= 8) return slot.word;
+            const Word& known = words[slot.word];
+            if (known.size == word.size() &&
+                std::memcmp(text.data() + known.at + 8, word.data() + 8, word.size() - 8) == 0) {
+                return slot.word;
+            }
+        } else if (slot.hash == 0) {
+            return add_word(word, Slot{head, hash, static_cast<std::uint32_t>(words.size())}, i);
         }
     }
-    slots[i] = Slot{head, hash, static_cast<std::uint32_t>(words.size())};
+}
+
+std::uint32_t WordTable::add_word(std::string_view word, const Slot& slot, std::size_t at) {
+    slots[at] = slot;
     words.push_back(
         Word{static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(word.size())});
     text.append(word);
-    return slots[i].word;
+    if (2 * words.size() > slots.size()) {  // at most half full, so that a probe ends soon
+        std::vector<Slot> old(slots.size() * 2);
+        old.swap(slots);
+        for (const Slot& known : old) {
+            if (known.hash == 0) continue;
+            std::size_t i = (known.hash >> 1) & (slots.size() - 1);
+            while (slots[i].hash != 0) i = (i + 1) & (slots.size() - 1);
+            slots[i] = known;
+        }
+    }
+    return slot.word;
 }
 
 void WordTable::gather() {
@@ -128,11 +130,15 @@ void sort_by_number(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed)
 }
 
 void append_steps(std::string& out, std::span<const std::uint32_t> ids) {
-    std::size_t at = out.size();
-    out.resize(at + 8 * ids.size());  // a step of 32 bits takes at most eight digits
-    char* digits = out.data();
+    // Through a buffer of a few hundred steps, which a string would first fill with zeros.
+    char digits[512];
+    std::size_t at = 0;
     std::uint32_t last = 0;
     for (const std::uint32_t id : ids) {
+        if (at > sizeof digits - 8) {  // a step of 32 bits takes at most eight digits
+            out.append(digits, at);
+            at = 0;
+        }
         const std::uint32_t step = id - last;
         last = id;
         int high = 0;
@@ -142,7 +148,7 @@ void append_steps(std::string& out, std::span<const std::uint32_t> ids) {
         }
         digits[at++] = "0123456789abcdefghijklmnopqrstuv"[step & 31];
     }
-    out.resize(at);
+    out.append(digits, at);
 }
 
 }  // namespace travex

@@ -54,6 +54,9 @@ struct WordTable {
         gather();
         order_by_text();
     }
+
+  private:
+    std::uint32_t add_word(std::string_view word, const Slot& slot, std::size_t at);
 };
 
 // Sorts `keyed` by its numbers, in eight passes of a byte each, keeping the order of equal ones.
