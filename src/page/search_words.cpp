@@ -1,6 +1,7 @@
 #include "page/search_words.h"
 
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -147,9 +148,42 @@ WordReader::WordReader(int code_page) {
     }
 }
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
+
+// The high bit of each byte of `v` from `low` to `high`, for bytes below 0x80 (no sum carries).
+constexpr std::uint64_t bytes_between(std::uint64_t v, unsigned low, unsigned high) {
+    return (v + (0x80 - low) * kOnes) & ~(v + (0x7F - high) * kOnes) & kHighBits;
+}
+
+// Reads a word on from `in` while eight bytes at a time are ASCII letters and digits, which fold
+// to themselves or their small letters and are most of any text, then stops at the first other:
+// a branch a word, where a byte at a time takes one a byte.
+void read_ascii(const unsigned char*& in, const unsigned char* end, char*& out) {
+    if constexpr (std::endian::native != std::endian::little) return;
+    while (end - in >= 8) {
+        std::uint64_t v;
+        std::memcpy(&v, in, 8);
+        const std::uint64_t capitals = bytes_between(v, 'A', 'Z');
+        const std::uint64_t letters =
+            (capitals | bytes_between(v, 'a', 'z') | bytes_between(v, '0', '9')) & ~v;
+        const std::uint64_t folded = v | capitals >> 2;  // 0x80 >> 2 is the case bit
+        std::memcpy(out, &folded, 8);
+        const std::uint64_t others = ~letters & kHighBits;
+        const int taken = others == 0 ? 8 : std::countr_zero(others) / 8;
+        in += taken;
+        out += taken;
+        if (taken < 8) return;
+    }
+}
+
+}  // namespace
+
 void WordReader::read(std::string_view text) {
     words.clear();
-    if (room.size() < 4 * text.size() + 4) room.resize(4 * text.size() + 4);
+    // Room for four bytes of every byte, and the eight that a read of eight bytes may store.
+    if (room.size() < 4 * text.size() + 8) room.resize(4 * text.size() + 8);
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = in + text.size();
     char* out = room.data();
@@ -157,6 +191,7 @@ void WordReader::read(std::string_view text) {
         while (in != end && size[*in] == 0) ++in;
         if (in == end) break;
         char* const begin = out;
+        read_ascii(in, end, out);
         for (; in != end; ++in) {
             if (const char one = single[*in]; one != 0) {
                 *out++ = one;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <utility>
 
 namespace travex {
 
@@ -118,13 +120,17 @@ void WordTable::order_by_text() {
 }
 
 void sort_by_number(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed) {
+    std::array<std::array<std::size_t, 256>, 8> at{};  // how many of each byte, for every pass
+    for (const auto& item : keyed) {
+        for (int pass = 0; pass < 8; ++pass) ++at[pass][(item.first >> (8 * pass)) & 255];
+    }
     std::vector<std::pair<std::uint64_t, std::uint32_t>> other(keyed.size());
-    for (int shift = 0; shift < 64; shift += 8) {
-        std::array<std::size_t, 257> at{};
-        for (const auto& item : keyed) ++at[((item.first >> shift) & 255) + 1];
-        if (std::find(at.begin() + 1, at.end(), keyed.size()) != at.end()) continue;  // one byte
-        for (std::size_t b = 1; b < at.size(); ++b) at[b] += at[b - 1];
-        for (const auto& item : keyed) other[at[(item.first >> shift) & 255]++] = item;
+    for (int pass = 0; pass < 8; ++pass) {
+        std::array<std::size_t, 256>& place = at[pass];
+        if (std::find(place.begin(), place.end(), keyed.size()) != place.end()) continue;
+        std::size_t sum = 0;
+        for (std::size_t& count : place) sum += std::exchange(count, sum);
+        for (const auto& item : keyed) other[place[(item.first >> (8 * pass)) & 255]++] = item;
         keyed.swap(other);
     }
 }
@@ -141,8 +147,7 @@ void append_steps(std::string& out, std::span<const std::uint32_t> ids) {
         }
         const std::uint32_t step = id - last;
         last = id;
-        int high = 0;
-        while (high < 7 && (step >> (5 + 4 * high)) != 0) ++high;
+        const int high = step < 32 ? 0 : (std::bit_width(step) - 5 + 3) / 4;
         for (int n = high; n > 0; --n) {
             digits[at++] = static_cast<char>('A' + ((step >> (5 + 4 * (n - 1))) & 15));
         }

@@ -31,6 +31,15 @@ TEST(SearchWords, FoldLikeTheQuery) {
         {"\xB3 box \xC4\xC4 art \xB3", 437, {"box", "art"}},                // drawing separates
         {"\xE4\xE3 \xE6", 437, {"σπ", "μ"}},                                // Σπ µ
         {"", 437, {}},
+        // Long words, read eight bytes at a time, and the bytes just outside each range of
+        // letters and digits, which end a word there as anywhere.
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz",
+         437,
+         {"abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz"}},
+        {"Archiver\x82xx12345678@AZ[az`09{/:\x7F"
+         "DOWNLOADS",
+         437,
+         {"archiverexx12345678", "az", "az", "09", "downloads"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(folded_words(c.text, c.code_page), c.words) << c.text;
