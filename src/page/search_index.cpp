@@ -38,21 +38,22 @@ struct Ranges {
 
     // Makes room for `bytes` more of an item of `key`, in a new piece if need be.
     void begin(std::string_view key, std::size_t bytes) {
-        if (!json.empty() && json.size() + bytes <= kPieceBytes) {
+        if (!json.empty() && json.size() - kPieceStart.size() + bytes <= kPieceBytes) {
             json += ',';
             return;
         }
         if (!json.empty()) end();
-        json = "[";
+        json.reserve(kPieceStart.size() + kPieceBytes + 16);
+        json.append(kPieceStart).append("[");
         first = key;
     }
     void end() {
         json += ']';
-        index.pieces.push_back(search_piece(json));
+        index.pieces.push_back(search_piece(std::move(json)));
         keys += keys.empty() ? "[[" : ",[";
         append_json_utf8(keys, first);
         keys += ",\"" + index.pieces.back().leaf + "\"]";
-        json.clear();
+        json = std::string();
     }
     // The data's list of first keys and leaves.
     std::string list() {
@@ -63,10 +64,10 @@ struct Ranges {
 
 }  // namespace
 
-SearchPiece search_piece(std::string_view json) {
+SearchPiece search_piece(std::string script) {
     SearchPiece piece;
-    piece.bytes.reserve(json.size() + 16);
-    piece.bytes.append("travexPiece(").append(json).append(");\n");
+    piece.bytes = std::move(script);
+    piece.bytes.append(");\n");
     piece.key = bytes_key(piece.bytes);
     char leaf[32];
     std::snprintf(leaf, sizeof leaf, "search-%016llx.js",

@@ -31,7 +31,9 @@ struct SearchIndex {
     std::string data;
 };
 SearchIndex build_search_index(const ListSources& sources);
-// The piece of `json`, named by its bytes.
-SearchPiece search_piece(std::string_view json);
+// A piece's bytes begin with this call, then its JSON; `search_piece` ends the call and names the
+// piece by its bytes, which it takes over rather than copies.
+inline constexpr std::string_view kPieceStart = "travexPiece(";
+SearchPiece search_piece(std::string script);
 
 }  // namespace travex

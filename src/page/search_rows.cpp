@@ -110,12 +110,17 @@ struct Columns {
     }
     // The piece's JSON, and the columns emptied for the next.
     std::string take() {
-        std::string json = "[";
+        std::size_t size = kPieceStart.size() + 16;
+        for (const std::string& c : column) size += c.size() + 2;
+        std::string script;
+        script.reserve(size);
+        script.append(kPieceStart).append("[");
         for (std::string& c : column) {
-            json.append(json.size() > 1 ? "," : "").append(c).append("]");
+            script.append(&c == column ? "" : ",").append(c).append("]");
             c.clear();
         }
-        return json + "]";
+        script += ']';
+        return script;
     }
 };
 
