@@ -147,7 +147,11 @@ void append_steps(std::string& out, std::span<const std::uint32_t> ids) {
         }
         const std::uint32_t step = id - last;
         last = id;
-        const int high = step < 32 ? 0 : (std::bit_width(step) - 5 + 3) / 4;
+        if (step < 32) {  // one digit: the steps of the words most files have
+            digits[at++] = "0123456789abcdefghijklmnopqrstuv"[step];
+            continue;
+        }
+        const int high = (std::bit_width(step) - 5 + 3) / 4;
         for (int n = high; n > 0; --n) {
             digits[at++] = static_cast<char>('A' + ((step >> (5 + 4 * (n - 1))) & 15));
         }
