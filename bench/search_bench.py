@@ -7,7 +7,8 @@ words drawn as a real text draws them, few often and many rarely), publishes it 
 reads the index as search.htm does: the pieces a query needs, by the same ranges, then the
 pieces of the rows of its first 100 hits. Prints the index's size per 1,000 files, raw and
 gzipped, and for queries of two words of three letters or more and for name patterns with two
-fixed first characters, the bytes loaded: the median and the worst, with the worst query.
+fixed first characters, the bytes loaded: the median and the worst, with the worst query; and
+the floor of putting the index's files in place beside the processor time of the run.
 Usage: bench/search_bench.py TRAVEX [LISTINGS_DIR]   (LISTINGS_DIR: a board's own drive C:)"""
 import gzip
 import json
@@ -19,6 +20,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 STOCK = ("pkz arj lha qedit doom wolf tetris chess dskt list tdraw fonts smiley vga svga modem "
          "term tlx qmodem telix procomm zmodem bbs door lord tw2002 sound midi gif pcx jpeg "
@@ -80,6 +82,35 @@ def publish(travex, drive, site):
            "SOURCE_DATE_EPOCH": "1700000000"}
     subprocess.run([travex, "-I", os.path.join(site, "index.html"), "-q"], env=env, check=True,
                    stdout=subprocess.DEVNULL)
+
+
+def timed_publish(travex, drive, site):
+    """The processor time of a first run (user + system), in seconds."""
+    before = os.times()
+    publish(travex, drive, site)
+    after = os.times()
+    return (after.children_user - before.children_user) + (after.children_system -
+                                                           before.children_system)
+
+
+def files_floor(site, scratch):
+    """What putting the index's files in place costs at the least, in seconds: each created under
+    a temporary name, written in one call and renamed, as a page is; the median of three."""
+    pieces = [open(os.path.join(site, n), "rb").read() for n in os.listdir(site)
+              if n.startswith("search")]
+    times = []
+    for attempt in range(3):
+        os.makedirs(scratch)
+        start = time.perf_counter()
+        for n, data in enumerate(pieces):
+            temporary = os.path.join(scratch, ".%d.tmp" % n)
+            fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644)
+            os.write(fd, data)
+            os.close(fd)
+            os.rename(temporary, os.path.join(scratch, "search-%d.js" % n))
+        times.append(time.perf_counter() - start)
+        shutil.rmtree(scratch)
+    return len(pieces), statistics.median(times)
 
 
 def in_range(keys, low):
@@ -186,7 +217,11 @@ def main():
     root = tempfile.mkdtemp(prefix="tvsearch")
     try:
         drive, vocab = make_board(root, rng)
-        publish(travex, drive, os.path.join(root, "site"))
+        run = timed_publish(travex, drive, os.path.join(root, "site"))
+        files, floor = files_floor(os.path.join(root, "site"), os.path.join(root, "floor"))
+        print("generated board: a first -I takes %.0f ms of processor time; creating, writing and "
+              "renaming the index's %d files alone takes %.0f ms (%.0f%% of the run)" % (
+                  1000 * run, files, 1000 * floor, 100 * floor / run))
         site = Site(os.path.join(root, "site"))
         long_words = [w for w in vocab if len(w) >= 3]
         pairs = [(rng.choice(long_words[:400]), rng.choice(long_words)) for _ in range(300)]
