@@ -163,6 +163,27 @@ std::uint64_t search_key(std::uint64_t sources, std::string_view script) {
     return hash.value;
 }
 
+std::uint64_t search_rows_key(const ListSources& sources, std::size_t first, std::size_t end,
+                              std::string_view script) {
+    Hash hash;
+    hash.program();
+    hash.text(script);
+    hash.number(sources.code_page);
+    for (std::size_t i = first; i < end; ++i) {
+        const ListedFiles::Row& row = sources.files.rows[i];
+        const std::string_view lines = sources.files.lines(row);
+        hash.text(sources.files.name(row));
+        hash.text(sources.files.href(row));
+        hash.text(lines.substr(0, lines.find('\n')));  // a hit shows the first line only
+        for (const std::int64_t n :
+             {std::int64_t{row.missing}, std::int64_t{row.counter}, row.bytes}) {
+            hash.number(n);
+        }
+        hash.date(row.date);
+    }
+    return hash.value;
+}
+
 std::uint64_t contents_page_key(std::uint64_t area, std::span<const std::int64_t> states) {
     Hash hash;
     hash.mix(area);

@@ -25,6 +25,10 @@ std::uint64_t sources_key(const ListSources& sources);
 std::uint64_t lists_key(std::uint64_t sources, const Date& today, int days);
 // search.htm and its index, whose page has `script`.
 std::uint64_t search_key(std::uint64_t sources, std::string_view script);
+// The search's rows of one area, the files `first` to `end` of `sources`, as a page of `script`
+// reads them: what the pieces that hold them are made of, which names them.
+std::uint64_t search_rows_key(const ListSources& sources, std::size_t first, std::size_t end,
+                              std::string_view script);
 // An area's contents page: what its area page is made of (`area`, an `area_page_key`) and the
 // states of its archives' files, which decide what they hold.
 std::uint64_t contents_page_key(std::uint64_t area, std::span<const std::int64_t> states);

@@ -254,11 +254,18 @@ bool is_search_piece(std::string_view leaf) {
 }
 
 SearchIndex build_search_index(const ListSources& sources) {
+    const std::vector<std::vector<SearchPiece>> rows = row_pieces(sources);
+    return build_search_index(sources, rows, std::vector<bool>(rows.size()));
+}
+
+SearchIndex build_search_index(const ListSources& sources,
+                               const std::vector<std::vector<SearchPiece>>& rows,
+                               const std::vector<bool>& kept) {
     SearchIndex index;
     index.data = "{";
     add_word_pieces(sources, index);
     add_name_pieces(sources, index);
-    add_file_pieces(sources, index);
+    add_file_pieces(sources, rows, kept, index);
     index.data += ",\"per\":" + std::to_string(kFilesPerPiece) +
                   ",\"files\":" + std::to_string(sources.files.rows.size()) + "}";
     return index;

@@ -31,6 +31,15 @@ struct SearchIndex {
     std::string data;
 };
 SearchIndex build_search_index(const ListSources& sources);
+// Each area's pieces of rows, as `sources.areas` has the areas (none for an area left out), named
+// and keyed by what they are made of, so that a run can tell the pieces it has before it makes
+// them; their bytes are empty.
+std::vector<std::vector<SearchPiece>> row_pieces(const ListSources& sources);
+// The index of `sources`, whose areas' rows go in the pieces `rows` names; those of an area that
+// `kept` marks are left as an earlier run made them, and are not made again.
+SearchIndex build_search_index(const ListSources& sources,
+                               const std::vector<std::vector<SearchPiece>>& rows,
+                               const std::vector<bool>& kept);
 // A piece's bytes begin with this call, then its JSON; `search_piece` ends the call and names the
 // piece by its bytes, which it takes over rather than copies.
 inline constexpr std::string_view kPieceStart = "travexPiece(";

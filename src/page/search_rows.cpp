@@ -4,9 +4,12 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 
 #include "page/board_frame.h"
 #include "page/html.h"
+#include "page/page_key.h"
+#include "page/search_page.h"
 #include "page/search_words.h"
 
 namespace travex {
@@ -126,17 +129,52 @@ struct Columns {
 
 }  // namespace
 
-void add_file_pieces(const ListSources& sources, SearchIndex& index) {
+namespace {
+
+// Where the files of `area` end in `files`, from `first`, where they begin.
+std::size_t area_end(const ListedFiles& files, std::uint32_t area, std::size_t first) {
+    std::size_t end = first;
+    while (end < files.rows.size() && files.rows[end].area == area) ++end;
+    return end;
+}
+
+}  // namespace
+
+std::vector<std::vector<SearchPiece>> row_pieces(const ListSources& sources) {
+    std::vector<std::vector<SearchPiece>> pieces(sources.areas.size());
+    for (std::uint32_t area = 0, first = 0; area < sources.areas.size(); ++area) {
+        const std::size_t end = area_end(sources.files, area, first);
+        if (sources.areas[area].stale.empty()) {
+            const std::uint64_t made_of = search_rows_key(sources, first, end, search_script());
+            for (std::size_t at = first, n = 0; at < end; at += kFilesPerPiece, ++n) {
+                SearchPiece& piece = pieces[area].emplace_back();
+                piece.key = (made_of ^ n) * 0x9E3779B97F4A7C15ull;
+                piece.key ^= piece.key >> 32;
+                char leaf[32];
+                std::snprintf(leaf, sizeof leaf, "search-%016llx.js",
+                              static_cast<unsigned long long>(piece.key));
+                piece.leaf = leaf;
+            }
+        }
+        first = static_cast<std::uint32_t>(end);
+    }
+    return pieces;
+}
+
+void add_file_pieces(const ListSources& sources, const std::vector<std::vector<SearchPiece>>& rows,
+                     const std::vector<bool>& kept, SearchIndex& index) {
     const ListedFiles& files = sources.files;
     index.data += ",\"areas\":[";
     std::size_t first = 0;
     bool any = false;
     Columns columns;
     for (std::uint32_t area = 0; area < sources.areas.size(); ++area) {
-        std::size_t end = first;
-        while (end < files.rows.size() && files.rows[end].area == area) ++end;
+        const std::size_t end = area_end(files, area, first);
         const IndexArea& shown = sources.areas[area];
-        if (!shown.stale.empty()) continue;
+        if (!shown.stale.empty()) {
+            first = end;
+            continue;
+        }
         index.data += any ? ",{\"number\":" : "{\"number\":";
         any = true;
         index.data += std::to_string(shown.number) + ",\"name\":";
@@ -150,12 +188,17 @@ void add_file_pieces(const ListSources& sources, SearchIndex& index) {
         append_json_string(index.data, base, 0);
         index.data += ",\"first\":" + std::to_string(first) + ",\"pieces\":[";
         RowIds ids;
-        for (std::size_t at = first; at < end; at += kFilesPerPiece) {
+        std::size_t n = 0;
+        for (std::size_t at = first; at < end; at += kFilesPerPiece, ++n) {
+            const SearchPiece& named = rows[area][n];
+            index.data += (at == first ? "\"" : ",\"") + named.leaf + "\"";
+            if (kept[area]) continue;
             for (std::size_t i = at; i < std::min(end, at + kFilesPerPiece); ++i) {
                 columns.add(files, files.rows[i], base, ids, sources.code_page);
             }
-            index.pieces.push_back(search_piece(columns.take()));
-            index.data += (at == first ? "\"" : ",\"") + index.pieces.back().leaf + "\"";
+            std::string bytes = columns.take();
+            bytes += ");\n";
+            index.pieces.push_back(SearchPiece{named.leaf, std::move(bytes), named.key});
         }
         index.data += "]}";
         first = end;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "page/list_pages.h"
 #include "page/search_index.h"
@@ -12,7 +13,8 @@ namespace travex {
 inline constexpr std::size_t kFilesPerPiece = 250;
 
 // The areas of `sources` whose files are published into the data of `index`, each with the
-// pieces of its files' rows.
-void add_file_pieces(const ListSources& sources, SearchIndex& index);
+// pieces of its files' rows, which `rows` names; those of the areas `kept` marks are not made.
+void add_file_pieces(const ListSources& sources, const std::vector<std::vector<SearchPiece>>& rows,
+                     const std::vector<bool>& kept, SearchIndex& index);
 
 }  // namespace travex

@@ -1,5 +1,6 @@
 #include "run/board.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -103,18 +104,32 @@ bool search_unchanged(RunState& run, Board& board, std::uint64_t key) {
 }
 
 // search.htm and the pieces of its index of `sources`, which go in place before it names them.
-// A piece is named by its bytes' hash, which keys it too; two pieces alike are one file.
+// A piece of words or names is named by its bytes' hash, which keys it too, and two alike are one
+// file; a piece of rows by what it is made of.
 void write_search(RunState& run, Board& board, const ListSources& sources, std::uint64_t made_of,
                   Publication& publication) {
     const std::uint64_t key = search_key(made_of, search_script());
     if (search_unchanged(run, board, key)) return;
-    const SearchIndex index = build_search_index(sources);
     std::unordered_map<std::string_view, const PageRecord*> last;
     for (const PageRecord& record : board.before.records) last.emplace(record.leaf, &record);
     const auto last_of = [&last](std::string_view leaf) {
         const auto found = last.find(leaf);
         return found == last.end() ? nullptr : found->second;
     };
+    // An area's rows whose pieces are all as the last run left them are not made again: their
+    // names say what they are made of.
+    const std::vector<std::vector<SearchPiece>> rows = row_pieces(sources);
+    std::vector<bool> kept(rows.size());
+    for (std::size_t area = 0; area < rows.size(); ++area) {
+        kept[area] = !rows[area].empty() &&
+                     std::all_of(rows[area].begin(), rows[area].end(), [&](const SearchPiece& p) {
+                         return page_is_as_recorded(run, last_of(p.leaf), p.key,
+                                                    made_name(board.directory, p.leaf));
+                     });
+        if (!kept[area]) continue;
+        for (const SearchPiece& piece : rows[area]) board.now.add_page(piece.leaf, piece.key);
+    }
+    const SearchIndex index = build_search_index(sources, rows, kept);
     std::unordered_set<std::string_view> written;
     for (const SearchPiece& piece : index.pieces) {
         if (!written.insert(piece.leaf).second) continue;

@@ -106,11 +106,32 @@ TEST(SearchIndex, AnUnchangedBoardRewritesNoPiece) {
         for (const auto& [name, was] : first) EXPECT_EQ(stamp(name), was) << name;
         EXPECT_EQ(site.pieces().size() + 1, first.size());
     }
+    // The piece of an area's rows, which holds its names as the first of its columns.
+    const auto rows_of = [&site](const std::string& file) {
+        for (const auto& [name, bytes] : site.pieces()) {
+            if (bytes.starts_with("travexPiece([[\"" + file + "\"")) return name;
+        }
+        return std::string();
+    };
+    const std::string games = rows_of("GAMEPACK.ZIP"), tools = rows_of("TOOLKIT.ZIP");
+    ASSERT_FALSE(games.empty());
+    ASSERT_FALSE(tools.empty());
+    const std::string games_bytes = site.dir.read("site/" + games);
+
     site.dir.write("L/1.BBS", crlf({"TOOLKIT.ZIP 11-01-23 A kit of tools, now with a numbat"}));
     ASSERT_EQ(site.run(), 0);
     std::string all;
     for (const auto& [name, bytes] : site.pieces()) all += bytes;
     EXPECT_NE(all.find("\"numbat\""), std::string::npos) << "a changed listing is indexed anew";
+    EXPECT_EQ(stamp(games), first[games]) << "an unchanged area's rows keep their piece";
+    EXPECT_NE(rows_of("TOOLKIT.ZIP"), tools) << "a changed area's rows have a new one";
+
+    // A piece that is no longer as the run left it is made again, the same bytes by the same name.
+    site.dir.write("site/" + games, "travexPiece([]);\n");
+    site.dir.write("L/2.BBS", crlf({"GAMEPACK.ZIP 11-02-23 Quokka games", " | and a bilby"}));
+    ASSERT_EQ(site.run(), 0);
+    EXPECT_EQ(site.dir.read("site/" + games), games_bytes);
+    EXPECT_NE(site.dir.read("site/search.htm").find("\"" + games + "\""), std::string::npos);
 }
 
 }  // namespace
