@@ -69,11 +69,14 @@ SearchPiece search_piece(std::string script) {
     piece.bytes = std::move(script);
     piece.bytes.append(");\n");
     piece.key = bytes_key(piece.bytes);
-    char leaf[32];
-    std::snprintf(leaf, sizeof leaf, "search-%016llx.js",
-                  static_cast<unsigned long long>(piece.key));
-    piece.leaf = leaf;
+    piece.leaf = search_piece_leaf(piece.key);
     return piece;
+}
+
+std::string search_piece_leaf(std::uint64_t key) {
+    char leaf[32];
+    std::snprintf(leaf, sizeof leaf, "search-%016llx.js", static_cast<unsigned long long>(key));
+    return leaf;
 }
 
 namespace {

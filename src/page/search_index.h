@@ -14,6 +14,8 @@ namespace travex {
 
 inline constexpr const char* kSearchPage = "search.htm";
 
+// The leaf of the piece of `key`: "search-", its 16 hex digits, ".js".
+std::string search_piece_leaf(std::uint64_t key);
 // Whether `leaf` names a piece of the search's index: "search-", 16 hex digits, ".js".
 bool is_search_piece(std::string_view leaf);
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 
 #include "page/board_frame.h"
 #include "page/html.h"
@@ -150,10 +149,7 @@ std::vector<std::vector<SearchPiece>> row_pieces(const ListSources& sources) {
                 SearchPiece& piece = pieces[area].emplace_back();
                 piece.key = (made_of ^ n) * 0x9E3779B97F4A7C15ull;
                 piece.key ^= piece.key >> 32;
-                char leaf[32];
-                std::snprintf(leaf, sizeof leaf, "search-%016llx.js",
-                              static_cast<unsigned long long>(piece.key));
-                piece.leaf = leaf;
+                piece.leaf = search_piece_leaf(piece.key);
             }
         }
         first = static_cast<std::uint32_t>(end);
