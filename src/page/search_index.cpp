@@ -203,25 +203,35 @@ void add_word_pieces(const ListSources& sources, SearchIndex& index) {
 // compared only where those are equal.
 void add_name_pieces(const ListSources& sources, SearchIndex& index) {
     const ListedFiles& files = sources.files;
+    // Each file's key, then its name as JSON, made in the files' order into one text, which the
+    // names' order then reads from rather than from the files themselves, far apart.
     std::string keys;
-    std::vector<std::uint32_t> key_at;  // where each file's key begins in `keys`, and the end
+    std::vector<std::uint32_t> key_at;   // where each file's key begins in `keys`, and the end
+    std::vector<std::uint32_t> name_at;  // where its name as JSON does, which ends at the next key
+    std::vector<std::uint16_t> name_size;
     key_at.reserve(files.rows.size() + 1);
+    name_at.reserve(files.rows.size());
+    name_size.reserve(files.rows.size());
     std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
     order.reserve(files.rows.size());
     for (const ListedFiles::Row& row : files.rows) {
+        const std::string_view name = files.name(row);
         const std::size_t at = keys.size();
         key_at.push_back(static_cast<std::uint32_t>(at));
-        append_name_key(keys, files.name(row), sources.code_page);
+        append_name_key(keys, name, sources.code_page);
         std::uint64_t head = 0;
         for (std::size_t i = 0; i < 8; ++i) {
             head =
                 head << 8 | (at + i < keys.size() ? static_cast<unsigned char>(keys[at + i]) : 0);
         }
         order.emplace_back(head, static_cast<std::uint32_t>(order.size()));
+        name_at.push_back(static_cast<std::uint32_t>(keys.size()));
+        name_size.push_back(row.name_size);
+        append_json_string(keys, name, sources.code_page);
     }
     key_at.push_back(static_cast<std::uint32_t>(keys.size()));
     const auto key_of = [&](std::uint32_t id) {
-        return std::string_view(keys).substr(key_at[id], key_at[id + 1] - key_at[id]);
+        return std::string_view(keys).substr(key_at[id], name_at[id] - key_at[id]);
     };
     // Files of the same first eight bytes are sorted among themselves by the rest of their keys,
     // and files of the same key by their numbers.
@@ -240,9 +250,8 @@ void add_name_pieces(const ListSources& sources, SearchIndex& index) {
     Ranges ranges(index);
     char number[16];
     for (const auto& [head, id] : order) {
-        const std::string_view name = files.name(files.rows[id]);
-        ranges.begin(key_of(id), name.size() + 10);
-        append_json_string(ranges.json, name, sources.code_page);
+        ranges.begin(key_of(id), name_size[id] + 10);
+        ranges.json.append(keys, name_at[id], key_at[id + 1] - name_at[id]);
         ranges.json += ',';
         ranges.json.append(number, std::to_chars(number, number + sizeof number, id).ptr);
     }
