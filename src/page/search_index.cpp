@@ -96,14 +96,19 @@ struct FileWords {
 // (part, whole word), and puts the parts in the order of their text.
 void fill_parts(const WordTable& names, WordTable& parts,
                 std::vector<std::pair<std::uint64_t, std::uint32_t>>& of) {
+    // In the order of the parts' text, which their pieces are then written in.
+    parts.order_by_text();
+    std::vector<std::uint32_t> rank(parts.words.size());
+    for (std::uint32_t r = 0; r < parts.order.size(); ++r) rank[parts.order[r]] = r;
+    for (auto& [part, whole] : of) part = rank[part];
     sort_by_number(of);
     parts.files.reserve(names.files.size() * 4);
     for (auto group = of.begin(); group != of.end();) {
-        const std::uint64_t part = group->first;
-        WordTable::Word& word = parts.words[part];
+        const std::uint64_t ranked = group->first;
+        WordTable::Word& word = parts.words[parts.order[ranked]];
         word.first = static_cast<std::uint32_t>(parts.files.size());
         auto end = group;
-        for (; end != of.end() && end->first == part; ++end) {
+        for (; end != of.end() && end->first == ranked; ++end) {
             const WordTable::Word& whole = names.words[end->second];
             const auto files = std::span(names.files).subspan(whole.first, whole.count);
             parts.files.insert(parts.files.end(), files.begin(), files.end());
@@ -116,7 +121,6 @@ void fill_parts(const WordTable& names, WordTable& parts,
         word.count = static_cast<std::uint32_t>(parts.files.end() - begin);
         group = end;
     }
-    parts.order_by_text();
 }
 
 FileWords words_of(const ListSources& sources) {

@@ -84,9 +84,14 @@ std::uint32_t WordTable::add_word(std::string_view word, const Slot& slot, std::
 
 void WordTable::gather() {
     std::uint32_t at = 0;
-    for (Word& word : words) {
+    const auto place = [&at](Word& word) {
         word.first = at;
         at += word.count;
+    };
+    if (order.empty()) {
+        for (Word& word : words) place(word);
+    } else {
+        for (const std::uint32_t w : order) place(words[w]);
     }
     files.resize(at);
     std::vector<std::uint32_t> filled(words.size());

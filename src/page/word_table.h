@@ -13,7 +13,7 @@ namespace travex {
 
 // Words are found or added by `id`, and given their files in ascending order by `post`; `gather`
 // then puts each word's files together, in that order, `order_by_text` the words in the order of
-// their text, and `sort` does both.
+// their text, and `sort` does both, so that the words' files lie in the order of their text.
 struct WordTable {
     struct Word {
         std::uint32_t at = 0;  // in `text`
@@ -51,8 +51,8 @@ struct WordTable {
     void gather();
     void order_by_text();
     void sort() {
-        gather();
         order_by_text();
+        gather();
     }
 
   private:
