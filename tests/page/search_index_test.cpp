@@ -60,5 +60,59 @@ TEST(SearchIndex, PieceNames) {
     }
 }
 
+// The files the index gives `word`, read from its pieces as the search page reads the steps.
+std::vector<std::uint32_t> files_of_word(const SearchIndex& index, const std::string& word) {
+    for (const SearchPiece& piece : index.pieces) {
+        const std::size_t at = piece.bytes.find("\"" + word + "\",\"");
+        if (at == std::string::npos) continue;
+        std::vector<std::uint32_t> files;
+        std::uint32_t last = 0, high = 0;
+        for (std::size_t i = at + word.size() + 4; piece.bytes[i] != '"'; ++i) {
+            const char c = piece.bytes[i];
+            if (c >= 'A' && c <= 'P') {
+                high = high * 16 + static_cast<std::uint32_t>(c - 'A');
+                continue;
+            }
+            last += high * 32 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+            files.push_back(last);
+            high = 0;
+        }
+        return files;
+    }
+    return {};
+}
+
+// A part of a name that ends more than one of its words, or that a description has too, gives
+// each file once, in order; parts of two characters are left to the page.
+TEST(SearchIndex, APartOfANameGivesEachFileOnce) {
+    std::vector<IndexArea> areas(1);
+    areas[0].number = 1;
+    areas[0].name = "Files";
+    areas[0].page = "area1.htm";
+    const std::string line = "zip files, zipped";
+    const DescriptionLine marks[] = {{line.data(), static_cast<std::uint32_t>(line.size())}};
+    ListedFiles files;
+    const char* names[] = {"ZIPZIP.ZIP", "PKZIP.ZIP", "ZIP.TXT", "README"};
+    for (int i = 0; i < 4; ++i) {
+        BoardRow row;
+        row.name = names[i];
+        row.href = names[i];
+        if (i == 3) row.lines = marks;
+        files.add(row, 0);
+    }
+    const Template none;
+    const ListSources sources{areas, files, 437, "Board", "index.html", "", none, none};
+    const SearchIndex index = build_search_index(sources);
+    struct Case {
+        const char* word;
+        std::vector<std::uint32_t> files;
+    };
+    const Case cases[] = {
+        {"zip", {0, 1, 2, 3}}, {"zipzip", {0}}, {"pzip", {0}}, {"kzip", {1}},
+        {"zipped", {3}},       {"txt", {2}},    {"ip", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(files_of_word(index, c.word), c.files) << c.word;
+}
+
 }  // namespace
 }  // namespace travex
