@@ -21,7 +21,11 @@ void append_date_or_null(Text& out, const Date& date) {
 }
 
 void append_number_or_null(Text& out, std::int64_t n) {
-    out += n < 0 ? Text("null") : std::to_string(n);
+    if (n < 0) {
+        out += "null";
+    } else {
+        append_number(out, n);
+    }
 }
 
 }  // namespace

@@ -224,24 +224,24 @@ void append_size_cell(Text& line, std::int64_t bytes) {
             "</td>";
 }
 
+void append_number(Text& out, std::int64_t n) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
 void append_size_text(Text& out, std::int64_t bytes) {
-    char text[32];
-    char* end = text;
-    const auto number = [&end, &text](std::int64_t n) {
-        end = std::to_chars(end, text + sizeof text, n).ptr;
-    };
     if (bytes < 1000) {
-        number(bytes);
-        out.append(text, end).append(" B");
+        append_number(out, bytes);
+        out += " B";
     } else if (const std::int64_t kb = (bytes + 512) / 1024; kb <= 1000) {
-        number(kb);
-        out.append(text, end).append(" KB");
+        append_number(out, kb);
+        out += " KB";
     } else {
         const std::int64_t tenths = (bytes * 10 + 524288) / 1048576;
-        number(tenths / 10);
-        *end++ = '.';
-        *end++ = static_cast<char>('0' + tenths % 10);
-        out.append(text, end).append(" MB");
+        append_number(out, tenths / 10);
+        out += '.';
+        out += static_cast<char>('0' + tenths % 10);
+        out += " MB";
     }
 }
 

@@ -99,6 +99,8 @@ Text files_text(long files);
 // to a tenth.
 Text size_text(std::int64_t bytes);
 void append_size_text(Text& out, std::int64_t bytes);
+// `n` in decimal.
+void append_number(Text& out, std::int64_t n);
 Text date_text(const Date& date);
 Date date_of_time(std::int64_t seconds);
 

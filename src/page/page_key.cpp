@@ -184,6 +184,13 @@ std::uint64_t search_rows_key(const ListSources& sources, std::size_t first, std
     return hash.value;
 }
 
+std::uint64_t search_rows_piece_key(std::uint64_t rows, std::size_t n) {
+    Hash hash;
+    hash.mix(rows);
+    hash.number(static_cast<std::int64_t>(n));
+    return hash.value;
+}
+
 std::uint64_t contents_page_key(std::uint64_t area, std::span<const std::int64_t> states) {
     Hash hash;
     hash.mix(area);

@@ -2,7 +2,6 @@
 // id, and made distinct.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 
 #include "page/board_frame.h"
@@ -86,9 +85,8 @@ const Text& RowIds::next(std::string_view name) {
     }
     const std::uint32_t times = ++counts[slot];
     if (times > 1) {
-        char number[16];
         id += '-';
-        id.append(number, std::to_chars(number, number + sizeof number, times).ptr);
+        append_number(id, times);
     }
     return id;
 }

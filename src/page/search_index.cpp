@@ -1,11 +1,11 @@
 #include "page/search_index.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <iterator>
 #include <span>
 
+#include "page/board_frame.h"
 #include "page/page_key.h"
 #include "page/search_rows.h"
 #include "page/search_words.h"
@@ -67,7 +67,7 @@ struct Ranges {
 SearchPiece search_piece(std::string script) {
     SearchPiece piece;
     piece.bytes = std::move(script);
-    piece.bytes.append(");\n");
+    piece.bytes.append(kPieceEnd);
     piece.key = bytes_key(piece.bytes);
     piece.leaf = search_piece_leaf(piece.key);
     return piece;
@@ -216,48 +216,25 @@ void add_name_pieces(const ListSources& sources, SearchIndex& index) {
     key_at.reserve(files.rows.size() + 1);
     name_at.reserve(files.rows.size());
     name_size.reserve(files.rows.size());
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
-    order.reserve(files.rows.size());
     for (const ListedFiles::Row& row : files.rows) {
         const std::string_view name = files.name(row);
-        const std::size_t at = keys.size();
-        key_at.push_back(static_cast<std::uint32_t>(at));
+        key_at.push_back(static_cast<std::uint32_t>(keys.size()));
         append_name_key(keys, name, sources.code_page);
-        std::uint64_t head = 0;
-        for (std::size_t i = 0; i < 8; ++i) {
-            head =
-                head << 8 | (at + i < keys.size() ? static_cast<unsigned char>(keys[at + i]) : 0);
-        }
-        order.emplace_back(head, static_cast<std::uint32_t>(order.size()));
         name_at.push_back(static_cast<std::uint32_t>(keys.size()));
         name_size.push_back(row.name_size);
         append_json_string(keys, name, sources.code_page);
     }
     key_at.push_back(static_cast<std::uint32_t>(keys.size()));
-    const auto key_of = [&](std::uint32_t id) {
-        return std::string_view(keys).substr(key_at[id], name_at[id] - key_at[id]);
-    };
-    // Files of the same first eight bytes are sorted among themselves by the rest of their keys,
-    // and files of the same key by their numbers.
-    sort_by_number(order);
-    for (auto run = order.begin(); run != order.end();) {
-        const auto end = std::find_if(
-            run, order.end(), [&run](const auto& item) { return item.first != run->first; });
-        if (end - run > 1) {
-            std::sort(run, end, [&key_of](const auto& a, const auto& b) {
-                const int order = key_of(a.second).compare(key_of(b.second));
-                return order != 0 ? order < 0 : a.second < b.second;
-            });
-        }
-        run = end;
+    std::vector<std::string_view> key_of(files.rows.size());
+    for (std::size_t id = 0; id < key_of.size(); ++id) {
+        key_of[id] = std::string_view(keys).substr(key_at[id], name_at[id] - key_at[id]);
     }
     Ranges ranges(index);
-    char number[16];
-    for (const auto& [head, id] : order) {
-        ranges.begin(key_of(id), name_size[id] + 10);
+    for (const std::uint32_t id : text_order(key_of)) {
+        ranges.begin(key_of[id], name_size[id] + 10);
         ranges.json.append(keys, name_at[id], key_at[id + 1] - name_at[id]);
         ranges.json += ',';
-        ranges.json.append(number, std::to_chars(number, number + sizeof number, id).ptr);
+        append_number(ranges.json, id);
     }
     index.data += ",\"names\":" + ranges.list();
 }

@@ -42,9 +42,10 @@ std::vector<std::vector<SearchPiece>> row_pieces(const ListSources& sources);
 SearchIndex build_search_index(const ListSources& sources,
                                const std::vector<std::vector<SearchPiece>>& rows,
                                const std::vector<bool>& kept);
-// A piece's bytes begin with this call, then its JSON; `search_piece` ends the call and names the
-// piece by its bytes, which it takes over rather than copies.
+// A piece's bytes begin with this call, then its JSON, then the call's end; `search_piece` ends
+// the call and names the piece by its bytes, which it takes over rather than copies.
 inline constexpr std::string_view kPieceStart = "travexPiece(";
+inline constexpr std::string_view kPieceEnd = ");\n";
 SearchPiece search_piece(std::string script);
 
 }  // namespace travex

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 
 #include "page/board_frame.h"
@@ -86,21 +85,18 @@ struct Columns {
         } else {
             append_json_string(link, href, 0);
         }
-        char number[24];
         if (row.date.year != 0) {
             const std::chrono::sys_days day = std::chrono::year(row.date.year) /
                                               static_cast<unsigned>(row.date.month) /
                                               static_cast<unsigned>(row.date.day);
-            column[2].append(
-                number,
-                std::to_chars(number, number + sizeof number, day.time_since_epoch().count()).ptr);
+            append_number(column[2], day.time_since_epoch().count());
         } else {
             column[2] += "null";
         }
         column[3] += '"';
         if (!row.missing && row.bytes >= 0) append_size_text(column[3], row.bytes);
         column[3] += '"';
-        column[4].append(number, std::to_chars(number, number + sizeof number, row.counter).ptr);
+        append_number(column[4], row.counter);
         const std::string_view lines = files.lines(row);
         append_json_string(column[5], lines.substr(0, lines.find('\n')), code_page);
         const std::string_view id = ids.next(name);
@@ -126,10 +122,6 @@ struct Columns {
     }
 };
 
-}  // namespace
-
-namespace {
-
 // Where the files of `area` end in `files`, from `first`, where they begin.
 std::size_t area_end(const ListedFiles& files, std::uint32_t area, std::size_t first) {
     std::size_t end = first;
@@ -147,8 +139,7 @@ std::vector<std::vector<SearchPiece>> row_pieces(const ListSources& sources) {
             const std::uint64_t made_of = search_rows_key(sources, first, end, search_script());
             for (std::size_t at = first, n = 0; at < end; at += kFilesPerPiece, ++n) {
                 SearchPiece& piece = pieces[area].emplace_back();
-                piece.key = (made_of ^ n) * 0x9E3779B97F4A7C15ull;
-                piece.key ^= piece.key >> 32;
+                piece.key = search_rows_piece_key(made_of, n);
                 piece.leaf = search_piece_leaf(piece.key);
             }
         }
@@ -193,7 +184,7 @@ void add_file_pieces(const ListSources& sources, const std::vector<std::vector<S
                 columns.add(files, files.rows[i], base, ids, sources.code_page);
             }
             std::string bytes = columns.take();
-            bytes += ");\n";
+            bytes += kPieceEnd;
             index.pieces.push_back(SearchPiece{named.leaf, std::move(bytes), named.key});
         }
         index.data += "]}";

@@ -100,28 +100,9 @@ void WordTable::gather() {
 }
 
 void WordTable::order_by_text() {
-    // By the first eight bytes as one number, and the rest only where those are the same.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(words.size());
-    for (std::uint32_t w = 0; w < words.size(); ++w) {
-        unsigned char head[8] = {};
-        std::memcpy(head, text.data() + words[w].at, std::min<std::size_t>(8, words[w].size));
-        std::uint64_t key = 0;
-        for (const unsigned char b : head) key = key << 8 | b;
-        keyed[w] = {key, w};
-    }
-    sort_by_number(keyed);
-    for (auto run = keyed.begin(); run != keyed.end();) {
-        const auto end = std::find_if(
-            run, keyed.end(), [&run](const auto& item) { return item.first != run->first; });
-        if (end - run > 1) {
-            std::sort(run, end, [this](const auto& a, const auto& b) {
-                return word_text(words[a.second]) < word_text(words[b.second]);
-            });
-        }
-        run = end;
-    }
-    order.resize(words.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
+    std::vector<std::string_view> texts(words.size());
+    for (std::size_t w = 0; w < words.size(); ++w) texts[w] = word_text(words[w]);
+    order = text_order(texts);
 }
 
 void sort_by_number(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed) {
@@ -138,6 +119,33 @@ void sort_by_number(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed)
         for (const auto& item : keyed) other[place[(item.first >> (8 * pass)) & 255]++] = item;
         keyed.swap(other);
     }
+}
+
+std::vector<std::uint32_t> text_order(std::span<const std::string_view> texts) {
+    // By the first eight bytes as one number, and the rest only where those are the same.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(texts.size());
+    for (std::uint32_t i = 0; i < texts.size(); ++i) {
+        std::uint64_t head = 0;
+        for (std::size_t b = 0; b < 8; ++b) {
+            head = head << 8 | (b < texts[i].size() ? static_cast<unsigned char>(texts[i][b]) : 0);
+        }
+        keyed[i] = {head, i};
+    }
+    sort_by_number(keyed);
+    for (auto run = keyed.begin(); run != keyed.end();) {
+        const auto end = std::find_if(
+            run, keyed.end(), [&run](const auto& item) { return item.first != run->first; });
+        if (end - run > 1) {
+            std::sort(run, end, [&texts](const auto& a, const auto& b) {
+                const int order = texts[a.second].compare(texts[b.second]);
+                return order != 0 ? order < 0 : a.second < b.second;
+            });
+        }
+        run = end;
+    }
+    std::vector<std::uint32_t> order(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
+    return order;
 }
 
 void append_steps(std::string& out, std::span<const std::uint32_t> ids) {

@@ -61,6 +61,9 @@ struct WordTable {
 
 // Sorts `keyed` by its numbers, in eight passes of a byte each, keeping the order of equal ones.
 void sort_by_number(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed);
+// The numbers of `texts` in the order of their bytes, equal texts in their own order: sorted by
+// their first eight bytes, and compared only where those are the same.
+std::vector<std::uint32_t> text_order(std::span<const std::string_view> texts);
 
 // Ascending numbers of files as the search page reads them: each the step from the one before,
 // its last five bits as a digit of "0".."v", the bits above them in base 16 before it, each a
