@@ -1,7 +1,6 @@
 #include "page/list_pages.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "page/feeds.h"
 #include "page/html.h"
@@ -14,12 +13,15 @@ constexpr std::size_t kSplitAbove = 20000;
 constexpr std::size_t kRowsPerPage = 5000;
 constexpr std::size_t kTextBlock = 1 << 20;
 
+// Days from 1970-01-01 to a date of the Gregorian calendar, counted in years that begin in
+// March, so that a leap day ends its year.
 std::int64_t day_number(const Date& date) {
-    std::tm day{};
-    day.tm_year = date.year - 1900;
-    day.tm_mon = date.month - 1;
-    day.tm_mday = date.day;
-    return static_cast<std::int64_t>(timegm(&day)) / 86400;
+    const std::int64_t year = date.year - (date.month <= 2);
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t of_era = year - era * 400;
+    const std::int64_t of_year =
+        (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+    return era * 146097 + of_era * 365 + of_era / 4 - of_era / 100 + of_year - 719468;
 }
 
 // The cell of each area's name, linking its page: made once, for every row of the area.

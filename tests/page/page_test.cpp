@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "page/board_frame.h"
 #include "page/board_page.h"
 #include "page/code_page.h"
 #include "page/html.h"
+#include "page/list_pages.h"
 
 namespace travex {
 namespace {
@@ -109,6 +111,33 @@ TEST(SizeText, RoundsAsTheBoardDoes) {
         {5368709120, "5120.0 MB"},
     };
     for (const Case& c : cases) EXPECT_EQ(size_text(c.bytes), c.shown) << c.bytes;
+}
+
+// A file is new for `days` days back from today and after, up to tomorrow; counted in days of the
+// calendar across months, years, leap days and centuries.
+TEST(NewFiles, CountDaysAcrossMonthsYearsAndLeapDays) {
+    struct Case {
+        Date date, today;
+        int days;
+        bool is_new, after_tomorrow;
+    } cases[] = {
+        {{2000, 2, 29}, {2000, 3, 1}, 1, true, false},
+        {{2000, 2, 28}, {2000, 3, 1}, 1, false, false},
+        {{2100, 2, 28}, {2100, 3, 1}, 1, true, false},  // 2100 has no leap day
+        {{2100, 2, 27}, {2100, 3, 1}, 1, false, false},
+        {{1999, 12, 2}, {2000, 1, 1}, 30, true, false},
+        {{1999, 12, 1}, {2000, 1, 1}, 30, false, false},
+        {{2000, 1, 1}, {1999, 12, 31}, 0, true, false},  // tomorrow
+        {{2000, 1, 2}, {1999, 12, 31}, 0, false, true},
+        {{1969, 12, 31}, {1970, 1, 1}, 1, true, false},
+        {{1600, 2, 29}, {1600, 3, 2}, 1, false, false},
+        {{0, 0, 0}, {2000, 1, 1}, 9999, false, false},  // no date
+    };
+    for (const Case& c : cases) {
+        const std::string at = date_text(c.date) + " on " + date_text(c.today);
+        EXPECT_EQ(is_new_file(c.date, c.today, c.days), c.is_new) << at;
+        EXPECT_EQ(dated_after_tomorrow(c.date, c.today), c.after_tomorrow) << at;
+    }
 }
 
 }  // namespace
