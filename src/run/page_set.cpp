@@ -1,9 +1,14 @@
 #include "run/page_set.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "dos/run_stop.h"
 #include "dos/short_names.h"
+#include "dos/text.h"
 #include "host/site.h"
 #include "io/names.h"
 #include "run/manifest.h"
@@ -12,27 +17,31 @@ namespace travex {
 
 namespace {
 
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
 std::pair<std::string_view, std::string_view> split_path(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string_view::npos) return {std::string_view(), path};
     return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// Whether two names in one directory can be one file once written: the same ignoring case, or
-// with the same 8+3 form, as a lookup by either would find the other.
-bool one_name(std::string_view a, std::string_view b) {
-    if (ascii_equal_ignoring_case(a, b)) return true;
-    const std::string form = dos_form(a);
-    return !form.empty() && form == dos_form(b);
-}
+// The earliest pages that each name a page may have leads to, as a lookup in one directory finds
+// it: alike but for case, or with one 8+3 form. A page that exists is one with another that
+// exists only by identity, so the earliest page of a name that does not exist is kept too.
+struct NameSeen {
+    std::size_t first = kNone;
+    std::size_t first_absent = kNone;
+};
 
-// Whether two pages are one file: by identity when both exist, else by their names.
-bool one_file(const PageTarget& a, const PageTarget& b) {
-    if (a.exists && b.exists) return a.state.identity == b.state.identity;
-    if (a.path.empty() || b.path.empty()) return false;
-    const auto [dir_a, leaf_a] = split_path(a.path);
-    const auto [dir_b, leaf_b] = split_path(b.path);
-    return dir_a == dir_b && one_name(leaf_a, leaf_b);
+// The names a lookup in the directory of `path` finds it by, each keyed by its directory.
+std::vector<std::string> lookup_keys(std::string_view path) {
+    const auto [directory, leaf] = split_path(path);
+    Text folded(leaf);
+    to_lower_ascii(folded);
+    std::vector<std::string> keys{std::string(directory) + "/c" + folded};
+    const std::string form = dos_form(leaf);
+    if (!form.empty()) keys.push_back(std::string(directory) + "/f" + form);
+    return keys;
 }
 
 }  // namespace
@@ -44,8 +53,10 @@ void refuse_overlaps(RunState& run, const std::vector<PlannedPage>& pages,
         host::FileIdentity identity;
         if (find_file(run, input, identity)) read.emplace_back(input.canonical, identity);
     }
-    std::vector<PageTarget> targets;
-    for (const PlannedPage& page : pages) {
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> identities;
+    std::unordered_map<std::string, NameSeen> names;
+    for (std::size_t at = 0; at < pages.size(); ++at) {
+        const PlannedPage& page = pages[at];
         const PageTarget target = page_target(run, page.name);
         for (const auto& [input, identity] : read) {
             if (target.exists && target.state.identity == identity) {
@@ -53,13 +64,31 @@ void refuse_overlaps(RunState& run, const std::vector<PlannedPage>& pages,
                             page.shown + " would replace " + input + ", which the run reads");
             }
         }
-        for (std::size_t i = 0; i < targets.size(); ++i) {
-            if (one_file(target, targets[i])) {
-                raise_error(kFileAlreadyOpen, pages[i].shown + " and " + page.shown +
-                                                  " are one file, which the run would write twice");
+        const std::pair identity{target.state.identity.device, target.state.identity.inode};
+        std::size_t earlier = kNone;
+        if (target.exists) {
+            if (const auto found = identities.find(identity); found != identities.end()) {
+                earlier = found->second;
             }
         }
-        targets.push_back(target);
+        const std::vector<std::string> keys =
+            target.path.empty() ? std::vector<std::string>() : lookup_keys(target.path);
+        for (const std::string& key : keys) {
+            if (const auto found = names.find(key); found != names.end()) {
+                earlier = std::min(
+                    earlier, target.exists ? found->second.first_absent : found->second.first);
+            }
+        }
+        if (earlier != kNone) {
+            raise_error(kFileAlreadyOpen, pages[earlier].shown + " and " + page.shown +
+                                              " are one file, which the run would write twice");
+        }
+        if (target.exists) identities.emplace(identity, at);
+        for (const std::string& key : keys) {
+            NameSeen& seen = names.try_emplace(key).first->second;
+            seen.first = std::min(seen.first, at);
+            if (!target.exists) seen.first_absent = std::min(seen.first_absent, at);
+        }
     }
 }
 
