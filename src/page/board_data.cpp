@@ -16,7 +16,9 @@ void append_date_or_null(Text& out, const Date& date) {
     if (date.year == 0) {
         out += "null";
     } else {
-        out += '"' + date_text(date) + '"';
+        out += '"';
+        append_date_text(out, date);
+        out += '"';
     }
 }
 
@@ -72,8 +74,13 @@ void append_area_json(Text& out, const BoardSummary& summary, const std::string&
             if (&line != &row.lines.front()) out += ", ";
             append_json_string(out, board_text(line), summary.code_page);
         }
-        out += "], \"missing\": " + Text(row.missing ? "true" : "false") + ", \"sha256\": ";
-        out += row.sha256.empty() ? Text("null") : '"' + row.sha256 + '"';
+        out += row.missing ? "], \"missing\": true, \"sha256\": "
+                           : "], \"missing\": false, \"sha256\": ";
+        if (row.sha256.empty()) {
+            out += "null";
+        } else {
+            out.append("\"").append(row.sha256).append("\"");
+        }
         out += '}';
     }
     out += rows.empty() ? "]}\n" : "\n ]}\n";

@@ -185,16 +185,20 @@ void append_file_size_cell(Text& line, std::int64_t bytes, bool missing, std::st
     if (missing) {
         line += "<td class=\"n missing\">missing</td>";
     } else if (!sha256.empty() && bytes >= 0) {
-        line += "<td class=\"n\" data-bytes=\"" + std::to_string(bytes) + "\" title=\"SHA-256 ";
-        line += sha256;  // hexadecimal digits only
-        line += "\">" + size_text(bytes) + "</td>";
+        line += "<td class=\"n\" data-bytes=\"";
+        append_number(line, bytes);
+        line.append("\" title=\"SHA-256 ").append(sha256).append("\">");  // hexadecimal digits
+        append_size_text(line, bytes);
+        line += "</td>";
     } else {
         append_size_cell(line, bytes);
     }
 }
 
 void append_counter_cell(Text& line, std::int32_t counter) {
-    line += "<td class=\"n\">" + (counter < 0 ? Text() : std::to_string(counter)) + "</td>";
+    line += "<td class=\"n\">";
+    if (counter >= 0) append_number(line, counter);
+    line += "</td>";
 }
 
 void append_cell_line(Text& out, std::string_view text, bool first, int code_page) {
@@ -209,8 +213,11 @@ void append_description_start(Text& out, bool wide) {
 void append_date_cell(Text& line, const Date& date) {
     line += "<td class=\"t\">";
     if (date.year != 0) {
-        const Text text = date_text(date);
-        line += "<time datetime=\"" + text + "\">" + text + "</time>";
+        line += "<time datetime=\"";
+        append_date_text(line, date);
+        line += "\">";
+        append_date_text(line, date);
+        line += "</time>";
     }
     line += "</td>";
 }
@@ -220,8 +227,11 @@ void append_size_cell(Text& line, std::int64_t bytes) {
         line += "<td class=\"n\"></td>";
         return;
     }
-    line += "<td class=\"n\" data-bytes=\"" + std::to_string(bytes) + "\">" + size_text(bytes) +
-            "</td>";
+    line += "<td class=\"n\" data-bytes=\"";
+    append_number(line, bytes);
+    line += "\">";
+    append_size_text(line, bytes);
+    line += "</td>";
 }
 
 void append_number(Text& out, std::int64_t n) {
@@ -251,10 +261,26 @@ Text size_text(std::int64_t bytes) {
     return text;
 }
 
+void append_date_text(Text& out, const Date& date) {
+    if (date.year < 0 || date.year > 9999) {
+        append_number(out, date.year);
+    } else {
+        const char year[4] = {static_cast<char>('0' + date.year / 1000),
+                              static_cast<char>('0' + date.year / 100 % 10),
+                              static_cast<char>('0' + date.year / 10 % 10),
+                              static_cast<char>('0' + date.year % 10)};
+        out.append(year, 4);
+    }
+    const char rest[6] = {
+        '-', static_cast<char>('0' + date.month / 10), static_cast<char>('0' + date.month % 10),
+        '-', static_cast<char>('0' + date.day / 10),   static_cast<char>('0' + date.day % 10)};
+    out.append(rest, 6);
+}
+
 Text date_text(const Date& date) {
-    Text year = std::to_string(date.year);
-    while (year.size() < 4) year.insert(year.begin(), '0');
-    return year + "-" + two_digits(date.month) + "-" + two_digits(date.day);
+    Text text;
+    append_date_text(text, date);
+    return text;
 }
 
 Date date_of_time(std::int64_t seconds) {

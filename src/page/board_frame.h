@@ -101,7 +101,9 @@ Text size_text(std::int64_t bytes);
 void append_size_text(Text& out, std::int64_t bytes);
 // `n` in decimal.
 void append_number(Text& out, std::int64_t n);
+// A date as "YYYY-MM-DD".
 Text date_text(const Date& date);
+void append_date_text(Text& out, const Date& date);
 Date date_of_time(std::int64_t seconds);
 
 }  // namespace travex
