@@ -163,6 +163,19 @@ std::uint64_t search_key(std::uint64_t sources, std::string_view script) {
     return hash.value;
 }
 
+std::uint64_t search_words_key(const ListSources& sources, std::string_view script) {
+    Hash hash;
+    hash.program();
+    hash.text(script);
+    hash.number(sources.code_page);
+    hash.number(static_cast<std::int64_t>(sources.files.rows.size()));
+    for (const ListedFiles::Row& row : sources.files.rows) {
+        hash.text(sources.files.name(row));
+        hash.text(sources.files.lines(row));
+    }
+    return hash.value;
+}
+
 std::uint64_t search_rows_key(const ListSources& sources, std::size_t first, std::size_t end,
                               std::string_view script) {
     Hash hash;

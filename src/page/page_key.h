@@ -29,6 +29,9 @@ std::uint64_t search_key(std::uint64_t sources, std::string_view script);
 // reads them: what the pieces that hold them are made of, which names them.
 std::uint64_t search_rows_key(const ListSources& sources, std::size_t first, std::size_t end,
                               std::string_view script);
+// The search's pieces of words and names of `sources`, as a page of `script` reads them: what
+// they are made of, each file's name and description lines in the files' order.
+std::uint64_t search_words_key(const ListSources& sources, std::string_view script);
 // The piece `n` of the rows of `rows` (a `search_rows_key`).
 std::uint64_t search_rows_piece_key(std::uint64_t rows, std::size_t n);
 // An area's contents page: what its area page is made of (`area`, an `area_page_key`) and the

@@ -247,17 +247,28 @@ bool is_search_piece(std::string_view leaf) {
 }
 
 SearchIndex build_search_index(const ListSources& sources) {
+    SearchIndex index = search_words_index(sources);
     const std::vector<std::vector<SearchPiece>> rows = row_pieces(sources);
-    return build_search_index(sources, rows, std::vector<bool>(rows.size()));
+    SearchIndex rest =
+        build_search_index(sources, index.data, rows, std::vector<bool>(rows.size()));
+    std::move(rest.pieces.begin(), rest.pieces.end(), std::back_inserter(index.pieces));
+    index.data = std::move(rest.data);
+    return index;
 }
 
-SearchIndex build_search_index(const ListSources& sources,
+SearchIndex search_words_index(const ListSources& sources) {
+    SearchIndex index;
+    add_word_pieces(sources, index);
+    add_name_pieces(sources, index);
+    return index;
+}
+
+SearchIndex build_search_index(const ListSources& sources, std::string_view words,
                                const std::vector<std::vector<SearchPiece>>& rows,
                                const std::vector<bool>& kept) {
     SearchIndex index;
-    index.data = "{";
-    add_word_pieces(sources, index);
-    add_name_pieces(sources, index);
+    index.data.reserve(words.size() + 64 * rows.size() + 64);
+    index.data.append("{").append(words);
     add_file_pieces(sources, rows, kept, index);
     index.data += ",\"per\":" + std::to_string(kFilesPerPiece) +
                   ",\"files\":" + std::to_string(sources.files.rows.size()) + "}";

@@ -33,13 +33,18 @@ struct SearchIndex {
     std::string data;
 };
 SearchIndex build_search_index(const ListSources& sources);
+// The pieces of the words and names of `sources`, and what search.htm says of them: `data` holds
+// the two members "words" and "names" of its JSON.
+SearchIndex search_words_index(const ListSources& sources);
 // Each area's pieces of rows, as `sources.areas` has the areas (none for an area left out), named
 // and keyed by what they are made of, so that a run can tell the pieces it has before it makes
 // them; their bytes are empty.
 std::vector<std::vector<SearchPiece>> row_pieces(const ListSources& sources);
-// The index of `sources`, whose areas' rows go in the pieces `rows` names; those of an area that
-// `kept` marks are left as an earlier run made them, and are not made again.
-SearchIndex build_search_index(const ListSources& sources,
+// The rest of the index of `sources` beside its words and names, whose data is `words` (from
+// `search_words_index`, of this run or of one whose pieces stay): the pieces of the areas' rows,
+// named as `rows` names them, those of an area that `kept` marks left as an earlier run made
+// them and not made again; and the whole data.
+SearchIndex build_search_index(const ListSources& sources, std::string_view words,
                                const std::vector<std::vector<SearchPiece>>& rows,
                                const std::vector<bool>& kept);
 // A piece's bytes begin with this call, then its JSON, then the call's end; `search_piece` ends

@@ -1,6 +1,7 @@
 #include "run/board.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -100,6 +101,7 @@ bool search_unchanged(RunState& run, Board& board, std::uint64_t key) {
     for (const PageRecord* record : kept) {
         board.now.add_page(record->leaf, record->key);
     }
+    board.now.words = board.before.words;
     return true;
 }
 
@@ -129,7 +131,32 @@ void write_search(RunState& run, Board& board, const ListSources& sources, std::
         if (!kept[area]) continue;
         for (const SearchPiece& piece : rows[area]) board.now.add_page(piece.leaf, piece.key);
     }
-    const SearchIndex index = build_search_index(sources, rows, kept);
+    // So are the words and names, when every file has the name and the description lines it had
+    // in the same order, and their pieces are as the last run left them.
+    const ManifestWords& before = board.before.words;
+    ManifestWords& words = board.now.words;
+    words.key = search_words_key(sources, search_script());
+    std::vector<SearchPiece> made;
+    if (words.key == before.key &&
+        std::all_of(before.pieces.begin(), before.pieces.end(), [&](const std::string& leaf) {
+            const PageRecord* last = last_of(leaf);
+            return last != nullptr &&
+                   page_is_as_recorded(run, last, last->key, made_name(board.directory, leaf));
+        })) {
+        words.pieces = before.pieces;
+        words.data = before.data;
+        for (const std::string& leaf : words.pieces) board.now.add_page(leaf, last_of(leaf)->key);
+    } else {
+        SearchIndex index = search_words_index(sources);
+        made = std::move(index.pieces);
+        words.data = std::move(index.data);
+        std::unordered_set<std::string_view> named;
+        for (const SearchPiece& piece : made) {
+            if (named.insert(piece.leaf).second) words.pieces.push_back(piece.leaf);
+        }
+    }
+    SearchIndex index = build_search_index(sources, words.data, rows, kept);
+    std::move(made.begin(), made.end(), std::back_inserter(index.pieces));
     std::unordered_set<std::string_view> written;
     for (const SearchPiece& piece : index.pieces) {
         if (!written.insert(piece.leaf).second) continue;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "page/board_frame.h"
+#include "page/page_key.h"
 #include "page/search_index.h"
 
 namespace travex {
@@ -83,6 +84,54 @@ bool read_record(const std::vector<std::string_view>& w, PageRecord& record) {
            number_of(w[9], s.changed_ns) && (record.leaf = std::string(w[1]), true);
 }
 
+// "words", the check of the rest of the line, then the key, the number of pieces, their leaves and
+// the data, which runs to the end of the line.
+constexpr std::string_view kWordsWord = "words ";
+
+std::string hex_word(std::uint64_t n) {
+    char word[20];
+    std::snprintf(word, sizeof word, "%016llx", static_cast<unsigned long long>(n));
+    return word;
+}
+
+bool hex_of(std::string_view word, std::uint64_t& out) {
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), out, 16);
+    return word.size() == 16 && error == std::errc() && end == word.data() + word.size();
+}
+
+std::string words_line(const ManifestWords& words) {
+    std::string rest = hex_word(words.key) + " " + std::to_string(words.pieces.size());
+    for (const std::string& leaf : words.pieces) rest += " " + leaf;
+    rest += " " + words.data;
+    return std::string(kWordsWord) + hex_word(bytes_key(rest)) + " " + rest + "\n";
+}
+
+bool read_words(std::string_view line, ManifestWords& words) {
+    line.remove_prefix(kWordsWord.size());
+    std::uint64_t check = 0;
+    if (line.size() < 17 || !hex_of(line.substr(0, 16), check) || line[16] != ' ') return false;
+    std::string_view rest = line.substr(17);
+    if (bytes_key(rest) != check) return false;
+    const auto next = [&rest](std::string_view& word) {
+        const std::size_t space = rest.find(' ');
+        if (space == std::string_view::npos) return false;
+        word = rest.substr(0, space);
+        rest.remove_prefix(space + 1);
+        return true;
+    };
+    std::string_view word;
+    std::size_t count = 0;
+    if (!next(word) || !hex_of(word, words.key) || !next(word) || !number_of(word, count)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!next(word) || !is_search_piece(word)) return false;
+        words.pieces.emplace_back(word);
+    }
+    words.data = std::string(rest);
+    return true;
+}
+
 }  // namespace
 
 const PageRecord* Manifest::record(std::string_view leaf) const {
@@ -123,10 +172,8 @@ Text manifest_text(const Manifest& manifest) {
     text += '\n';
     for (const std::string& page : manifest.pages) text += "page " + page + "\n";
     for (const PageRecord& r : manifest.records) {
-        char key[20];
-        std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(r.key));
         const host::FileState& s = r.state;
-        text += "record " + r.leaf + " " + key;
+        text += "record " + r.leaf + " " + hex_word(r.key);
         for (const std::int64_t n :
              {static_cast<std::int64_t>(s.identity.device),
               static_cast<std::int64_t>(s.identity.inode), static_cast<std::int64_t>(s.size),
@@ -135,6 +182,7 @@ Text manifest_text(const Manifest& manifest) {
         }
         text += "\n";
     }
+    if (manifest.words.key != 0) text += words_line(manifest.words);
     for (const ManifestArea& a : manifest.areas) {
         text += "area " + std::to_string(a.number) + " " + a.page + " " + std::to_string(a.files) +
                 " " + std::to_string(a.bytes) + " " + date_word(a.newest) + " " +
@@ -148,8 +196,13 @@ Manifest parse_manifest(std::string_view text) {
     if (!text.starts_with(kFirstLine)) return manifest;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::vector<std::string_view> w = words_of(text.substr(0, end));
+        const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.starts_with(kWordsWord)) {
+            if (ManifestWords words; read_words(line, words)) manifest.words = std::move(words);
+            continue;
+        }
+        const std::vector<std::string_view> w = words_of(line);
         if (w.size() == 2 && w[0] == "page" && is_made_name(w[1])) {
             manifest.pages.emplace_back(w[1]);
         } else if (ManifestArea area; !w.empty() && w[0] == "area" && read_area(w, area)) {

@@ -34,10 +34,20 @@ struct PageRecord {
     host::FileState state;
 };
 
+// The pieces of words and names of the search's index: what they are made of (a key, 0 when the
+// run made none), their leaves, and what search.htm says of them, so that a run whose files have
+// the same names and descriptions keeps them as they are.
+struct ManifestWords {
+    std::uint64_t key = 0;
+    std::vector<std::string> pieces;
+    std::string data;
+};
+
 struct Manifest {
     std::vector<std::string> pages;  // every file the run put in place, in the index's directory
     std::vector<ManifestArea> areas;
     std::vector<PageRecord> records;
+    ManifestWords words;
     const ManifestArea* area(long number) const;
     bool has_page(std::string_view leaf) const;
     const PageRecord* record(std::string_view leaf) const;

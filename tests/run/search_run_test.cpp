@@ -126,6 +126,43 @@ TEST(SearchIndex, AnUnchangedBoardRewritesNoPiece) {
     EXPECT_EQ(stamp(games), first[games]) << "an unchanged area's rows keep their piece";
     EXPECT_NE(rows_of("TOOLKIT.ZIP"), tools) << "a changed area's rows have a new one";
 
+    // A download counter is no word: when only counters change, the pieces of words and names
+    // stay, and the area's rows show the new count.
+    const auto words_and_names = [&site, &stamp] {
+        std::map<std::string, std::pair<ino_t, long>> stamps;
+        for (const auto& [name, bytes] : site.pieces()) {
+            if (!bytes.starts_with("travexPiece([[")) stamps[name] = stamp(name);
+        }
+        return stamps;
+    };
+    site.dir.write("L/1.BBS", crlf({"TOOLKIT.ZIP 11-01-23 [3] A kit of tools, now with a numbat"}));
+    ASSERT_EQ(site.run(), 0);
+    const auto counted = words_and_names();
+    ASSERT_GE(counted.size(), 2u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    site.dir.write("L/1.BBS", crlf({"TOOLKIT.ZIP 11-01-23 [4] A kit of tools, now with a numbat"}));
+    ASSERT_EQ(site.run(), 0);
+    EXPECT_EQ(words_and_names(), counted);
+    EXPECT_NE(site.dir.read("site/" + rows_of("TOOLKIT.ZIP")).find(",[4],"), std::string::npos);
+    for (const auto& [name, was] : counted) {
+        EXPECT_NE(site.dir.read("site/search.htm").find("\"" + name + "\""), std::string::npos);
+    }
+
+    // What the manifest says of them counts only while it passes its check.
+    const std::string page = site.dir.read("site/search.htm");
+    std::string manifest = site.dir.read("site/.travex/manifest");
+    const std::size_t line = manifest.find("\nwords ");
+    ASSERT_NE(line, std::string::npos);
+    manifest[manifest.find('\n', line + 1) - 1] = '}';
+    site.dir.write("site/.travex/manifest", manifest);
+    site.dir.write("L/1.BBS", crlf({"TOOLKIT.ZIP 11-01-23 [5] A kit of tools, now with a numbat"}));
+    ASSERT_EQ(site.run(), 0);
+    const auto data = [](const std::string& html) {
+        const std::size_t at = html.find("id=\"search-data\">");
+        return html.substr(at, html.find("\"areas\"", at) - at);
+    };
+    EXPECT_EQ(data(site.dir.read("site/search.htm")), data(page));
+
     // A piece that is no longer as the run left it is made again, the same bytes by the same name.
     site.dir.write("site/" + games, "travexPiece([]);\n");
     site.dir.write("L/2.BBS", crlf({"GAMEPACK.ZIP 11-02-23 Quokka games", " | and a bilby"}));
