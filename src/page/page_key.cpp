@@ -212,6 +212,14 @@ std::uint64_t contents_page_key(std::uint64_t area, std::span<const std::int64_t
     return hash.value;
 }
 
+std::uint64_t area_data_key(std::uint64_t area, std::string_view page) {
+    Hash hash;
+    hash.mix(area);
+    hash.mix(0x6172656164617461ull);  // not the area page's own key
+    hash.text(page);
+    return hash.value;
+}
+
 std::uint64_t bytes_key(std::string_view bytes) {
     Hash hash;
     hash.text(bytes);

@@ -37,6 +37,9 @@ std::uint64_t search_rows_piece_key(std::uint64_t rows, std::size_t n);
 // An area's contents page: what its area page is made of (`area`, an `area_page_key`) and the
 // states of its archives' files, which decide what they hold.
 std::uint64_t contents_page_key(std::uint64_t area, std::span<const std::int64_t> states);
+// An area's data: what its area page is made of (`area`, an `area_page_key`), which holds all the
+// data shows, and the leaf of that page, which the data names.
+std::uint64_t area_data_key(std::uint64_t area, std::string_view page);
 // A text of any length by its bytes alone: what names a piece of the search's index.
 std::uint64_t bytes_key(std::string_view bytes);
 

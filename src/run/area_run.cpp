@@ -185,9 +185,13 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
         for (const BoardRow& row : rows) job.kept->add(row, job.kept_area);
     }
     if (job.publication != nullptr) {
-        append_area_json(published.json, summary, job.made_leaf, rows);
         published.key = area_page_key(summary, rows, job.templates->read(run, kHeadTemplate),
                                       job.templates->read(run, kFootTemplate));
+        published.data_key = area_data_key(published.key, job.made_leaf);
+        if (!page_is_as_recorded(run, job.data_last, published.data_key,
+                                 made_name(job.directory, area_json_of(job.area.number)))) {
+            append_area_json(published.json, summary, job.made_leaf, rows);
+        }
         published.contents_key = contents_key_of(published.key, rows, digests);
         const std::string leaf = contents_page_of(job.area.number);
         if (published.contents_key != 0 &&

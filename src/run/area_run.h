@@ -50,6 +50,8 @@ struct AreaJob {
     // page of.
     BoardArchives* archives = nullptr;
     const PageRecord* contents_last = nullptr;
+    // With -I: what the last run made the area's data of.
+    const PageRecord* data_last = nullptr;
 };
 
 // What the index tells of a published area.
@@ -60,7 +62,10 @@ struct PublishedArea {
     std::int64_t updated = 0;  // the newest change of the listing and its files
     std::uint64_t key = 0;     // with -I: what the page is made of
     std::string sums;          // with -I: its checksum file's lines
-    std::string json;          // with -I: its data, area<n>.json
+    // With -I: its data, area<n>.json, or nothing when the one the last run wrote stays; and what
+    // the data is made of.
+    std::string json;
+    std::uint64_t data_key = 0;
     // With -I, when it has archives: its contents page, or nothing when the one the last run
     // wrote stays; and what the page is made of.
     Text contents;

@@ -278,10 +278,15 @@ std::vector<std::string> area_files_of(long area) {
 void write_area_files(RunState& run, Board& board, const Area& area, const PublishedArea& done,
                       Publication& publication) {
     const long n = area.number;
-    for (const auto& [leaf, bytes] :
-         {std::pair{sums_file_of(n), &done.sums}, {area_json_of(n), &done.json}}) {
-        if (bytes->empty()) continue;  // an area without files to sum
-        write_if_changed(run, board, leaf, bytes_key(*bytes), *bytes, board.before.record(leaf),
+    if (const std::string sums = sums_file_of(n); !done.sums.empty()) {  // else none to sum
+        write_if_changed(run, board, sums, bytes_key(done.sums), done.sums,
+                         board.before.record(sums), publication, Rank::leaf);
+    }
+    const std::string data = area_json_of(n);
+    if (done.json.empty()) {  // the data the last run wrote stays
+        board.now.add_page(data, done.data_key);
+    } else {
+        write_if_changed(run, board, data, done.data_key, done.json, board.before.record(data),
                          publication, Rank::leaf);
     }
     if (done.contents_key == 0) return;  // an area without archives

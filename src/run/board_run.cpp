@@ -143,6 +143,7 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
     job.digests = &board.digests;
     job.archives = &board.archives;
     job.contents_last = board.before.record(contents_page_of(area.number));
+    job.data_last = board.before.record(area_json_of(area.number));
     const ManifestArea* last = board.before.area(area.number);
     job.had_files = last != nullptr && last->files > 0;
     const bool had_page = page_target(run, made_name(board.directory, page)).exists;

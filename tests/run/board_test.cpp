@@ -502,8 +502,8 @@ TEST(WholeBoard, PagesThatComeOutTheSameAreLeftUntouched) {
         EXPECT_EQ(stat((board.dir.path() + "/" + page).c_str(), &st), 0) << page;
         return std::make_pair(st.st_ino, st.st_mtim.tv_sec * 1000000000L + st.st_mtim.tv_nsec);
     };
-    const std::vector<std::string> pages = {"site/area1.htm", "site/area3.htm", "site/index.html",
-                                            "CLASSIC.HTM"};
+    const std::vector<std::string> pages = {"site/area1.htm",  "site/area3.htm",  "site/area1.json",
+                                            "site/area3.json", "site/index.html", "CLASSIC.HTM"};
     auto run_both = [&] {
         // Without SOURCE_DATE_EPOCH: the pages' times are their files'.
         const testing::Environment env = testing::board_env(board.dir.path());
@@ -521,8 +521,15 @@ TEST(WholeBoard, PagesThatComeOutTheSameAreLeftUntouched) {
     run_both();
     EXPECT_NE(stamp("site/area3.htm"), first["site/area3.htm"]);
     EXPECT_NE(stamp("site/index.html"), first["site/index.html"]);
+    EXPECT_NE(stamp("site/area3.json"), first["site/area3.json"]);
     EXPECT_EQ(stamp("site/area1.htm"), first["site/area1.htm"]);
+    EXPECT_EQ(stamp("site/area1.json"), first["site/area1.json"]);
     EXPECT_EQ(stamp("CLASSIC.HTM"), first["CLASSIC.HTM"]);
+    // A file that is no longer as the run left it is made again.
+    const std::string data = board.dir.read("site/area1.json");
+    board.dir.write("site/area1.json", "{}\n");
+    run_both();
+    EXPECT_EQ(board.dir.read("site/area1.json"), data);
     EXPECT_EQ(
         board.dir.pages("site"),
         (std::vector<std::string>{".travex", "all.htm", "area1.htm", "area1.json", "area1.sha256",
