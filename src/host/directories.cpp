@@ -104,6 +104,18 @@ HostStatus walk_to_parent(Walk& walk, const HostName& name, Dir& dir) {
     if (HostStatus status = start_directory(walk, name, dir); !status.ok()) return status;
     if (name.parts.empty()) return status_of(kDosAccessDenied);  // a root is no file
     for (std::size_t i = 0; i + 1 < name.parts.size(); ++i) {
+        // What the part is looked up by: as it was typed, and its 8+3 form.
+        std::string part = dir.path + '\0' + name.parts[i];
+        if (!name.typed.empty()) {
+            part +=
+                '\0' + name.typed[i] + (name.dos_refused[i] ? "\1" : "") + (name.page ? "\2" : "");
+        }
+        if (const auto known = walk.through.find(part); known != walk.through.end()) {
+            if (HostStatus status = directory_at(walk, known->second, dir); !status.ok()) {
+                return status;
+            }
+            continue;
+        }
         std::string found;
         bool refused = false;
         if (!find_part(dir.fd, name, i, found, refused)) {
@@ -116,6 +128,7 @@ HostStatus walk_to_parent(Walk& walk, const HostName& name, Dir& dir) {
         if (HostStatus status = directory_at(walk, join(dir.path, found), dir); !status.ok()) {
             return status;
         }
+        walk.through.emplace(std::move(part), dir.path);
     }
     return {};
 }

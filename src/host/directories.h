@@ -17,12 +17,17 @@
 namespace travex::host {
 
 // The directories a run's lookups opened, kept so that the next name in them is found without
-// opening them again, and the current directory, read once. The run forgets them at its end, the
-// board's run at the end of every area, and a walk that finds many kept starts afresh.
+// opening them again, each directory part a walk went through and the directory it found, and the
+// current directory, read once. The run forgets them at its end, the board's run at the end of
+// every area, and a walk that finds many kept starts afresh.
 struct Walk {
     std::map<std::string, Fd> open;
+    std::map<std::string, std::string> through;  // a part in a directory, as walked: where to
     std::optional<std::string> cwd;
-    void forget() { open.clear(); }
+    void forget() {
+        open.clear();
+        through.clear();
+    }
 };
 
 // A directory the walk reached: its descriptor, owned by the walk, and its host path.
