@@ -142,6 +142,12 @@ std::size_t all_files_pages(std::size_t files) {
     return files <= kSplitAbove ? 1 : (files + kRowsPerPage - 1) / kRowsPerPage;
 }
 
+std::pair<std::size_t, std::size_t> all_files_rows(std::size_t files, std::size_t number) {
+    const std::size_t per_page = all_files_pages(files) == 1 ? files : kRowsPerPage;
+    const std::size_t first = (number - 1) * per_page;
+    return {first, std::min(files, first + per_page)};
+}
+
 bool is_new_file(const Date& date, const Date& today, int days) {
     return date.year != 0 && day_number(date) >= day_number(today) - days &&
            !dated_after_tomorrow(date, today);
@@ -209,9 +215,7 @@ void append_all_files(Text& out, const ListSources& sources, std::size_t page) {
     const bool counters = std::any_of(
         files.begin(), files.end(), [](const ListedFiles::Row& file) { return file.counter >= 0; });
     const std::size_t pages = all_files_pages(files.size());
-    const std::size_t per_page = pages == 1 ? files.size() : kRowsPerPage;
-    const std::size_t first = (page - 1) * per_page;
-    const std::size_t end = std::min(files.size(), first + per_page);
+    const auto [first, end] = all_files_rows(files.size(), page);
     BoardSummary summary;
     summary.code_page = code_page;
     summary.board_name = sources.board_name;

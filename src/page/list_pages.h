@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "page/board_page.h"
@@ -57,8 +58,10 @@ struct ListedFiles {
 
 // The name of the all-files page `number`, from 1: all.htm, all2.htm, ...
 std::string all_files_page(std::size_t number);
-// How many all-files pages `files` take.
+// How many all-files pages `files` take, and the files the page `number` lists: from the first
+// to before the second.
 std::size_t all_files_pages(std::size_t files);
+std::pair<std::size_t, std::size_t> all_files_rows(std::size_t files, std::size_t number);
 
 // What the pages of every area's files are made of: the areas of the index, their files, the
 // code page of their texts, the links between the pages and the templates.

@@ -2,6 +2,7 @@
 
 #include "page/board_assets.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -55,6 +56,16 @@ struct Hash {
         text(s.new_link);
         text(s.all_link);
         date(s.newest);
+    }
+    void row(const ListedFiles& files, const ListedFiles::Row& row) {
+        text(files.name(row));
+        text(files.href(row));
+        text(files.lines(row));
+        for (const std::int64_t n : {std::int64_t{row.area}, std::int64_t{row.missing},
+                                     std::int64_t{row.counter}, row.bytes}) {
+            number(n);
+        }
+        date(row.date);
     }
     void area(const IndexArea& a) {
         for (const std::int64_t n :
@@ -133,20 +144,49 @@ std::uint64_t sources_key(const ListSources& sources) {
     hash.templ(sources.head);
     hash.templ(sources.foot);
     for (const IndexArea& area : sources.areas) hash.area(area);
-    for (const ListedFiles::Row& row : sources.files.rows) {
-        hash.text(sources.files.name(row));
-        hash.text(sources.files.href(row));
-        hash.text(sources.files.lines(row));
-        for (const std::int64_t n : {std::int64_t{row.area}, std::int64_t{row.missing},
-                                     std::int64_t{row.counter}, row.bytes}) {
-            hash.number(n);
-        }
-        hash.date(row.date);
-    }
+    for (const ListedFiles::Row& row : sources.files.rows) hash.row(sources.files, row);
     return hash.value;
 }
 
-std::uint64_t lists_key(std::uint64_t sources, const Date& today, int days) {
+std::vector<std::uint64_t> all_files_keys(const ListSources& sources) {
+    const std::deque<ListedFiles::Row>& rows = sources.files.rows;
+    Hash board;
+    board.program();
+    board.number(sources.code_page);
+    board.number(sources.fallback);
+    board.text(sources.board_name);
+    board.text(sources.index_link);
+    board.text(sources.new_link);
+    board.templ(sources.head);
+    board.templ(sources.foot);
+    board.number(static_cast<std::int64_t>(rows.size()));
+    board.number(std::any_of(rows.begin(), rows.end(),
+                             [](const ListedFiles::Row& row) { return row.counter >= 0; }));
+    for (const IndexArea& area : sources.areas) {
+        board.number(area.number);
+        board.text(area.name);
+        board.text(area.page);
+        board.text(area.stale);
+    }
+    std::vector<std::uint64_t> keys;
+    for (std::size_t page = 1; page <= all_files_pages(rows.size()); ++page) {
+        Hash hash = board;
+        hash.number(static_cast<std::int64_t>(page));
+        std::vector<bool> shown(sources.areas.size());
+        const auto [first, end] = all_files_rows(rows.size(), page);
+        for (std::size_t i = first; i < end; ++i) {
+            hash.row(sources.files, rows[i]);
+            shown[rows[i].area] = true;
+        }
+        for (std::size_t area = 0; area < shown.size(); ++area) {
+            if (shown[area]) hash.number(sources.areas[area].updated);
+        }
+        keys.push_back(hash.value);
+    }
+    return keys;
+}
+
+std::uint64_t new_files_key(std::uint64_t sources, const Date& today, int days) {
     Hash hash;
     hash.program();
     hash.date(today);

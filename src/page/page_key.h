@@ -20,9 +20,12 @@ std::uint64_t index_key(const BoardIndex& index, const Template& head, const Tem
 // What the board-wide pages are made of beyond the program and the day: once a run, for the
 // keys below.
 std::uint64_t sources_key(const ListSources& sources);
-// The new files' page (`days` above 0) and the pages of all files, made at `today` of `sources`
-// (a `sources_key`).
-std::uint64_t lists_key(std::uint64_t sources, const Date& today, int days);
+// The new files' page, made at `today` of `sources` (a `sources_key`) with `days`.
+std::uint64_t new_files_key(std::uint64_t sources, const Date& today, int days);
+// Each page of all files of `sources`: what it shows of the board (its links, templates and the
+// areas' names, pages and failures), its own files, and when the areas they are in last
+// changed; so that a changed file renders again only the page that lists it.
+std::vector<std::uint64_t> all_files_keys(const ListSources& sources);
 // search.htm and its index, whose page has `script`.
 std::uint64_t search_key(std::uint64_t sources, std::string_view script);
 // The search's rows of one area, the files `first` to `end` of `sources`, as a page of `script`

@@ -49,38 +49,28 @@ ListSources list_sources(const Board& board, const Template& head, const Templat
                        board.fallback};
 }
 
-void write_all_files(RunState& run, Board& board, Publication& publication, bool render) {
-    const std::size_t pages = all_files_pages(board.files.rows.size());
-    Text out;
-    for (std::size_t number = 1; number <= pages; ++number) {
-        const std::string leaf = all_files_page(number);
-        board.now.pages.push_back(leaf);
-        if (!render) continue;
-        OpenedPage page = open_whole(run, board, made_name(board.directory, leaf), kHeadTemplate,
-                                     kFootTemplate, "the page");
-        const ListSources sources = list_sources(board, *page.head, *page.foot, board.new_link);
-        append_all_files(out, sources, number);
-        hand_over(page, out, publication, Rank::list);
-    }
+// Whether the page `leaf`, made of `key`, is to be rendered: not when it is as the last run
+// recorded it.
+bool to_render(RunState& run, Board& board, const std::string& leaf, std::uint64_t key) {
+    board.now.records.push_back(PageRecord{leaf, key, {}});
+    board.now.pages.push_back(leaf);
+    return !page_is_as_recorded(run, board.before.record(leaf), key,
+                                made_name(board.directory, leaf));
 }
 
-// The pages of every area's files: the new files' (with `days`) and all files'. Their one key
-// stands for them all; they are rendered unless every one of them is as that key recorded it.
-bool lists_to_render(RunState& run, Board& board, std::uint64_t made_of, const Date& today,
-                     int days) {
-    const std::uint64_t key = lists_key(made_of, today, days);
-    std::vector<std::string> leaves;
-    if (days > 0) leaves.emplace_back(kNewFilesPage);
-    for (std::size_t n = 1; n <= all_files_pages(board.files.rows.size()); ++n) {
-        leaves.push_back(all_files_page(n));
+// The pages of all files, each rendered unless it is as its key recorded it.
+void write_all_files(RunState& run, Board& board, const ListSources& sources,
+                     Publication& publication) {
+    const std::vector<std::uint64_t> keys = all_files_keys(sources);
+    Text out;
+    for (std::size_t number = 1; number <= keys.size(); ++number) {
+        const std::string leaf = all_files_page(number);
+        if (!to_render(run, board, leaf, keys[number - 1])) continue;
+        OpenedPage page = open_whole(run, board, made_name(board.directory, leaf), kHeadTemplate,
+                                     kFootTemplate, "the page");
+        append_all_files(out, list_sources(board, *page.head, *page.foot, board.new_link), number);
+        hand_over(page, out, publication, Rank::list);
     }
-    bool render = false;
-    for (const std::string& leaf : leaves) {
-        render = render || !page_is_as_recorded(run, board.before.record(leaf), key,
-                                                made_name(board.directory, leaf));
-        board.now.records.push_back(PageRecord{leaf, key, {}});
-    }
-    return render;
 }
 
 // Whether the search is as the last run made it of the same values: search.htm's key the one
@@ -249,12 +239,10 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
         list_sources(board, board.templates.read(run, kHeadTemplate),
                      board.templates.read(run, kFootTemplate), board.new_link);
     const std::uint64_t made_of = sources_key(sources);
-    const bool render = lists_to_render(run, board, made_of, date_of_time(now), days);
     if (days > 0) {
         warn_future_files(run, sources, date_of_time(now));
         screen.write_open("Writing new files...");
-        board.now.pages.emplace_back(kNewFilesPage);
-        if (render) {
+        if (to_render(run, board, kNewFilesPage, new_files_key(made_of, date_of_time(now), days))) {
             OpenedPage page = open_whole(run, board, made_name(board.directory, kNewFilesPage),
                                          kHeadTemplate, kFootTemplate, "the page");
             const ListSources sources = list_sources(board, *page.head, *page.foot, Text());
@@ -266,7 +254,7 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
         screen.write_line("done.");
     }
     screen.write_open("Writing all files...");
-    write_all_files(run, board, publication, render);
+    write_all_files(run, board, sources, publication);
     write_search(run, board, sources, made_of, publication);
     screen.write_line("done.");
 }

@@ -539,5 +539,67 @@ TEST(WholeBoard, PagesThatComeOutTheSameAreLeftUntouched) {
         << "nothing left beside the pages and the board's state";
 }
 
+// Above 20,000 files the list of all files is in pages, each keyed by what it shows, so that one
+// whose files did not change is not made again: a page follows each change to its own files and
+// to when their areas last changed, and the others stay as they are.
+TEST(WholeBoard, EachPageOfAllFilesFollowsTheChangesToTheFilesItLists) {
+    Board board;
+    std::string many;
+    for (int i = 0; i < 20001; ++i) many += "F" + std::to_string(i) + ".TXT one of many\r\n";
+    board.dir.write("LISTS/TXT.BBS", many);
+    settle(board.dir, Board::kSettled);
+    ASSERT_EQ(board.run().status, 3);  // area 4 has no listing
+    ASSERT_TRUE(board.dir.exists("site/all5.htm"));
+    ASSERT_FALSE(board.dir.exists("site/all6.htm"));
+    const auto stamps = [&board] {
+        std::vector<std::pair<ino_t, long>> all;
+        for (const char* page : {"all.htm", "all2.htm", "all3.htm", "all4.htm", "all5.htm"}) {
+            struct stat st {};
+            EXPECT_EQ(stat((board.dir.path() + "/site/" + page).c_str(), &st), 0) << page;
+            all.emplace_back(st.st_ino, st.st_mtim.tv_sec * 1000000000L + st.st_mtim.tv_nsec);
+        }
+        return all;
+    };
+    const auto listed_at = [&board](const char* listing, std::int64_t seconds) {
+        const timespec times[2] = {{static_cast<time_t>(seconds), 0},
+                                   {static_cast<time_t>(seconds), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (board.dir.path() + "/LISTS/" + listing).c_str(), times, 0),
+                  0);
+    };
+    // The last page lists the last files of area 3 and the file of area 5; the first, the files
+    // of area 1 and the first of area 3.
+    const struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::size_t page;  // the one page that changes
+    } changes[] = {
+        {"a description, the listing's time kept",
+         [&] {
+             board.dir.write("LISTS/LOCK.BBS", crlf({"X.ZIP y"}));
+             listed_at("LOCK.BBS", Board::kSettled);
+         },
+         4},
+        {"only the time of a listing, which updates its area",
+         [&] { listed_at("LOCK.BBS", Board::kSettled + 86400); }, 4},
+        {"a download counter",
+         [&] {
+             board.dir.write("LISTS/ARC.BBS", crlf({"PKZ204G.EXE 202574 02-01-93 [ 5] PKZIP",
+                                                    "ARJ.EXE ARJ", "GONE.ZIP not uploaded"}));
+         },
+         0},
+    };
+    std::vector<std::pair<ino_t, long>> before = stamps();
+    for (const Change& change : changes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        change.make();
+        ASSERT_EQ(board.run().status, 3) << change.what;
+        const std::vector<std::pair<ino_t, long>> after = stamps();
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i] != before[i], i == change.page) << change.what << ": page " << i + 1;
+        }
+        before = after;
+    }
+}
+
 }  // namespace
 }  // namespace travex
