@@ -134,17 +134,10 @@ std::uint64_t index_key(const BoardIndex& index, const Template& head, const Tem
     return hash.value;
 }
 
-std::uint64_t sources_key(const ListSources& sources) {
+std::uint64_t sources_key(const ListSources& sources, std::span<const std::uint64_t> all_files) {
     Hash hash;
-    hash.number(sources.code_page);
-    hash.number(sources.fallback);
-    hash.text(sources.board_name);
-    hash.text(sources.index_link);
-    hash.text(sources.new_link);
-    hash.templ(sources.head);
-    hash.templ(sources.foot);
+    for (const std::uint64_t page : all_files) hash.mix(page);
     for (const IndexArea& area : sources.areas) hash.area(area);
-    for (const ListedFiles::Row& row : sources.files.rows) hash.row(sources.files, row);
     return hash.value;
 }
 

@@ -17,15 +17,16 @@ namespace travex {
 std::uint64_t area_page_key(const BoardSummary& summary, const std::vector<BoardRow>& rows,
                             const Template& head, const Template& foot);
 std::uint64_t index_key(const BoardIndex& index, const Template& head, const Template& foot);
-// What the board-wide pages are made of beyond the program and the day: once a run, for the
-// keys below.
-std::uint64_t sources_key(const ListSources& sources);
-// The new files' page, made at `today` of `sources` (a `sources_key`) with `days`.
-std::uint64_t new_files_key(std::uint64_t sources, const Date& today, int days);
 // Each page of all files of `sources`: what it shows of the board (its links, templates and the
 // areas' names, pages and failures), its own files, and when the areas they are in last
 // changed; so that a changed file renders again only the page that lists it.
 std::vector<std::uint64_t> all_files_keys(const ListSources& sources);
+// What the board-wide pages are made of beyond the day: the pages of all files (their
+// `all_files_keys`), which hold every file, and the rest of what the index tells of each area;
+// once a run, for the keys below.
+std::uint64_t sources_key(const ListSources& sources, std::span<const std::uint64_t> all_files);
+// The new files' page, made at `today` of `sources` (a `sources_key`) with `days`.
+std::uint64_t new_files_key(std::uint64_t sources, const Date& today, int days);
 // search.htm and its index, whose page has `script`.
 std::uint64_t search_key(std::uint64_t sources, std::string_view script);
 // The search's rows of one area, the files `first` to `end` of `sources`, as a page of `script`

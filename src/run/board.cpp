@@ -58,10 +58,9 @@ bool to_render(RunState& run, Board& board, const std::string& leaf, std::uint64
                                 made_name(board.directory, leaf));
 }
 
-// The pages of all files, each rendered unless it is as its key recorded it.
-void write_all_files(RunState& run, Board& board, const ListSources& sources,
+// The pages of all files, each rendered unless it is as its key (of `keys`) recorded it.
+void write_all_files(RunState& run, Board& board, const std::vector<std::uint64_t>& keys,
                      Publication& publication) {
-    const std::vector<std::uint64_t> keys = all_files_keys(sources);
     Text out;
     for (std::size_t number = 1; number <= keys.size(); ++number) {
         const std::string leaf = all_files_page(number);
@@ -245,11 +244,12 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
                      publication, Rank::list);
     out.clear();
     screen.write_line("done.");
-    // What the lists and the search are made of, hashed once for both.
+    // What the lists and the search are made of, hashed once for all.
     const ListSources sources =
         list_sources(board, board.templates.read(run, kHeadTemplate),
                      board.templates.read(run, kFootTemplate), board.new_link);
-    const std::uint64_t made_of = sources_key(sources);
+    const std::vector<std::uint64_t> all_files = all_files_keys(sources);
+    const std::uint64_t made_of = sources_key(sources, all_files);
     if (days > 0) {
         warn_future_files(run, sources, date_of_time(now));
         screen.write_open("Writing new files...");
@@ -265,7 +265,7 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
         screen.write_line("done.");
     }
     screen.write_open("Writing all files...");
-    write_all_files(run, board, sources, publication);
+    write_all_files(run, board, all_files, publication);
     write_search(run, board, sources, made_of, publication);
     screen.write_line("done.");
 }
