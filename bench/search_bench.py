@@ -8,7 +8,9 @@ reads the index as search.htm does: the pieces a query needs, by the same ranges
 pieces of the rows of its first 100 hits. Prints the index's size per 1,000 files, raw and
 gzipped, and for queries of two words of three letters or more and for name patterns with two
 fixed first characters, the bytes loaded: the median and the worst, with the worst query; and
-the floor of putting the index's files in place beside the processor time of the run.
+the floor of putting the index's files in place beside the processor time of the run; then the
+processor time of the runs a cron job makes after it, of the board unchanged, after a download
+counter changed and after a file was added.
 Usage: bench/search_bench.py TRAVEX [LISTINGS_DIR]   (LISTINGS_DIR: a board's own drive C:)"""
 import gzip
 import json
@@ -91,6 +93,22 @@ def timed_publish(travex, drive, site):
     after = os.times()
     return (after.children_user - before.children_user) + (after.children_system -
                                                            before.children_system)
+
+
+def later_runs(travex, drive, site):
+    """The processor time of the runs a cron job makes after the first, in seconds: of an unchanged
+    board, after a download counter of one file changed, and after a file was added."""
+    listing = os.path.join(drive, "A1", "FILES.BBS")
+    with open(listing, "rb") as f:
+        first, rest = f.read().split(b"\r\n", 1)
+    words = first.split(b" ", 3)
+    counted = b" ".join(words[:3] + [b"[7]", words[3]])
+    times = [timed_publish(travex, drive, site)]
+    for changed in (counted, counted + b"\r\nNEWFILE.ZIP 1234 01-01-99 A new file"):
+        with open(listing, "wb") as f:
+            f.write(changed + b"\r\n" + rest)
+        times.append(timed_publish(travex, drive, site))
+    return times
 
 
 def files_floor(site, scratch):
@@ -227,6 +245,9 @@ def main():
         pairs = [(rng.choice(long_words[:400]), rng.choice(long_words)) for _ in range(300)]
         patterns = ["%s*.%s" % (s[:2].upper(), e) for s in STOCK for e in ("ZIP", "*")]
         report("generated board", site, 200000, [("words", pairs), ("names", patterns)])
+        print("later runs: unchanged %.0f ms, after a download counter changed %.0f ms, after a "
+              "file was added %.0f ms of processor time" % tuple(
+                  1000 * t for t in later_runs(travex, drive, os.path.join(root, "site"))))
         if len(sys.argv) > 2:
             real = os.path.join(root, "real")
             publish(travex, os.path.abspath(sys.argv[2]), real)
