@@ -1,0 +1,115 @@
+#include "run/board_search.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "page/page_key.h"
+#include "page/search_index.h"
+#include "page/search_page.h"
+#include "run/site.h"
+
+namespace travex {
+
+namespace {
+
+// Whether the search is as the last run made it of the same values: search.htm's key the one
+// recorded, and it and every piece the last run published still the files it recorded. Then they
+// are kept as they are, and the index is not built.
+bool search_unchanged(RunState& run, Board& board, std::uint64_t key) {
+    const PageRecord* page = board.before.record(kSearchPage);
+    if (page == nullptr || page->key != key) return false;
+    std::vector<const PageRecord*> kept;
+    for (const PageRecord& record : board.before.records) {
+        if (record.leaf != kSearchPage && !is_search_piece(record.leaf)) continue;
+        if (!page_is_as_recorded(run, &record, record.key,
+                                 made_name(board.directory, record.leaf))) {
+            return false;
+        }
+        kept.push_back(&record);
+    }
+    for (const PageRecord* record : kept) {
+        board.now.add_page(record->leaf, record->key);
+    }
+    board.now.words = board.before.words;
+    return true;
+}
+
+// The records of the last run's pages by their leaves.
+using LastRecords = std::unordered_map<std::string_view, const PageRecord*>;
+
+const PageRecord* last_of(const LastRecords& last, std::string_view leaf) {
+    const auto found = last.find(leaf);
+    return found == last.end() ? nullptr : found->second;
+}
+
+// The search's words and names: kept when every file has the name and the description lines it
+// had, in the same order, and their pieces are as the last run left them; else made, and their
+// pieces returned.
+std::vector<SearchPiece> search_words(RunState& run, Board& board, const ListSources& sources,
+                                      const LastRecords& last) {
+    const ManifestWords& before = board.before.words;
+    ManifestWords& words = board.now.words;
+    words.key = search_words_key(sources, search_script());
+    if (words.key == before.key &&
+        std::all_of(before.pieces.begin(), before.pieces.end(), [&](const std::string& leaf) {
+            const PageRecord* record = last_of(last, leaf);
+            return record != nullptr &&
+                   page_is_as_recorded(run, record, record->key, made_name(board.directory, leaf));
+        })) {
+        words.pieces = before.pieces;
+        words.data = before.data;
+        for (const std::string& leaf : words.pieces) {
+            board.now.add_page(leaf, last_of(last, leaf)->key);
+        }
+        return {};
+    }
+    SearchIndex index = search_words_index(sources);
+    words.data = std::move(index.data);
+    std::unordered_set<std::string_view> named;
+    for (const SearchPiece& piece : index.pieces) {
+        if (named.insert(piece.leaf).second) words.pieces.push_back(piece.leaf);
+    }
+    return std::move(index.pieces);
+}
+
+}  // namespace
+
+void write_search(RunState& run, Board& board, const ListSources& sources, std::uint64_t made_of,
+                  Publication& publication) {
+    const std::uint64_t key = search_key(made_of, search_script());
+    if (search_unchanged(run, board, key)) return;
+    LastRecords last;
+    for (const PageRecord& record : board.before.records) last.emplace(record.leaf, &record);
+    // An area's rows whose pieces are all as the last run left them are not made again: their
+    // names say what they are made of.
+    const std::vector<std::vector<SearchPiece>> rows = row_pieces(sources);
+    std::vector<bool> kept(rows.size());
+    for (std::size_t area = 0; area < rows.size(); ++area) {
+        kept[area] = !rows[area].empty() &&
+                     std::all_of(rows[area].begin(), rows[area].end(), [&](const SearchPiece& p) {
+                         return page_is_as_recorded(run, last_of(last, p.leaf), p.key,
+                                                    made_name(board.directory, p.leaf));
+                     });
+        if (!kept[area]) continue;
+        for (const SearchPiece& piece : rows[area]) board.now.add_page(piece.leaf, piece.key);
+    }
+    std::vector<SearchPiece> made = search_words(run, board, sources, last);
+    SearchIndex index = build_search_index(sources, board.now.words.data, rows, kept);
+    std::move(made.begin(), made.end(), std::back_inserter(index.pieces));
+    std::unordered_set<std::string_view> written;
+    for (const SearchPiece& piece : index.pieces) {
+        if (!written.insert(piece.leaf).second) continue;
+        write_if_changed(run, board, piece.leaf, piece.key, piece.bytes, last_of(last, piece.leaf),
+                         publication, Rank::leaf);
+    }
+    Text out;
+    append_search_page(out, sources, index);
+    write_if_changed(run, board, kSearchPage, key, out, last_of(last, kSearchPage), publication,
+                     Rank::list);
+}
+
+}  // namespace travex
