@@ -104,7 +104,7 @@ HostStatus walk_to_parent(Walk& walk, const HostName& name, Dir& dir) {
     if (HostStatus status = start_directory(walk, name, dir); !status.ok()) return status;
     if (name.parts.empty()) return status_of(kDosAccessDenied);  // a root is no file
     for (std::size_t i = 0; i + 1 < name.parts.size(); ++i) {
-        // What the part is looked up by: as it was typed, and its 8+3 form.
+        // The part as the walk looks it up: in its directory, by its 8+3 form and as typed.
         std::string part = dir.path + '\0' + name.parts[i];
         if (!name.typed.empty()) {
             part +=

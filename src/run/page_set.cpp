@@ -25,9 +25,9 @@ std::pair<std::string_view, std::string_view> split_path(std::string_view path) 
     return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// The earliest pages that each name a page may have leads to, as a lookup in one directory finds
-// it: alike but for case, or with one 8+3 form. A page that exists is one with another that
-// exists only by identity, so the earliest page of a name that does not exist is kept too.
+// For a name a lookup takes pages by in one directory (alike but for case, or with one 8+3
+// form): the earliest page of that name, and the earliest that does not exist yet, since two
+// pages that both exist are one only by identity.
 struct NameSeen {
     std::size_t first = kNone;
     std::size_t first_absent = kNone;
