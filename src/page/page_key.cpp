@@ -57,16 +57,6 @@ struct Hash {
         text(s.all_link);
         date(s.newest);
     }
-    void row(const ListedFiles& files, const ListedFiles::Row& row) {
-        text(files.name(row));
-        text(files.href(row));
-        text(files.lines(row));
-        for (const std::int64_t n : {std::int64_t{row.area}, std::int64_t{row.missing},
-                                     std::int64_t{row.counter}, row.bytes}) {
-            number(n);
-        }
-        date(row.date);
-    }
     void area(const IndexArea& a) {
         for (const std::int64_t n :
              {std::int64_t{a.number}, std::int64_t{a.files}, a.bytes, a.updated}) {
@@ -141,7 +131,36 @@ std::uint64_t sources_key(const ListSources& sources, std::span<const std::uint6
     return hash.value;
 }
 
-std::vector<std::uint64_t> all_files_keys(const ListSources& sources) {
+FileKeys file_keys(const ListSources& sources) {
+    const ListedFiles& files = sources.files;
+    FileKeys keys;
+    keys.hits.reserve(files.rows.size());
+    keys.texts.reserve(files.rows.size());
+    Hash words;
+    words.number(static_cast<std::int64_t>(files.rows.size()));
+    for (const ListedFiles::Row& row : files.rows) {
+        const std::string_view lines = files.lines(row);
+        const std::string_view first = lines.substr(0, lines.find('\n'));
+        Hash hit;
+        hit.text(files.name(row));
+        hit.text(first);
+        Hash text = hit;
+        text.text(lines.substr(first.size()));  // the rest, from the first line's end
+        words.mix(text.value);
+        keys.texts.push_back(text.value);
+        hit.text(files.href(row));
+        for (const std::int64_t n :
+             {std::int64_t{row.missing}, std::int64_t{row.counter}, row.bytes}) {
+            hit.number(n);
+        }
+        hit.date(row.date);
+        keys.hits.push_back(hit.value);
+    }
+    keys.words = words.value;
+    return keys;
+}
+
+std::vector<std::uint64_t> all_files_keys(const ListSources& sources, const FileKeys& files) {
     const std::deque<ListedFiles::Row>& rows = sources.files.rows;
     Hash board;
     board.program();
@@ -168,7 +187,9 @@ std::vector<std::uint64_t> all_files_keys(const ListSources& sources) {
         std::vector<bool> shown(sources.areas.size());
         const auto [first, end] = all_files_rows(rows.size(), page);
         for (std::size_t i = first; i < end; ++i) {
-            hash.row(sources.files, rows[i]);
+            hash.mix(files.hits[i]);
+            hash.mix(files.texts[i]);
+            hash.number(rows[i].area);
             shown[rows[i].area] = true;
         }
         for (std::size_t area = 0; area < shown.size(); ++area) {
@@ -196,37 +217,22 @@ std::uint64_t search_key(std::uint64_t sources, std::string_view script) {
     return hash.value;
 }
 
-std::uint64_t search_words_key(const ListSources& sources, std::string_view script) {
+std::uint64_t search_words_key(const FileKeys& files, int code_page, std::string_view script) {
     Hash hash;
     hash.program();
     hash.text(script);
-    hash.number(sources.code_page);
-    hash.number(static_cast<std::int64_t>(sources.files.rows.size()));
-    for (const ListedFiles::Row& row : sources.files.rows) {
-        hash.text(sources.files.name(row));
-        hash.text(sources.files.lines(row));
-    }
+    hash.number(code_page);
+    hash.mix(files.words);
     return hash.value;
 }
 
-std::uint64_t search_rows_key(const ListSources& sources, std::size_t first, std::size_t end,
-                              std::string_view script) {
+std::uint64_t search_rows_key(const FileKeys& files, std::size_t first, std::size_t end,
+                              int code_page, std::string_view script) {
     Hash hash;
     hash.program();
     hash.text(script);
-    hash.number(sources.code_page);
-    for (std::size_t i = first; i < end; ++i) {
-        const ListedFiles::Row& row = sources.files.rows[i];
-        const std::string_view lines = sources.files.lines(row);
-        hash.text(sources.files.name(row));
-        hash.text(sources.files.href(row));
-        hash.text(lines.substr(0, lines.find('\n')));  // a hit shows the first line only
-        for (const std::int64_t n :
-             {std::int64_t{row.missing}, std::int64_t{row.counter}, row.bytes}) {
-            hash.number(n);
-        }
-        hash.date(row.date);
-    }
+    hash.number(code_page);
+    for (std::size_t i = first; i < end; ++i) hash.mix(files.hits[i]);
     return hash.value;
 }
 

@@ -17,10 +17,20 @@ namespace travex {
 std::uint64_t area_page_key(const BoardSummary& summary, const std::vector<BoardRow>& rows,
                             const Template& head, const Template& foot);
 std::uint64_t index_key(const BoardIndex& index, const Template& head, const Template& foot);
-// Each page of all files of `sources`: what it shows of the board (its links, templates and the
-// areas' names, pages and failures), its own files, and when the areas they are in last
-// changed; so that a changed file renders again only the page that lists it.
-std::vector<std::uint64_t> all_files_keys(const ListSources& sources);
+// What the files of `sources` are made of, each text hashed once a run for all the keys below:
+// by file, what a hit of the search shows (its name, link, first description line, size,
+// downloads and date) and its name with all its description lines; and the names and lines of
+// all files in their order, which the search's words and names are made of.
+struct FileKeys {
+    std::vector<std::uint64_t> hits;
+    std::vector<std::uint64_t> texts;
+    std::uint64_t words = 0;
+};
+FileKeys file_keys(const ListSources& sources);
+// Each page of all files of `sources` (whose files are `files`): what it shows of the board (its
+// links, templates and the areas' names, pages and failures), its own files, and when the areas
+// they are in last changed; so that a changed file renders again only the page that lists it.
+std::vector<std::uint64_t> all_files_keys(const ListSources& sources, const FileKeys& files);
 // What the board-wide pages are made of beyond the day: the pages of all files (their
 // `all_files_keys`), which hold every file, and the rest of what the index tells of each area;
 // once a run, for the keys below.
@@ -29,13 +39,13 @@ std::uint64_t sources_key(const ListSources& sources, std::span<const std::uint6
 std::uint64_t new_files_key(std::uint64_t sources, const Date& today, int days);
 // search.htm and its index, whose page has `script`.
 std::uint64_t search_key(std::uint64_t sources, std::string_view script);
-// The search's rows of one area, the files `first` to `end` of `sources`, as a page of `script`
-// reads them: what the pieces that hold them are made of, which names them.
-std::uint64_t search_rows_key(const ListSources& sources, std::size_t first, std::size_t end,
-                              std::string_view script);
-// The search's pieces of words and names of `sources`, as a page of `script` reads them: what
-// they are made of, each file's name and description lines in the files' order.
-std::uint64_t search_words_key(const ListSources& sources, std::string_view script);
+// The search's rows of one area, the files `first` to `end` of `files`, in `code_page`, as a page
+// of `script` reads them: what the pieces that hold them are made of, which names them.
+std::uint64_t search_rows_key(const FileKeys& files, std::size_t first, std::size_t end,
+                              int code_page, std::string_view script);
+// The search's pieces of words and names of `files`, in `code_page`, as a page of `script` reads
+// them: what they are made of.
+std::uint64_t search_words_key(const FileKeys& files, int code_page, std::string_view script);
 // The piece `n` of the rows of `rows` (a `search_rows_key`).
 std::uint64_t search_rows_piece_key(std::uint64_t rows, std::size_t n);
 // An area's contents page: what its area page is made of (`area`, an `area_page_key`) and the

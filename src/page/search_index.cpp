@@ -248,7 +248,7 @@ bool is_search_piece(std::string_view leaf) {
 
 SearchIndex build_search_index(const ListSources& sources) {
     SearchIndex index = search_words_index(sources);
-    const std::vector<std::vector<SearchPiece>> rows = row_pieces(sources);
+    const std::vector<std::vector<SearchPiece>> rows = row_pieces(sources, file_keys(sources));
     SearchIndex rest =
         build_search_index(sources, index.data, rows, std::vector<bool>(rows.size()));
     std::move(rest.pieces.begin(), rest.pieces.end(), std::back_inserter(index.pieces));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "page/list_pages.h"
+#include "page/page_key.h"
 
 namespace travex {
 
@@ -37,9 +38,9 @@ SearchIndex build_search_index(const ListSources& sources);
 // the two members "words" and "names" of its JSON.
 SearchIndex search_words_index(const ListSources& sources);
 // Each area's pieces of rows, as `sources.areas` has the areas (none for an area left out), named
-// and keyed by what they are made of, so that a run can tell the pieces it has before it makes
-// them; their bytes are empty.
-std::vector<std::vector<SearchPiece>> row_pieces(const ListSources& sources);
+// and keyed by what they are made of (`files`), so that a run can tell the pieces it has before
+// it makes them; their bytes are empty.
+std::vector<std::vector<SearchPiece>> row_pieces(const ListSources& sources, const FileKeys& files);
 // The rest of the index of `sources` beside its words and names, whose data is `words` (from
 // `search_words_index`, of this run or of one whose pieces stay): the pieces of the areas' rows,
 // named as `rows` names them, those of an area that `kept` marks left as an earlier run made

@@ -131,12 +131,14 @@ std::size_t area_end(const ListedFiles& files, std::uint32_t area, std::size_t f
 
 }  // namespace
 
-std::vector<std::vector<SearchPiece>> row_pieces(const ListSources& sources) {
+std::vector<std::vector<SearchPiece>> row_pieces(const ListSources& sources,
+                                                 const FileKeys& files) {
     std::vector<std::vector<SearchPiece>> pieces(sources.areas.size());
     for (std::uint32_t area = 0, first = 0; area < sources.areas.size(); ++area) {
         const std::size_t end = area_end(sources.files, area, first);
         if (sources.areas[area].stale.empty()) {
-            const std::uint64_t made_of = search_rows_key(sources, first, end, search_script());
+            const std::uint64_t made_of =
+                search_rows_key(files, first, end, sources.code_page, search_script());
             for (std::size_t at = first, n = 0; at < end; at += kFilesPerPiece, ++n) {
                 SearchPiece& piece = pieces[area].emplace_back();
                 piece.key = search_rows_piece_key(made_of, n);

@@ -146,7 +146,8 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
     const ListSources sources =
         list_sources(board, board.templates.read(run, kHeadTemplate),
                      board.templates.read(run, kFootTemplate), board.new_link);
-    const std::vector<std::uint64_t> all_files = all_files_keys(sources);
+    const FileKeys files = file_keys(sources);
+    const std::vector<std::uint64_t> all_files = all_files_keys(sources, files);
     const std::uint64_t made_of = sources_key(sources, all_files);
     if (days > 0) {
         warn_future_files(run, sources, date_of_time(now));
@@ -164,7 +165,7 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
     }
     screen.write_open("Writing all files...");
     write_all_files(run, board, all_files, publication);
-    write_search(run, board, sources, made_of, publication);
+    write_search(run, board, sources, files, made_of, publication);
     screen.write_line("done.");
 }
 

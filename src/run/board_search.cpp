@@ -50,10 +50,10 @@ const PageRecord* last_of(const LastRecords& last, std::string_view leaf) {
 // had, in the same order, and their pieces are as the last run left them; else made, and their
 // pieces returned.
 std::vector<SearchPiece> search_words(RunState& run, Board& board, const ListSources& sources,
-                                      const LastRecords& last) {
+                                      const FileKeys& files, const LastRecords& last) {
     const ManifestWords& before = board.before.words;
     ManifestWords& words = board.now.words;
-    words.key = search_words_key(sources, search_script());
+    words.key = search_words_key(files, sources.code_page, search_script());
     if (words.key == before.key &&
         std::all_of(before.pieces.begin(), before.pieces.end(), [&](const std::string& leaf) {
             const PageRecord* record = last_of(last, leaf);
@@ -78,15 +78,15 @@ std::vector<SearchPiece> search_words(RunState& run, Board& board, const ListSou
 
 }  // namespace
 
-void write_search(RunState& run, Board& board, const ListSources& sources, std::uint64_t made_of,
-                  Publication& publication) {
+void write_search(RunState& run, Board& board, const ListSources& sources, const FileKeys& files,
+                  std::uint64_t made_of, Publication& publication) {
     const std::uint64_t key = search_key(made_of, search_script());
     if (search_unchanged(run, board, key)) return;
     LastRecords last;
     for (const PageRecord& record : board.before.records) last.emplace(record.leaf, &record);
     // An area's rows whose pieces are all as the last run left them are not made again: their
     // names say what they are made of.
-    const std::vector<std::vector<SearchPiece>> rows = row_pieces(sources);
+    const std::vector<std::vector<SearchPiece>> rows = row_pieces(sources, files);
     std::vector<bool> kept(rows.size());
     for (std::size_t area = 0; area < rows.size(); ++area) {
         kept[area] = !rows[area].empty() &&
@@ -97,7 +97,7 @@ void write_search(RunState& run, Board& board, const ListSources& sources, std::
         if (!kept[area]) continue;
         for (const SearchPiece& piece : rows[area]) board.now.add_page(piece.leaf, piece.key);
     }
-    std::vector<SearchPiece> made = search_words(run, board, sources, last);
+    std::vector<SearchPiece> made = search_words(run, board, sources, files, last);
     SearchIndex index = build_search_index(sources, board.now.words.data, rows, kept);
     std::move(made.begin(), made.end(), std::back_inserter(index.pieces));
     std::unordered_set<std::string_view> written;

@@ -7,14 +7,16 @@
 #include "io/publication.h"
 #include "io/run_state.h"
 #include "page/list_pages.h"
+#include "page/page_key.h"
 #include "run/board.h"
 
 namespace travex {
 
-// search.htm and the pieces of its index of `sources` (what the lists are made of: `made_of`),
-// which go in place before it names them. A piece of words or names is named by its bytes' hash,
-// which keys it too, and two alike are one file; a piece of rows by what it is made of.
-void write_search(RunState& run, Board& board, const ListSources& sources, std::uint64_t made_of,
-                  Publication& publication);
+// search.htm and the pieces of its index of `sources` (whose files are `files`, and which are
+// all made of `made_of`), which go in place before it names them. A piece of words or names is
+// named by its bytes' hash, which keys it too, and two alike are one file; a piece of rows by what
+// it is made of.
+void write_search(RunState& run, Board& board, const ListSources& sources, const FileKeys& files,
+                  std::uint64_t made_of, Publication& publication);
 
 }  // namespace travex
