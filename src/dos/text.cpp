@@ -1,5 +1,7 @@
 #include "dos/text.h"
 
+#include <algorithm>
+
 #include "dos/run_stop.h"
 
 namespace travex {
@@ -58,16 +60,36 @@ Text lower_ascii(std::string_view text) {
     return result;
 }
 
+namespace {
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+}  // namespace
+
 void to_upper_ascii(Text& text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
+    for (char& c : text) c = upper(c);
 }
 
 void to_lower_ascii(Text& text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
+    for (char& c : text) c = lower(c);
+}
+
+bool is_upper_ascii_of(std::string_view cased, std::string_view text) {
+    return cased.size() == text.size() &&
+           std::equal(text.begin(), text.end(), cased.begin(),
+                      [](char c, char in_case) { return upper(c) == in_case; });
+}
+
+bool is_lower_ascii_of(std::string_view cased, std::string_view text) {
+    return cased.size() == text.size() &&
+           std::equal(text.begin(), text.end(), cased.begin(),
+                      [](char c, char in_case) { return lower(c) == in_case; });
 }
 
 Text strip_leading_spaces(std::string_view text) {

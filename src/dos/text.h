@@ -29,6 +29,9 @@ Text lower_ascii(std::string_view text);
 // The same case mappings, in the caller's own text.
 void to_upper_ascii(Text& text);
 void to_lower_ascii(Text& text);
+// Whether `cased` is `text` under the same mappings, compared without making either.
+bool is_upper_ascii_of(std::string_view cased, std::string_view text);
+bool is_lower_ascii_of(std::string_view cased, std::string_view text);
 Text strip_leading_spaces(std::string_view text);
 
 }  // namespace travex

@@ -1,9 +1,9 @@
 #include "page/search_rows.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 
+#include "dos/text.h"
 #include "page/board_frame.h"
 #include "page/html.h"
 #include "page/page_key.h"
@@ -22,27 +22,6 @@ bool plain(std::string_view name) {
     });
 }
 
-// Each byte in lower case and in upper case, as far as ASCII has cases.
-constexpr auto kLowerAscii = [] {
-    std::array<char, 256> lower{};
-    for (int c = 0; c < 256; ++c) lower[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return lower;
-}();
-constexpr auto kUpperAscii = [] {
-    std::array<char, 256> upper{};
-    for (int c = 0; c < 256; ++c) upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    return upper;
-}();
-
-// Whether `text` is `name` with each byte cased through `cased`.
-bool same_bytes(std::string_view name, std::string_view text, const std::array<char, 256>& cased) {
-    if (name.size() != text.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (cased[static_cast<unsigned char>(name[i])] != text[i]) return false;
-    }
-    return true;
-}
-
 // The part of an area's links before the file's name, from its first file linked by its name.
 std::string link_base(const ListedFiles& files, std::size_t first, std::size_t end) {
     for (std::size_t i = first; i < end; ++i) {
@@ -50,7 +29,7 @@ std::string link_base(const ListedFiles& files, std::size_t first, std::size_t e
         const std::string_view name = files.name(row), href = files.href(row);
         if (row.missing || !plain(name) || href.size() < name.size()) continue;
         const std::string_view tail = href.substr(href.size() - name.size());
-        if (same_bytes(name, tail, kLowerAscii) || tail == name) {
+        if (is_lower_ascii_of(tail, name) || tail == name) {
             return std::string(href.substr(0, href.size() - name.size()));
         }
     }
@@ -78,7 +57,7 @@ struct Columns {
         const std::string_view file = href.substr(std::min(href.size(), base.size()));
         if (row.missing) {
             link += "null";
-        } else if (under && same_bytes(name, file, kLowerAscii)) {
+        } else if (under && is_lower_ascii_of(file, name)) {
             link += '0';
         } else if (under && file == name) {
             link += '1';
@@ -100,7 +79,7 @@ struct Columns {
         const std::string_view lines = files.lines(row);
         append_json_string(column[5], lines.substr(0, lines.find('\n')), code_page);
         const std::string_view id = ids.next(name);
-        if (simple && id.size() == name.size() + 5 && same_bytes(name, id.substr(5), kUpperAscii)) {
+        if (simple && id.size() == name.size() + 5 && is_upper_ascii_of(id.substr(5), name)) {
             column[6] += '0';
         } else {
             append_json_string(column[6], id, 0);
