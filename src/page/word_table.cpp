@@ -10,20 +10,27 @@ namespace travex {
 
 namespace {
 
+// The bytes of a `Number` at `p` as one number, the first byte lowest, on any host.
+template <typename Number>
+Number load_low_first(const unsigned char* p) {
+    Number n;
+    std::memcpy(&n, p, sizeof n);
+    if constexpr (std::endian::native == std::endian::big) {
+        if constexpr (sizeof n == 8) n = __builtin_bswap64(n);
+        if constexpr (sizeof n == 4) n = __builtin_bswap32(n);
+    }
+    return n;
+}
+
 // The first eight bytes of `word` as one number, the first byte lowest, padded with NULs: read
 // in at most three loads, the second and third overlapping the first where the word is short.
 std::uint64_t head_of(std::string_view word) {
     const auto* p = reinterpret_cast<const unsigned char*>(word.data());
     const std::size_t n = word.size();
-    if (n >= 8) {
-        std::uint64_t head;
-        std::memcpy(&head, p, 8);
-        return head;
-    }
+    if (n >= 8) return load_low_first<std::uint64_t>(p);
     if (n >= 4) {
-        std::uint32_t low, high;
-        std::memcpy(&low, p, 4);
-        std::memcpy(&high, p + n - 4, 4);
+        const std::uint32_t low = load_low_first<std::uint32_t>(p);
+        const std::uint32_t high = load_low_first<std::uint32_t>(p + n - 4);
         return low | static_cast<std::uint64_t>(high) << (8 * (n - 4));
     }
     if (n == 0) return 0;
@@ -125,11 +132,8 @@ std::vector<std::uint32_t> text_order(std::span<const std::string_view> texts) {
     // By the first eight bytes as one number, and the rest only where those are the same.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(texts.size());
     for (std::uint32_t i = 0; i < texts.size(); ++i) {
-        std::uint64_t head = 0;
-        for (std::size_t b = 0; b < 8; ++b) {
-            head = head << 8 | (b < texts[i].size() ? static_cast<unsigned char>(texts[i][b]) : 0);
-        }
-        keyed[i] = {head, i};
+        // The head with its first byte highest, so that numbers are in the order of the bytes.
+        keyed[i] = {__builtin_bswap64(head_of(texts[i])), i};
     }
     sort_by_number(keyed);
     for (auto run = keyed.begin(); run != keyed.end();) {
