@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -38,32 +37,24 @@ bool search_unchanged(RunState& run, Board& board, std::uint64_t key) {
     return true;
 }
 
-// The records of the last run's pages by their leaves.
-using LastRecords = std::unordered_map<std::string_view, const PageRecord*>;
-
-const PageRecord* last_of(const LastRecords& last, std::string_view leaf) {
-    const auto found = last.find(leaf);
-    return found == last.end() ? nullptr : found->second;
-}
-
 // The search's words and names: kept when every file has the name and the description lines it
 // had, in the same order, and their pieces are as the last run left them; else made, and their
 // pieces returned.
 std::vector<SearchPiece> search_words(RunState& run, Board& board, const ListSources& sources,
-                                      const FileKeys& files, const LastRecords& last) {
+                                      const FileKeys& files) {
     const ManifestWords& before = board.before.words;
     ManifestWords& words = board.now.words;
     words.key = search_words_key(files, sources.code_page, search_script());
     if (words.key == before.key &&
         std::all_of(before.pieces.begin(), before.pieces.end(), [&](const std::string& leaf) {
-            const PageRecord* record = last_of(last, leaf);
+            const PageRecord* record = board.before.record(leaf);
             return record != nullptr &&
                    page_is_as_recorded(run, record, record->key, made_name(board.directory, leaf));
         })) {
         words.pieces = before.pieces;
         words.data = before.data;
         for (const std::string& leaf : words.pieces) {
-            board.now.add_page(leaf, last_of(last, leaf)->key);
+            board.now.add_page(leaf, board.before.record(leaf)->key);
         }
         return {};
     }
@@ -82,8 +73,6 @@ void write_search(RunState& run, Board& board, const ListSources& sources, const
                   std::uint64_t made_of, Publication& publication) {
     const std::uint64_t key = search_key(made_of, search_script());
     if (search_unchanged(run, board, key)) return;
-    LastRecords last;
-    for (const PageRecord& record : board.before.records) last.emplace(record.leaf, &record);
     // An area's rows whose pieces are all as the last run left them are not made again: their
     // names say what they are made of.
     const std::vector<std::vector<SearchPiece>> rows = row_pieces(sources, files);
@@ -91,25 +80,25 @@ void write_search(RunState& run, Board& board, const ListSources& sources, const
     for (std::size_t area = 0; area < rows.size(); ++area) {
         kept[area] = !rows[area].empty() &&
                      std::all_of(rows[area].begin(), rows[area].end(), [&](const SearchPiece& p) {
-                         return page_is_as_recorded(run, last_of(last, p.leaf), p.key,
+                         return page_is_as_recorded(run, board.before.record(p.leaf), p.key,
                                                     made_name(board.directory, p.leaf));
                      });
         if (!kept[area]) continue;
         for (const SearchPiece& piece : rows[area]) board.now.add_page(piece.leaf, piece.key);
     }
-    std::vector<SearchPiece> made = search_words(run, board, sources, files, last);
+    std::vector<SearchPiece> made = search_words(run, board, sources, files);
     SearchIndex index = build_search_index(sources, board.now.words.data, rows, kept);
     std::move(made.begin(), made.end(), std::back_inserter(index.pieces));
     std::unordered_set<std::string_view> written;
     for (const SearchPiece& piece : index.pieces) {
         if (!written.insert(piece.leaf).second) continue;
-        write_if_changed(run, board, piece.leaf, piece.key, piece.bytes, last_of(last, piece.leaf),
-                         publication, Rank::leaf);
+        write_if_changed(run, board, piece.leaf, piece.key, piece.bytes,
+                         board.before.record(piece.leaf), publication, Rank::leaf);
     }
     Text out;
     append_search_page(out, sources, index);
-    write_if_changed(run, board, kSearchPage, key, out, last_of(last, kSearchPage), publication,
-                     Rank::list);
+    write_if_changed(run, board, kSearchPage, key, out, board.before.record(kSearchPage),
+                     publication, Rank::list);
 }
 
 }  // namespace travex

@@ -1,5 +1,6 @@
 #include "run/manifest.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -135,10 +136,10 @@ bool read_words(std::string_view line, ManifestWords& words) {
 }  // namespace
 
 const PageRecord* Manifest::record(std::string_view leaf) const {
-    for (const PageRecord& r : records) {
-        if (r.leaf == leaf) return &r;
-    }
-    return nullptr;
+    const auto at = std::lower_bound(
+        records.begin(), records.end(), leaf,
+        [](const PageRecord& r, std::string_view wanted) { return r.leaf < wanted; });
+    return at != records.end() && at->leaf == leaf ? &*at : nullptr;
 }
 
 const ManifestArea* Manifest::area(long number) const {
@@ -211,6 +212,8 @@ Manifest parse_manifest(std::string_view text) {
             manifest.records.push_back(std::move(record));
         }
     }
+    std::stable_sort(manifest.records.begin(), manifest.records.end(),
+                     [](const PageRecord& a, const PageRecord& b) { return a.leaf < b.leaf; });
     return manifest;
 }
 

@@ -46,10 +46,11 @@ struct ManifestWords {
 struct Manifest {
     std::vector<std::string> pages;  // every file the run put in place, in the index's directory
     std::vector<ManifestArea> areas;
-    std::vector<PageRecord> records;
+    std::vector<PageRecord> records;  // once parsed, in the order of their leaves
     ManifestWords words;
     const ManifestArea* area(long number) const;
     bool has_page(std::string_view leaf) const;
+    // The record of `leaf` in a parsed manifest, found by halves; the first of its leaf.
     const PageRecord* record(std::string_view leaf) const;
     // Names `leaf` among the pages, made of `key` (its state taken when it is in place).
     void add_page(const std::string& leaf, std::uint64_t key) {
