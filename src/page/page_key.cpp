@@ -3,6 +3,7 @@
 #include "page/board_assets.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -263,6 +264,12 @@ std::uint64_t bytes_key(std::string_view bytes) {
     Hash hash;
     hash.text(bytes);
     return hash.value;
+}
+
+std::string key_text(std::uint64_t key) {
+    char digits[20];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(key));
+    return digits;
 }
 
 }  // namespace travex

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,5 +57,7 @@ std::uint64_t contents_page_key(std::uint64_t area, std::span<const std::int64_t
 std::uint64_t area_data_key(std::uint64_t area, std::string_view page);
 // A text of any length by its bytes alone: what names a piece of the search's index.
 std::uint64_t bytes_key(std::string_view bytes);
+// A key as the names of pieces and the manifest write it: 16 hexadecimal digits.
+std::string key_text(std::uint64_t key);
 
 }  // namespace travex

@@ -1,7 +1,6 @@
 #include "page/search_index.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <span>
 
@@ -74,9 +73,7 @@ SearchPiece search_piece(std::string script) {
 }
 
 std::string search_piece_leaf(std::uint64_t key) {
-    char leaf[32];
-    std::snprintf(leaf, sizeof leaf, "search-%016llx.js", static_cast<unsigned long long>(key));
-    return leaf;
+    return "search-" + key_text(key) + ".js";
 }
 
 namespace {

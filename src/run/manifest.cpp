@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 
 #include "page/board_frame.h"
 #include "page/page_key.h"
@@ -72,39 +71,31 @@ bool read_area(const std::vector<std::string_view>& w, ManifestArea& area) {
            (area.page = std::string(w[2]), true);
 }
 
+// A key in hexadecimal digits, as `key_text` writes it.
+bool hex_of(std::string_view word, std::uint64_t& out) {
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), out, 16);
+    return error == std::errc() && end == word.data() + word.size();
+}
+
 bool read_record(const std::vector<std::string_view>& w, PageRecord& record) {
     host::FileState& s = record.state;
-    const auto [end, error] =
-        w.size() == 10 ? std::from_chars(w[2].data(), w[2].data() + w[2].size(), record.key, 16)
-                       : std::from_chars_result{nullptr, std::errc::invalid_argument};
-    return error == std::errc() && end == w[2].data() + w[2].size() && !w[1].empty() &&
-           w[1].front() != '.' && w[1].find('/') == std::string_view::npos &&
-           number_of(w[3], s.identity.device) && number_of(w[4], s.identity.inode) &&
-           number_of(w[5], s.size) && number_of(w[6], s.modified_s) &&
-           number_of(w[7], s.modified_ns) && number_of(w[8], s.changed_s) &&
-           number_of(w[9], s.changed_ns) && (record.leaf = std::string(w[1]), true);
+    return w.size() == 10 && hex_of(w[2], record.key) && !w[1].empty() && w[1].front() != '.' &&
+           w[1].find('/') == std::string_view::npos && number_of(w[3], s.identity.device) &&
+           number_of(w[4], s.identity.inode) && number_of(w[5], s.size) &&
+           number_of(w[6], s.modified_s) && number_of(w[7], s.modified_ns) &&
+           number_of(w[8], s.changed_s) && number_of(w[9], s.changed_ns) &&
+           (record.leaf = std::string(w[1]), true);
 }
 
 // "words", the check of the rest of the line, then the key, the number of pieces, their leaves and
 // the data, which runs to the end of the line.
 constexpr std::string_view kWordsWord = "words ";
 
-std::string hex_word(std::uint64_t n) {
-    char word[20];
-    std::snprintf(word, sizeof word, "%016llx", static_cast<unsigned long long>(n));
-    return word;
-}
-
-bool hex_of(std::string_view word, std::uint64_t& out) {
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), out, 16);
-    return word.size() == 16 && error == std::errc() && end == word.data() + word.size();
-}
-
 std::string words_line(const ManifestWords& words) {
-    std::string rest = hex_word(words.key) + " " + std::to_string(words.pieces.size());
+    std::string rest = key_text(words.key) + " " + std::to_string(words.pieces.size());
     for (const std::string& leaf : words.pieces) rest += " " + leaf;
     rest += " " + words.data;
-    return std::string(kWordsWord) + hex_word(bytes_key(rest)) + " " + rest + "\n";
+    return std::string(kWordsWord) + key_text(bytes_key(rest)) + " " + rest + "\n";
 }
 
 bool read_words(std::string_view line, ManifestWords& words) {
@@ -174,7 +165,7 @@ Text manifest_text(const Manifest& manifest) {
     for (const std::string& page : manifest.pages) text += "page " + page + "\n";
     for (const PageRecord& r : manifest.records) {
         const host::FileState& s = r.state;
-        text += "record " + r.leaf + " " + hex_word(r.key);
+        text += "record " + r.leaf + " " + key_text(r.key);
         for (const std::int64_t n :
              {static_cast<std::int64_t>(s.identity.device),
               static_cast<std::int64_t>(s.identity.inode), static_cast<std::int64_t>(s.size),
