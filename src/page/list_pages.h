@@ -49,6 +49,11 @@ struct ListedFiles {
     std::string_view lines(const Row& row) const {
         return text_of(row).substr(row.name_size + row.href_size, row.lines_size);
     }
+    // Where the rows of `area` end, from `first`, where they begin: an area's rows lie together.
+    std::size_t area_end(std::uint32_t area, std::size_t first) const {
+        while (first < rows.size() && rows[first].area == area) ++first;
+        return first;
+    }
 
   private:
     std::string_view text_of(const Row& row) const {

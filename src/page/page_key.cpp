@@ -227,6 +227,16 @@ std::uint64_t search_words_key(const FileKeys& files, int code_page, std::string
     return hash.value;
 }
 
+std::uint64_t search_texts_key(const FileKeys& files, std::size_t first, std::size_t count,
+                               int code_page, std::string_view script) {
+    Hash hash;
+    hash.program();
+    hash.text(script);
+    hash.number(code_page);
+    for (std::size_t i = first; i < first + count; ++i) hash.mix(files.texts[i]);
+    return hash.value;
+}
+
 std::uint64_t search_rows_key(const FileKeys& files, std::size_t first, std::size_t end,
                               int code_page, std::string_view script) {
     Hash hash;

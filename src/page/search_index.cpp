@@ -6,6 +6,7 @@
 
 #include "page/board_frame.h"
 #include "page/page_key.h"
+#include "page/search_patch.h"
 #include "page/search_rows.h"
 #include "page/search_words.h"
 #include "page/word_table.h"
@@ -13,16 +14,6 @@
 namespace travex {
 
 namespace {
-
-// A piece holds about this many bytes, so that a query loads little more than it needs.
-constexpr std::size_t kPieceBytes = 64 * 1024;
-
-// The first character of a UTF-8 word.
-std::size_t first_size(std::string_view word) {
-    std::size_t at = 1;
-    while (at < word.size() && (static_cast<unsigned char>(word[at]) & 0xC0) == 0x80) ++at;
-    return at;
-}
 
 // The pieces of a list in the order of its keys, each a JSON array begun anew before it would
 // pass kPieceBytes. The index's data gives the first key of each beside its leaf, so that a page
@@ -32,7 +23,7 @@ struct Ranges {
 
     SearchIndex& index;
     std::string json;  // the piece being made, without its closing bracket
-    std::string keys;
+    std::vector<PieceRange> ranges;
     std::string first;
 
     // Makes room for `bytes` more of an item of `key`, in a new piece if need be.
@@ -49,15 +40,15 @@ struct Ranges {
     void end() {
         json += ']';
         index.pieces.push_back(search_piece(std::move(json)));
-        keys += keys.empty() ? "[[" : ",[";
-        append_json_utf8(keys, first);
-        keys += ",\"" + index.pieces.back().leaf + "\"]";
+        ranges.push_back(PieceRange{std::move(first), index.pieces.back().leaf});
         json = std::string();
     }
     // The data's list of first keys and leaves.
     std::string list() {
         if (!json.empty()) end();
-        return keys.empty() ? "[]" : keys + "]";
+        std::string out;
+        append_piece_ranges(out, ranges);
+        return out;
     }
 };
 
@@ -120,32 +111,27 @@ void fill_parts(const WordTable& names, WordTable& parts,
     }
 }
 
-FileWords words_of(const ListSources& sources) {
+FileWords words_of(const ListSources& sources, std::span<const std::uint32_t> numbers) {
     FileWords words;
     words.lines.postings.reserve(sources.files.rows.size() * 12);
     words.names.postings.reserve(sources.files.rows.size() * 3);
     WordReader reader(sources.code_page);
-    std::uint32_t id = 0;
+    std::size_t i = 0;
     for (const ListedFiles::Row& row : sources.files.rows) {
+        const std::uint32_t number = numbers[i++];
         reader.read(sources.files.name(row));
-        for (const std::string_view word : reader.words) words.names.add(word, id);
+        for (const std::string_view word : reader.words) words.names.add(word, number);
         reader.read(sources.files.lines(row));
-        for (const std::string_view word : reader.words) words.lines.add(word, id);
-        ++id;
+        for (const std::string_view word : reader.words) words.lines.add(word, number);
     }
     words.lines.sort();
     words.names.gather();
     std::vector<std::pair<std::uint64_t, std::uint32_t>> of;  // part, whole word
     of.reserve(words.names.words.size() * 4);
+    std::vector<std::string_view> parts;
     for (std::uint32_t whole = 0; whole < words.names.words.size(); ++whole) {
-        for (std::string_view tail = words.names.word_text(words.names.words[whole]);;) {
-            of.emplace_back(words.parts.id(tail), whole);
-            tail.remove_prefix(first_size(tail));
-            if (tail.size() <= first_size(tail) ||
-                tail.size() - first_size(tail) <= first_size(tail.substr(first_size(tail)))) {
-                break;  // two characters or fewer left
-            }
-        }
+        name_parts(words.names.word_text(words.names.words[whole]), parts);
+        for (const std::string_view part : parts) of.emplace_back(words.parts.id(part), whole);
     }
     fill_parts(words.names, words.parts, of);
     return words;
@@ -170,8 +156,9 @@ void append_word_steps(std::string& out, const WordTable& lines, const WordTable
 }
 
 // The words' pieces, in the order of the words, each word with its files.
-void add_word_pieces(const ListSources& sources, SearchIndex& index) {
-    const FileWords words = words_of(sources);
+void add_word_pieces(const ListSources& sources, std::span<const std::uint32_t> numbers,
+                     SearchIndex& index) {
+    const FileWords words = words_of(sources, numbers);
     const WordTable &lines = words.lines, &names = words.parts;
     Ranges ranges(index);
     std::string steps;
@@ -202,7 +189,8 @@ void add_word_pieces(const ListSources& sources, SearchIndex& index) {
 // The names' pieces, in the order of their keys, each a list of names and their files' numbers.
 // The keys are made into one text, and sorted by their first eight bytes as one number, the rest
 // compared only where those are equal.
-void add_name_pieces(const ListSources& sources, SearchIndex& index) {
+void add_name_pieces(const ListSources& sources, std::span<const std::uint32_t> numbers,
+                     SearchIndex& index) {
     const ListedFiles& files = sources.files;
     // Each file's key, then its name as JSON, made in the files' order into one text, which the
     // names' order then reads from rather than from the files themselves, far apart.
@@ -231,12 +219,22 @@ void add_name_pieces(const ListSources& sources, SearchIndex& index) {
         ranges.begin(key_of[id], name_size[id] + 10);
         ranges.json.append(keys, name_at[id], key_at[id + 1] - name_at[id]);
         ranges.json += ',';
-        append_number(ranges.json, id);
+        append_number(ranges.json, numbers[id]);
     }
     index.data += ",\"names\":" + ranges.list();
 }
 
 }  // namespace
+
+void append_piece_ranges(std::string& out, std::span<const PieceRange> ranges) {
+    out += '[';
+    for (const PieceRange& range : ranges) {
+        out += &range == ranges.data() ? "[" : ",[";
+        append_json_utf8(out, range.first);
+        out.append(",\"").append(range.leaf).append("\"]");
+    }
+    out += ']';
+}
 
 bool is_search_piece(std::string_view leaf) {
     if (leaf.size() != 26 || !leaf.starts_with("search-") || !leaf.ends_with(".js")) return false;
@@ -244,29 +242,39 @@ bool is_search_piece(std::string_view leaf) {
 }
 
 SearchIndex build_search_index(const ListSources& sources) {
-    SearchIndex index = search_words_index(sources);
-    const std::vector<std::vector<SearchPiece>> rows = row_pieces(sources, file_keys(sources));
+    const FileKeys files = file_keys(sources);
+    const std::vector<SearchArea> areas = search_areas(sources, files, {});
+    SearchIndex index = search_words_index(sources, areas);
+    const std::vector<std::vector<SearchPiece>> rows = row_pieces(sources, files);
     SearchIndex rest =
-        build_search_index(sources, index.data, rows, std::vector<bool>(rows.size()));
+        build_search_index(sources, index.data, areas, rows, std::vector<bool>(rows.size()));
     std::move(rest.pieces.begin(), rest.pieces.end(), std::back_inserter(index.pieces));
     index.data = std::move(rest.data);
     return index;
 }
 
-SearchIndex search_words_index(const ListSources& sources) {
+SearchIndex search_words_index(const ListSources& sources, std::span<const SearchArea> areas) {
+    std::vector<std::uint32_t> numbers;
+    numbers.reserve(sources.files.rows.size());
+    for (std::size_t area = 0; area < areas.size(); ++area) {
+        for (std::uint32_t n = 0; n < areas[area].files; ++n) {
+            numbers.push_back(areas[area].first + n);
+        }
+    }
     SearchIndex index;
-    add_word_pieces(sources, index);
-    add_name_pieces(sources, index);
+    add_word_pieces(sources, numbers, index);
+    add_name_pieces(sources, numbers, index);
     return index;
 }
 
 SearchIndex build_search_index(const ListSources& sources, std::string_view words,
+                               std::span<const SearchArea> areas,
                                const std::vector<std::vector<SearchPiece>>& rows,
                                const std::vector<bool>& kept) {
     SearchIndex index;
     index.data.reserve(words.size() + 64 * rows.size() + 64);
     index.data.append("{").append(words);
-    add_file_pieces(sources, rows, kept, index);
+    add_file_pieces(sources, areas, rows, kept, index);
     index.data += ",\"per\":" + std::to_string(kFilesPerPiece) +
                   ",\"files\":" + std::to_string(sources.files.rows.size()) + "}";
     return index;

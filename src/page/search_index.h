@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,9 +35,20 @@ struct SearchIndex {
     std::string data;
 };
 SearchIndex build_search_index(const ListSources& sources);
-// The pieces of the words and names of `sources`, and what search.htm says of them: `data` holds
-// the two members "words" and "names" of its JSON.
-SearchIndex search_words_index(const ListSources& sources);
+
+// How the index numbers an area's files: from `first`, its `files` in their order, whose names
+// and lines are `texts` (a `search_texts_key`). An area keeps its first number while its files
+// fit before the next area's, so that files added at the end of an area renumber no other file.
+struct SearchArea {
+    long number = 0;
+    std::uint32_t first = 0;
+    std::uint32_t files = 0;
+    std::uint64_t texts = 0;
+    bool operator==(const SearchArea&) const = default;
+};
+// The pieces of the words and names of `sources`, numbered as `areas` says, and what search.htm
+// says of them: `data` holds the two members "words" and "names" of its JSON.
+SearchIndex search_words_index(const ListSources& sources, std::span<const SearchArea> areas);
 // Each area's pieces of rows, as `sources.areas` has the areas (none for an area left out), named
 // and keyed by what they are made of (`files`), so that a run can tell the pieces it has before
 // it makes them; their bytes are empty.
@@ -46,8 +58,20 @@ std::vector<std::vector<SearchPiece>> row_pieces(const ListSources& sources, con
 // named as `rows` names them, those of an area that `kept` marks left as an earlier run made
 // them and not made again; and the whole data.
 SearchIndex build_search_index(const ListSources& sources, std::string_view words,
+                               std::span<const SearchArea> areas,
                                const std::vector<std::vector<SearchPiece>>& rows,
                                const std::vector<bool>& kept);
+// A piece holds about this many bytes, so that a query loads little more than it needs.
+inline constexpr std::size_t kPieceBytes = 64 * 1024;
+
+// A piece of a list of the index, the words' or the names': the first key it holds, and its leaf.
+struct PieceRange {
+    std::string first;
+    std::string leaf;
+};
+// The data's list of `ranges`, in their order: the first key and leaf of each, as JSON.
+void append_piece_ranges(std::string& out, std::span<const PieceRange> ranges);
+
 // A piece's bytes begin with this call, then its JSON, then the call's end; `search_piece` ends
 // the call and names the piece by its bytes, which it takes over rather than copies.
 inline constexpr std::string_view kPieceStart = "travexPiece(";

@@ -101,20 +101,13 @@ struct Columns {
     }
 };
 
-// Where the files of `area` end in `files`, from `first`, where they begin.
-std::size_t area_end(const ListedFiles& files, std::uint32_t area, std::size_t first) {
-    std::size_t end = first;
-    while (end < files.rows.size() && files.rows[end].area == area) ++end;
-    return end;
-}
-
 }  // namespace
 
 std::vector<std::vector<SearchPiece>> row_pieces(const ListSources& sources,
                                                  const FileKeys& files) {
     std::vector<std::vector<SearchPiece>> pieces(sources.areas.size());
     for (std::uint32_t area = 0, first = 0; area < sources.areas.size(); ++area) {
-        const std::size_t end = area_end(sources.files, area, first);
+        const std::size_t end = sources.files.area_end(area, first);
         if (sources.areas[area].stale.empty()) {
             const std::uint64_t made_of =
                 search_rows_key(files, first, end, sources.code_page, search_script());
@@ -129,7 +122,8 @@ std::vector<std::vector<SearchPiece>> row_pieces(const ListSources& sources,
     return pieces;
 }
 
-void add_file_pieces(const ListSources& sources, const std::vector<std::vector<SearchPiece>>& rows,
+void add_file_pieces(const ListSources& sources, std::span<const SearchArea> areas,
+                     const std::vector<std::vector<SearchPiece>>& rows,
                      const std::vector<bool>& kept, SearchIndex& index) {
     const ListedFiles& files = sources.files;
     index.data += ",\"areas\":[";
@@ -137,7 +131,7 @@ void add_file_pieces(const ListSources& sources, const std::vector<std::vector<S
     bool any = false;
     Columns columns;
     for (std::uint32_t area = 0; area < sources.areas.size(); ++area) {
-        const std::size_t end = area_end(files, area, first);
+        const std::size_t end = files.area_end(area, first);
         const IndexArea& shown = sources.areas[area];
         if (!shown.stale.empty()) {
             first = end;
@@ -154,7 +148,7 @@ void add_file_pieces(const ListSources& sources, const std::vector<std::vector<S
         const std::string base = link_base(files, first, end);
         index.data += ",\"base\":";
         append_json_string(index.data, base, 0);
-        index.data += ",\"first\":" + std::to_string(first) + ",\"pieces\":[";
+        index.data += ",\"first\":" + std::to_string(areas[area].first) + ",\"pieces\":[";
         RowIds ids;
         std::size_t n = 0;
         for (std::size_t at = first; at < end; at += kFilesPerPiece, ++n) {

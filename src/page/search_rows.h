@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "page/list_pages.h"
@@ -12,9 +13,11 @@ namespace travex {
 
 inline constexpr std::size_t kFilesPerPiece = 250;
 
-// The areas of `sources` whose files are published into the data of `index`, each with the
-// pieces of its files' rows, which `rows` names; those of the areas `kept` marks are not made.
-void add_file_pieces(const ListSources& sources, const std::vector<std::vector<SearchPiece>>& rows,
+// The areas of `sources` whose files are published into the data of `index`, each numbered as
+// `areas` says, with the pieces of its files' rows, which `rows` names; those of the areas `kept`
+// marks are not made.
+void add_file_pieces(const ListSources& sources, std::span<const SearchArea> areas,
+                     const std::vector<std::vector<SearchPiece>>& rows,
                      const std::vector<bool>& kept, SearchIndex& index);
 
 }  // namespace travex

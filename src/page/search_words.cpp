@@ -205,6 +205,24 @@ void WordReader::read(std::string_view text) {
     }
 }
 
+void name_parts(std::string_view word, std::vector<std::string_view>& parts) {
+    // The size of the first character of a UTF-8 text.
+    const auto first_size = [](std::string_view text) {
+        std::size_t at = 1;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+        return at;
+    };
+    parts.clear();
+    for (std::string_view tail = word;;) {
+        parts.push_back(tail);
+        tail.remove_prefix(first_size(tail));
+        if (tail.size() <= first_size(tail) ||
+            tail.size() - first_size(tail) <= first_size(tail.substr(first_size(tail)))) {
+            break;  // two characters or fewer left
+        }
+    }
+}
+
 std::vector<std::string> folded_words(std::string_view text, int code_page) {
     WordReader reader(code_page);
     reader.read(text);

@@ -29,6 +29,10 @@ struct WordReader {
     std::string room;
 };
 
+// The parts of a (folded) word of a file's name that find the file: the word, then each part that
+// ends it and has three characters or more, into `parts`.
+void name_parts(std::string_view word, std::vector<std::string_view>& parts);
+
 // The folding of the Latin letters that are not ASCII, as a JavaScript object literal from each
 // (small) letter to its plain letters, for the page's script to fold a query as the index is.
 std::string latin_fold_table();

@@ -177,4 +177,29 @@ void append_steps(std::string& out, std::span<const std::uint32_t> ids) {
     out.append(digits, at);
 }
 
+bool read_steps(std::string_view steps, std::vector<std::uint32_t>& ids) {
+    ids.clear();
+    std::uint64_t last = 0, high = 0;
+    for (const char c : steps) {
+        if (c >= 'A' && c <= 'P') {
+            high = high * 16 + static_cast<std::uint64_t>(c - 'A');
+            if (high >> 32 != 0) return false;
+            continue;
+        }
+        std::uint64_t digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<std::uint64_t>(c - '0');
+        } else if (c >= 'a' && c <= 'v') {
+            digit = static_cast<std::uint64_t>(c - 'a' + 10);
+        } else {
+            return false;
+        }
+        last += high * 32 + digit;
+        if (last >> 32 != 0) return false;
+        ids.push_back(static_cast<std::uint32_t>(last));
+        high = 0;
+    }
+    return high == 0;
+}
+
 }  // namespace travex

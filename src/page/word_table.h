@@ -69,5 +69,7 @@ std::vector<std::uint32_t> text_order(std::span<const std::string_view> texts);
 // its last five bits as a digit of "0".."v", the bits above them in base 16 before it, each a
 // letter of "A".."P", the highest first.
 void append_steps(std::string& out, std::span<const std::uint32_t> ids);
+// The numbers of steps `append_steps` wrote, into `ids`; false for a text it cannot have written.
+bool read_steps(std::string_view steps, std::vector<std::uint32_t>& ids);
 
 }  // namespace travex

@@ -9,6 +9,7 @@
 #include "page/page_key.h"
 #include "page/search_index.h"
 #include "page/search_page.h"
+#include "page/search_patch.h"
 #include "run/site.h"
 
 namespace travex {
@@ -37,6 +38,53 @@ bool search_unchanged(RunState& run, Board& board, std::uint64_t key) {
     return true;
 }
 
+// The search's words and names when files were only added at the ends of areas: the last run's
+// pieces that the new files fall in made again from their bytes, which must still be the ones
+// recorded, and every other piece kept, as it is still the file recorded; false when that cannot
+// be, and the words and names are made anew.
+bool patch_words(RunState& run, Board& board, const ListSources& sources, const FileKeys& files,
+                 std::vector<SearchPiece>& made) {
+    const ManifestWords& before = board.before.words;
+    ManifestWords& words = board.now.words;
+    WordsPatch patch;
+    if (!plan_words_patch(patch, before.data, sources, files, before.areas, words.areas)) {
+        return false;
+    }
+    std::vector<std::string> bytes(patch.leaves.size());
+    for (std::size_t i = 0; i < patch.leaves.size(); ++i) {
+        const PageRecord* record = board.before.record(patch.leaves[i]);
+        if (!read_recorded_page(run, record, made_name(board.directory, patch.leaves[i]),
+                                bytes[i]) ||
+            bytes_key(bytes[i]) != record->key) {
+            return false;
+        }
+    }
+    std::vector<std::string> kept;
+    for (const std::string& leaf : before.pieces) {
+        if (std::find(patch.leaves.begin(), patch.leaves.end(), leaf) != patch.leaves.end()) {
+            continue;
+        }
+        const PageRecord* record = board.before.record(leaf);
+        if (record == nullptr ||
+            !page_is_as_recorded(run, record, record->key, made_name(board.directory, leaf))) {
+            return false;
+        }
+        kept.push_back(leaf);
+    }
+    SearchIndex index;
+    if (!apply_words_patch(patch, bytes, index)) return false;
+    for (const std::string& leaf : kept) board.now.add_page(leaf, board.before.record(leaf)->key);
+    words.pieces = std::move(kept);
+    for (const SearchPiece& piece : index.pieces) {
+        if (std::find(words.pieces.begin(), words.pieces.end(), piece.leaf) == words.pieces.end()) {
+            words.pieces.push_back(piece.leaf);
+        }
+    }
+    words.data = std::move(index.data);
+    made = std::move(index.pieces);
+    return true;
+}
+
 // The search's words and names: kept when every file has the name and the description lines it
 // had, in the same order, and their pieces are as the last run left them; else made, and their
 // pieces returned.
@@ -45,7 +93,8 @@ std::vector<SearchPiece> search_words(RunState& run, Board& board, const ListSou
     const ManifestWords& before = board.before.words;
     ManifestWords& words = board.now.words;
     words.key = search_words_key(files, sources.code_page, search_script());
-    if (words.key == before.key &&
+    words.areas = search_areas(sources, files, before.areas);
+    if (words.key == before.key && words.areas == before.areas &&
         std::all_of(before.pieces.begin(), before.pieces.end(), [&](const std::string& leaf) {
             const PageRecord* record = board.before.record(leaf);
             return record != nullptr &&
@@ -58,7 +107,8 @@ std::vector<SearchPiece> search_words(RunState& run, Board& board, const ListSou
         }
         return {};
     }
-    SearchIndex index = search_words_index(sources);
+    if (std::vector<SearchPiece> made; patch_words(run, board, sources, files, made)) return made;
+    SearchIndex index = search_words_index(sources, words.areas);
     words.data = std::move(index.data);
     std::unordered_set<std::string_view> named;
     for (const SearchPiece& piece : index.pieces) {
@@ -87,7 +137,8 @@ void write_search(RunState& run, Board& board, const ListSources& sources, const
         for (const SearchPiece& piece : rows[area]) board.now.add_page(piece.leaf, piece.key);
     }
     std::vector<SearchPiece> made = search_words(run, board, sources, files);
-    SearchIndex index = build_search_index(sources, board.now.words.data, rows, kept);
+    SearchIndex index =
+        build_search_index(sources, board.now.words.data, board.now.words.areas, rows, kept);
     std::move(made.begin(), made.end(), std::back_inserter(index.pieces));
     std::unordered_set<std::string_view> written;
     for (const SearchPiece& piece : index.pieces) {

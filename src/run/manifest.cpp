@@ -87,13 +87,19 @@ bool read_record(const std::vector<std::string_view>& w, PageRecord& record) {
            (record.leaf = std::string(w[1]), true);
 }
 
-// "words", the check of the rest of the line, then the key, the number of pieces, their leaves and
-// the data, which runs to the end of the line.
+// "words", the check of the rest of the line, then the key, the number of pieces, their leaves,
+// the number of areas, each area's number, first number, files and texts' key, and the data,
+// which runs to the end of the line.
 constexpr std::string_view kWordsWord = "words ";
 
 std::string words_line(const ManifestWords& words) {
     std::string rest = key_text(words.key) + " " + std::to_string(words.pieces.size());
     for (const std::string& leaf : words.pieces) rest += " " + leaf;
+    rest += " " + std::to_string(words.areas.size());
+    for (const SearchArea& area : words.areas) {
+        rest += " " + std::to_string(area.number) + " " + std::to_string(area.first) + " " +
+                std::to_string(area.files) + " " + key_text(area.texts);
+    }
     rest += " " + words.data;
     return std::string(kWordsWord) + key_text(bytes_key(rest)) + " " + rest + "\n";
 }
@@ -119,6 +125,16 @@ bool read_words(std::string_view line, ManifestWords& words) {
     for (std::size_t i = 0; i < count; ++i) {
         if (!next(word) || !is_search_piece(word)) return false;
         words.pieces.emplace_back(word);
+    }
+    if (!next(word) || !number_of(word, count)) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        SearchArea& area = words.areas.emplace_back();
+        std::string_view number, first, files, texts;
+        if (!next(number) || !next(first) || !next(files) || !next(texts) ||
+            !number_of(number, area.number) || !number_of(first, area.first) ||
+            !number_of(files, area.files) || !hex_of(texts, area.texts)) {
+            return false;
+        }
     }
     words.data = std::string(rest);
     return true;

@@ -12,6 +12,7 @@
 #include "dos/text.h"
 #include "host/host_file.h"
 #include "listing/listing.h"
+#include "page/search_index.h"
 
 namespace travex {
 
@@ -35,11 +36,13 @@ struct PageRecord {
 };
 
 // The pieces of words and names of the search's index: what they are made of (a key, 0 when the
-// run made none), their leaves, and what search.htm says of them, so that a run whose files have
-// the same names and descriptions keeps them as they are.
+// run made none), their leaves, how they number each area's files, and what search.htm says of
+// them, so that a run whose files have the same names and descriptions keeps them as they are,
+// and one whose areas only gained files at their ends changes only the pieces those touch.
 struct ManifestWords {
     std::uint64_t key = 0;
     std::vector<std::string> pieces;
+    std::vector<SearchArea> areas;
     std::string data;
 };
 

@@ -2,6 +2,7 @@
 
 #include "area/area_record.h"
 #include "dos/run_stop.h"
+#include "host/reading.h"
 #include "host/site.h"
 #include "io/breaks.h"
 #include "io/file_errors.h"
@@ -58,6 +59,29 @@ bool page_is_as_recorded(RunState& run, const PageRecord* last, std::uint64_t ke
     if (last == nullptr || last->key != key) return false;
     const PageTarget target = page_target(run, name);
     return target.exists && !target.in_place && target.state == last->state;
+}
+
+bool read_recorded_page(RunState& run, const PageRecord* last, const DosName& name,
+                        std::string& bytes) {
+    // Looked at before it is opened, so that nothing put in a piece's place, such as a FIFO,
+    // holds the run up.
+    if (last == nullptr || !page_is_as_recorded(run, last, last->key, name)) return false;
+    host::HostFile file;
+    host::FileState state;
+    if (!host::open_existing(run.walk, name.host, false, file).ok() ||
+        !host::state_of(file, state) || state != last->state) {
+        return false;
+    }
+    bytes.resize(state.size);
+    for (std::size_t got = 0; got < bytes.size();) {
+        std::size_t part = 0;
+        if (!host::read_file(file, got, bytes.data() + got, bytes.size() - got, part).ok() ||
+            part == 0) {
+            return false;
+        }
+        got += part;
+    }
+    return true;
 }
 
 void record_pages(RunState& run, const Text& directory, Manifest& manifest) {

@@ -30,6 +30,10 @@ BoardDirectory open_site(RunState& run, const DosName& index, const Text& shown)
 // the page still the file it became.
 bool page_is_as_recorded(RunState& run, const PageRecord* last, std::uint64_t key,
                          const DosName& name);
+// The bytes of the page `name` into `bytes`, when it is still the file the last run recorded
+// (`last`); false when it is not, or cannot be read.
+bool read_recorded_page(RunState& run, const PageRecord* last, const DosName& name,
+                        std::string& bytes);
 // Records what each page of `manifest` now is, as the commit left it.
 void record_pages(RunState& run, const Text& directory, Manifest& manifest);
 

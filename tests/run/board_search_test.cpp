@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "support/fixture.h"
 
@@ -169,6 +170,69 @@ TEST(SearchIndex, AnUnchangedBoardRewritesNoPiece) {
     ASSERT_EQ(site.run(), 0);
     EXPECT_EQ(site.dir.read("site/" + games), games_bytes);
     EXPECT_NE(site.dir.read("site/search.htm").find("\"" + games + "\""), std::string::npos);
+}
+
+// An upload, a file added at the end of a listing, makes again only the pieces of words and
+// names that its words and name fall in; the others keep their files, and none is left over.
+TEST(SearchIndex, AFileAddedAtAListingsEndRewritesOnlyThePiecesItFallsIn) {
+    Site site;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 8000; ++i) {
+        const std::string n = std::to_string(i);
+        lines.push_back("F" + n + ".ZIP 11-01-23 own" + n + " word" + n);
+    }
+    site.dir.write("L/1.BBS", crlf(lines));
+    ASSERT_EQ(site.run(), 0);
+    const auto stamps = [&site] {
+        std::map<std::string, ino_t> found;
+        for (const auto& [name, bytes] : site.pieces()) {
+            struct stat st {};
+            EXPECT_EQ(stat((site.dir.path() + "/site/" + name).c_str(), &st), 0);
+            if (!bytes.starts_with("travexPiece([[")) found[name] = st.st_ino;  // not rows
+        }
+        return found;
+    };
+    const std::map<std::string, ino_t> before = stamps();
+    ASSERT_GE(before.size(), 4u) << "the words and names take several pieces";
+
+    lines.push_back("UPLOAD.ZIP 11-05-23 A numbat");
+    site.dir.write("L/1.BBS", crlf(lines));
+    ASSERT_EQ(site.run(), 0);
+    const std::map<std::string, ino_t> after = stamps();
+    std::size_t kept = 0;
+    for (const auto& [name, inode] : after) kept += before.count(name) && before.at(name) == inode;
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, after.size());
+    std::string all;
+    for (const auto& [name, bytes] : site.pieces()) {
+        EXPECT_NE(site.dir.read("site/search.htm").find("\"" + name + "\""), std::string::npos)
+            << name << " is named by search.htm";
+        all += bytes;
+        if (!after.count(name) || before.count(name)) continue;
+        bool takes = false;  // a word or the name of the new file
+        for (const char* its : {"\"a\"", "\"numbat\"", "\"upload\"", "\"pload\"", "\"load\"",
+                                "\"oad\"", "\"zip\"", "\"UPLOAD.ZIP\""}) {
+            takes = takes || bytes.find(its) != std::string::npos;
+        }
+        EXPECT_TRUE(takes) << name << " is made again though the new file is not in it";
+    }
+    EXPECT_NE(all.find("\"numbat\""), std::string::npos);
+    EXPECT_NE(all.find("\"UPLOAD.ZIP\""), std::string::npos);
+
+    // A kept piece that is no longer as the run left it has every piece made anew.
+    const std::string damaged = after.begin()->first;
+    site.dir.write("site/" + damaged, "travexPiece([]);\n");
+    lines.push_back("BILBY.ZIP 11-06-23 A bilby");
+    site.dir.write("L/1.BBS", crlf(lines));
+    ASSERT_EQ(site.run(), 0);
+    all.clear();
+    for (const auto& [name, bytes] : site.pieces()) {
+        EXPECT_NE(bytes, "travexPiece([]);\n") << name;
+        all += bytes;
+    }
+    for (const char* word : {"\"numbat\"", "\"bilby\"", "\"word7999\"", "\"own0\""}) {
+        EXPECT_NE(all.find(word), std::string::npos) << word;
+    }
 }
 
 }  // namespace

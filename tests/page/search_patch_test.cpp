@@ -1,0 +1,232 @@
+// The search's words and names after an upload: files added at the ends of areas give the same
+// index as one made anew, through the pieces they fall in alone; any other change is refused.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "page/search_index.h"
+#include "page/search_patch.h"
+
+namespace travex {
+namespace {
+
+// A file of the board, by its area, name and description.
+struct File {
+    std::uint32_t area;
+    std::string name;
+    std::string line;
+};
+
+// The board's files in three areas: 1,500 each, two of whose words are their own and one is
+// shared with many, so that the words and the names take several pieces.
+std::vector<File> board() {
+    std::vector<File> files;
+    for (std::uint32_t area = 0; area < 3; ++area) {
+        for (int i = 0; i < 1500; ++i) {
+            const std::string n = std::to_string(area * 1500 + i);
+            files.push_back(File{area, "F" + n + ".ZIP",
+                                 "own" + n + " word" + n + " shared" + std::to_string(i % 7)});
+        }
+    }
+    return files;
+}
+
+struct Sources {
+    explicit Sources(const std::vector<File>& files) {
+        for (std::uint32_t a = 0; a < 3; ++a) {
+            IndexArea& area = areas.emplace_back();
+            area.number = 10 + a;
+            area.name = "Area";
+            area.page = "area" + std::to_string(10 + a) + ".htm";
+        }
+        for (const File& file : files) {
+            const DescriptionLine line{file.line.data(),
+                                       static_cast<std::uint32_t>(file.line.size())};
+            BoardRow row;
+            row.name = file.name;
+            row.href = file.name;
+            row.lines = std::span(&line, 1);
+            listed.add(row, file.area);
+        }
+        keys = file_keys(of());
+    }
+    ListSources of() const { return {areas, listed, 437, "Board", "index.html", "", none, none}; }
+    std::vector<IndexArea> areas;
+    ListedFiles listed;
+    Template none;
+    FileKeys keys;
+};
+
+// A file as the index's numbers lead to it: its area's number and its place there.
+using Place = std::pair<long, std::uint32_t>;
+
+// What the words and names of an index find, read as the search page reads them, with the
+// pieces' ranges checked: every word of a piece in order and within the range the data gives it.
+struct Found {
+    std::map<std::string, std::set<Place>> words;
+    std::multiset<std::pair<std::string, Place>> names;
+    bool operator==(const Found&) const = default;
+};
+
+Found found(const std::string& data, const std::vector<SearchPiece>& pieces,
+            const std::vector<SearchArea>& areas) {
+    const auto place = [&areas](std::uint32_t n) {
+        std::size_t a = 0;
+        while (a + 1 < areas.size() && areas[a + 1].first <= n) ++a;
+        EXPECT_LT(n - areas[a].first, areas[a].files) << n << " is no file";
+        return Place{areas[a].number, n - areas[a].first};
+    };
+    const auto bytes_of = [&pieces](const std::string& leaf) {
+        for (const SearchPiece& piece : pieces) {
+            if (piece.leaf == leaf) return piece.bytes;
+        }
+        ADD_FAILURE() << leaf << " is named but not there";
+        return std::string();
+    };
+    const auto ranges = [&data](const std::string& list) {
+        const std::size_t at = data.find("\"" + list + "\":[");
+        const std::string part = data.substr(at, data.find("]]", at) - at);
+        std::vector<std::pair<std::string, std::string>> found;
+        const std::regex range("\\[\"([^\"]*)\",\"(search-[0-9a-f]{16}\\.js)\"");
+        for (std::sregex_iterator i(part.begin(), part.end(), range), end; i != end; ++i) {
+            found.emplace_back((*i)[1], (*i)[2]);
+        }
+        return found;
+    };
+    Found out;
+    const auto words = ranges("words");
+    for (std::size_t j = 0; j < words.size(); ++j) {
+        const std::string bytes = bytes_of(words[j].second);
+        const std::regex item("\"([a-z0-9]+)\",\"([0-9a-vA-P]*)\"");
+        std::string last;
+        for (std::sregex_iterator i(bytes.begin(), bytes.end(), item), end; i != end; ++i) {
+            const std::string word = (*i)[1], steps = (*i)[2];
+            EXPECT_LT(last, word) << "words in order";
+            EXPECT_TRUE(j == 0 || word >= words[j].first) << word;
+            EXPECT_TRUE(j + 1 == words.size() || word < words[j + 1].first) << word;
+            last = word;
+            std::uint32_t n = 0, high = 0;
+            for (const char c : steps) {
+                if (c >= 'A' && c <= 'P') {
+                    high = high * 16 + static_cast<std::uint32_t>(c - 'A');
+                    continue;
+                }
+                n += high * 32 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+                high = 0;
+                out.words[word].insert(place(n));
+            }
+        }
+    }
+    const auto names = ranges("names");
+    for (std::size_t j = 0; j < names.size(); ++j) {
+        const std::string bytes = bytes_of(names[j].second);
+        const std::regex item("\"([^\"]*)\",([0-9]+)");
+        for (std::sregex_iterator i(bytes.begin(), bytes.end(), item), end; i != end; ++i) {
+            const std::string name = (*i)[1];
+            std::string key = name;  // the names in these tests are ASCII
+            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_TRUE(j == 0 || key >= names[j].first) << key;
+            EXPECT_TRUE(j + 1 == names.size() || key < names[j + 1].first) << key;
+            out.names.emplace(name, place(static_cast<std::uint32_t>(std::stoul((*i)[2]))));
+        }
+    }
+    return out;
+}
+
+// The last run's index of `before`, patched for `after`: false when the patch is refused.
+bool patched(const Sources& before, const Sources& after, Found& result, std::size_t& made) {
+    const std::vector<SearchArea> was = search_areas(before.of(), before.keys, {});
+    const SearchIndex last = search_words_index(before.of(), was);
+    const std::vector<SearchArea> now = search_areas(after.of(), after.keys, was);
+    WordsPatch patch;
+    if (!plan_words_patch(patch, last.data, after.of(), after.keys, was, now)) return false;
+    std::vector<std::string> bytes;
+    for (const std::string& leaf : patch.leaves) {
+        for (const SearchPiece& piece : last.pieces) {
+            if (piece.leaf == leaf) bytes.push_back(piece.bytes);
+        }
+    }
+    SearchIndex index;
+    if (!apply_words_patch(patch, bytes, index)) return false;
+    made = index.pieces.size();
+    for (const SearchPiece& piece : last.pieces) {
+        if (std::find(patch.leaves.begin(), patch.leaves.end(), piece.leaf) == patch.leaves.end()) {
+            index.pieces.push_back(piece);
+        }
+    }
+    result = found(index.data, index.pieces, now);
+    EXPECT_EQ(result, found(search_words_index(after.of(), now).data,
+                            search_words_index(after.of(), now).pieces, now))
+        << "the patched index finds what one made anew finds";
+    return true;
+}
+
+TEST(SearchPatch, FilesAddedAtTheEndsOfAreasFindTheirFilesThroughThePiecesTheyFallIn) {
+    const std::vector<File> files = board();
+    std::vector<File> more = files;
+    // One word that comes before all others, one that is known, one new in the middle; a name
+    // whose parts are words of their own.
+    more.insert(more.begin() + 1500, File{0, "AAUPLOAD.ZIP", "aaaa word7 middling"});
+    more.insert(more.begin() + 1501, File{0, "F7.ZIP", "own7 again"});
+    more.push_back(File{2, "ZZLAST.ARJ", "shared3"});
+    const Sources before(files), after(more);
+    const SearchIndex whole =
+        search_words_index(before.of(), search_areas(before.of(), before.keys, {}));
+    ASSERT_GE(whole.pieces.size(), 5u) << "the words and names take several pieces";
+
+    Found result;
+    std::size_t made = 0;
+    ASSERT_TRUE(patched(before, after, result, made));
+    EXPECT_LT(made, whole.pieces.size()) << "pieces the new files do not fall in stay";
+    EXPECT_EQ(result.words["aaaa"], (std::set<Place>{{10, 1500}}));
+    EXPECT_EQ(result.words["own7"], (std::set<Place>{{10, 7}, {10, 1501}}));
+    EXPECT_EQ(result.words["upload"], (std::set<Place>{{10, 1500}})) << "a part of its name";
+    EXPECT_EQ(result.words["shared3"].count(Place{12, 1500}), 1u);
+    EXPECT_EQ(result.names.count({"ZZLAST.ARJ", Place{12, 1500}}), 1u);
+}
+
+TEST(SearchPatch, AnyOtherChangeIsRefused) {
+    const std::vector<File> files = board();
+    std::vector<File> changed = files, removed = files, overflowing = files, same = files;
+    changed[1600].line = "own1600 word1600 edited";
+    removed.erase(removed.begin() + 2999);
+    for (int i = 0; i < 300; ++i) {  // more than an area of 1,500 has room for
+        overflowing.insert(overflowing.begin() + 3000, File{1, "X.ZIP", "x"});
+    }
+    changed.push_back(File{2, "NEW.ZIP", "new"});
+    removed.push_back(File{2, "NEW.ZIP", "new"});
+    const Sources before(files);
+    for (const auto& [after, what] : {std::pair{&changed, "a description changed"},
+                                      {&removed, "a file removed"},
+                                      {&overflowing, "an area past its room"},
+                                      {&same, "nothing added"}}) {
+        Found result;
+        std::size_t made = 0;
+        EXPECT_FALSE(patched(before, Sources(*after), result, made)) << what;
+    }
+
+    // A piece that is not as the index writes one is not patched.
+    std::vector<File> more = files;
+    more.push_back(File{2, "NEW.ZIP", "new"});
+    const Sources after(more);
+    const std::vector<SearchArea> was = search_areas(before.of(), before.keys, {});
+    const SearchIndex last = search_words_index(before.of(), was);
+    WordsPatch patch;
+    ASSERT_TRUE(plan_words_patch(patch, last.data, after.of(), after.keys, was,
+                                 search_areas(after.of(), after.keys, was)));
+    for (const char* damaged : {"travexPiece([\"new\",\"1\",\"old\"]);\n", "travexPiece([]",
+                                "travexPiece([\"b\",\"1\",\"a\",\"2\"]);\n"}) {
+        const std::vector<std::string> bytes(patch.leaves.size(), damaged);
+        SearchIndex index;
+        EXPECT_FALSE(apply_words_patch(patch, bytes, index)) << damaged;
+    }
+}
+
+}  // namespace
+}  // namespace travex
