@@ -34,6 +34,7 @@ std::vector<File> board() {
                                  "own" + n + " word" + n + " shared" + std::to_string(i % 7)});
         }
     }
+    files[0].name = "&START.ZIP";  // the first name, which the data writes with an escape
     return files;
 }
 
@@ -74,6 +75,15 @@ struct Found {
     bool operator==(const Found&) const = default;
 };
 
+// A name or key as JSON, with the escapes the index writes undone.
+std::string unescaped(std::string json) {
+    for (const auto& [escape, c] :
+         {std::pair{"\\u0026", "&"}, {"\\u003c", "<"}, {"\\u003e", ">"}}) {
+        for (std::size_t at; (at = json.find(escape)) != std::string::npos;) json.replace(at, 6, c);
+    }
+    return json;
+}
+
 Found found(const std::string& data, const std::vector<SearchPiece>& pieces,
             const std::vector<SearchArea>& areas) {
     const auto place = [&areas](std::uint32_t n) {
@@ -95,7 +105,7 @@ Found found(const std::string& data, const std::vector<SearchPiece>& pieces,
         std::vector<std::pair<std::string, std::string>> found;
         const std::regex range("\\[\"([^\"]*)\",\"(search-[0-9a-f]{16}\\.js)\"");
         for (std::sregex_iterator i(part.begin(), part.end(), range), end; i != end; ++i) {
-            found.emplace_back((*i)[1], (*i)[2]);
+            found.emplace_back(unescaped((*i)[1]), (*i)[2]);
         }
         return found;
     };
@@ -103,7 +113,7 @@ Found found(const std::string& data, const std::vector<SearchPiece>& pieces,
     const auto words = ranges("words");
     for (std::size_t j = 0; j < words.size(); ++j) {
         const std::string bytes = bytes_of(words[j].second);
-        const std::regex item("\"([a-z0-9]+)\",\"([0-9a-vA-P]*)\"");
+        const std::regex item("\"([^\"]+)\",\"([0-9a-vA-P]*)\"");
         std::string last;
         for (std::sregex_iterator i(bytes.begin(), bytes.end(), item), end; i != end; ++i) {
             const std::string word = (*i)[1], steps = (*i)[2];
@@ -128,7 +138,7 @@ Found found(const std::string& data, const std::vector<SearchPiece>& pieces,
         const std::string bytes = bytes_of(names[j].second);
         const std::regex item("\"([^\"]*)\",([0-9]+)");
         for (std::sregex_iterator i(bytes.begin(), bytes.end(), item), end; i != end; ++i) {
-            const std::string name = (*i)[1];
+            const std::string name = unescaped((*i)[1]);
             std::string key = name;  // the names in these tests are ASCII
             for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             EXPECT_TRUE(j == 0 || key >= names[j].first) << key;
@@ -174,6 +184,11 @@ TEST(SearchPatch, FilesAddedAtTheEndsOfAreasFindTheirFilesThroughThePiecesTheyFa
     // whose parts are words of their own.
     more.insert(more.begin() + 1500, File{0, "AAUPLOAD.ZIP", "aaaa word7 middling"});
     more.insert(more.begin() + 1501, File{0, "F7.ZIP", "own7 again"});
+    more.insert(more.begin() + 3002, File{1,
+                                          "\x81"
+                                          "BER&<.ZIP",
+                                          "\x81"
+                                          "ber caf\x82"});  // ü, é
     more.push_back(File{2, "ZZLAST.ARJ", "shared3"});
     const Sources before(files), after(more);
     const SearchIndex whole =
@@ -189,6 +204,13 @@ TEST(SearchPatch, FilesAddedAtTheEndsOfAreasFindTheirFilesThroughThePiecesTheyFa
     EXPECT_EQ(result.words["upload"], (std::set<Place>{{10, 1500}})) << "a part of its name";
     EXPECT_EQ(result.words["shared3"].count(Place{12, 1500}), 1u);
     EXPECT_EQ(result.names.count({"ZZLAST.ARJ", Place{12, 1500}}), 1u);
+    EXPECT_EQ(result.words["cafe"], (std::set<Place>{{11, 1500}}));
+    EXPECT_EQ(result.words["uber"], (std::set<Place>{{11, 1500}}));
+    EXPECT_EQ(result.names.count({"\u00fc"
+                                  "BER&<.ZIP",
+                                  Place{11, 1500}}),
+              1u);
+    EXPECT_EQ(result.names.count({"&START.ZIP", Place{10, 0}}), 1u);
 }
 
 TEST(SearchPatch, AnyOtherChangeIsRefused) {
