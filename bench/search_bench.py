@@ -10,7 +10,8 @@ gzipped, and for queries of two words of three letters or more and for name patt
 fixed first characters, the bytes loaded: the median and the worst, with the worst query; and
 the floor of putting the index's files in place beside the processor time of the run; then the
 processor time of the runs a cron job makes after it, of the board unchanged, after a download
-counter changed and after a file was added.
+counter changed, after a file was uploaded (added at the end of its listing) and after a file was
+taken out of a listing.
 Usage: bench/search_bench.py TRAVEX [LISTINGS_DIR]   (LISTINGS_DIR: a board's own drive C:)"""
 import gzip
 import json
@@ -97,16 +98,18 @@ def timed_publish(travex, drive, site):
 
 def later_runs(travex, drive, site):
     """The processor time of the runs a cron job makes after the first, in seconds: of an unchanged
-    board, after a download counter of one file changed, and after a file was added."""
+    board, after a download counter of one file changed, after a file was uploaded to the end of
+    a listing, and after a file was taken out of one."""
     listing = os.path.join(drive, "A1", "FILES.BBS")
     with open(listing, "rb") as f:
         first, rest = f.read().split(b"\r\n", 1)
     words = first.split(b" ", 3)
-    counted = b" ".join(words[:3] + [b"[7]", words[3]])
+    counted = b" ".join(words[:3] + [b"[7]", words[3]]) + b"\r\n" + rest
+    uploaded = counted + b"NEWFILE.ZIP 1234 01-01-99 A new file, uploaded tonight\r\n"
     times = [timed_publish(travex, drive, site)]
-    for changed in (counted, counted + b"\r\nNEWFILE.ZIP 1234 01-01-99 A new file"):
+    for changed in (counted, uploaded, rest + b"NEWFILE.ZIP 1234 01-01-99 A new file\r\n"):
         with open(listing, "wb") as f:
-            f.write(changed + b"\r\n" + rest)
+            f.write(changed)
         times.append(timed_publish(travex, drive, site))
     return times
 
@@ -246,7 +249,8 @@ def main():
         patterns = ["%s*.%s" % (s[:2].upper(), e) for s in STOCK for e in ("ZIP", "*")]
         report("generated board", site, 200000, [("words", pairs), ("names", patterns)])
         print("later runs: unchanged %.0f ms, after a download counter changed %.0f ms, after a "
-              "file was added %.0f ms of processor time" % tuple(
+              "file was uploaded %.0f ms, after a file was taken out %.0f ms of processor time" %
+              tuple(
                   1000 * t for t in later_runs(travex, drive, os.path.join(root, "site"))))
         if len(sys.argv) > 2:
             real = os.path.join(root, "real")
