@@ -6,7 +6,6 @@
 
 #include "page/board_frame.h"
 #include "page/page_key.h"
-#include "page/search_patch.h"
 #include "page/search_rows.h"
 #include "page/search_words.h"
 #include "page/word_table.h"

@@ -11,6 +11,7 @@
 
 #include "page/list_pages.h"
 #include "page/page_key.h"
+#include "page/search_numbers.h"
 
 namespace travex {
 
@@ -36,16 +37,6 @@ struct SearchIndex {
 };
 SearchIndex build_search_index(const ListSources& sources);
 
-// How the index numbers an area's files: from `first`, its `files` in their order, whose names
-// and lines are `texts` (a `search_texts_key`). An area keeps its first number while its files
-// fit before the next area's, so that files added at the end of an area renumber no other file.
-struct SearchArea {
-    long number = 0;
-    std::uint32_t first = 0;
-    std::uint32_t files = 0;
-    std::uint64_t texts = 0;
-    bool operator==(const SearchArea&) const = default;
-};
 // The pieces of the words and names of `sources`, numbered as `areas` says, and what search.htm
 // says of them: `data` holds the two members "words" and "names" of its JSON.
 SearchIndex search_words_index(const ListSources& sources, std::span<const SearchArea> areas);

@@ -1,6 +1,7 @@
 #include "page/search_patch.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 
 #include "page/board_frame.h"
@@ -13,46 +14,19 @@ namespace travex {
 
 namespace {
 
-// More added files than this are a new board's worth, which the pieces are made anew for.
+// More files to enter than this, or than half the board, are a new board's worth, which the
+// pieces are made anew for.
 constexpr std::size_t kMostAdded = 1000;
 
-// Reads the JSON string at the start of `in` into `out`, and past it.
-bool read_json_string(std::string_view& in, std::string& out) {
-    if (in.empty() || in[0] != '"') return false;
-    out.clear();
-    for (std::size_t at = 1; at < in.size();) {
-        const char c = in[at++];
-        if (c == '"') {
-            in.remove_prefix(at);
-            return true;
-        }
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
-        if (at == in.size()) return false;
-        const char escaped = in[at++];
-        if (escaped == '"' || escaped == '\\' || escaped == '/') {
-            out += escaped;
-        } else if (escaped == 't') {
-            out += '\t';
-        } else if (escaped == 'u' && at + 4 <= in.size()) {
-            char32_t code = 0;
-            for (const char digit : in.substr(at, 4)) {
-                const int value = digit >= '0' && digit <= '9'   ? digit - '0'
-                                  : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10
-                                                                 : -1;
-                if (value < 0) return false;
-                code = code * 16 + static_cast<char32_t>(value);
-            }
-            if (code >= 0xD800 && code <= 0xDFFF) return false;  // the index writes none
-            append_utf8(out, code);
-            at += 4;
-        } else {
-            return false;
-        }
-    }
-    return false;
+// The numbers an area's files had in the last run, from the first to before the second, where
+// the area changed otherwise than by files added at its end: they are taken out of every piece,
+// and all its files entered again.
+using Dropped = std::span<const std::pair<std::uint32_t, std::uint32_t>>;
+
+bool is_dropped(Dropped dropped, std::uint32_t number) {
+    return std::any_of(dropped.begin(), dropped.end(), [number](const auto& range) {
+        return number >= range.first && number < range.second;
+    });
 }
 
 bool skip(std::string_view& in, std::string_view expected) {
@@ -107,10 +81,11 @@ bool read_word_items(std::string_view body,
     return true;
 }
 
-// A words piece with the files of `added` (in the order of their words, then numbers) given to
-// their words, which are entered where they are not yet.
+// A words piece with the numbers `dropped` holds taken out of its words' files, and the files
+// of `added` (in the order of their words, then numbers) given to their words, which are entered
+// where they are not yet; a word left with no file goes. `changed` says whether any of it did.
 bool patch_word_piece(std::string_view body, const std::vector<PatchedList::Added>& added,
-                      std::string& json) {
+                      Dropped dropped, std::string& json, bool& changed) {
     std::vector<std::pair<std::string_view, std::string_view>> items;
     if (!read_word_items(body, items)) return false;
     std::vector<std::uint32_t> had, merged, numbers;
@@ -119,37 +94,94 @@ bool patch_word_piece(std::string_view body, const std::vector<PatchedList::Adde
         json.append(json.back() == '[' ? "\"" : ",\"").append(word).append("\",\"");
         json.append(steps_of).append("\"");
     };
+    // The files an item keeps, into `had`: false when it keeps all.
+    bool readable = true;
+    const auto drop = [&](std::string_view item_steps) {
+        if (!read_steps(item_steps, had)) {
+            readable = false;
+            return false;
+        }
+        const std::size_t size = had.size();
+        std::erase_if(had, [dropped](std::uint32_t n) { return is_dropped(dropped, n); });
+        return had.size() != size;
+    };
     auto item = items.begin();
-    for (auto add = added.begin(); add != added.end();) {
+    for (auto add = added.begin();;) {
+        const bool adds = add != added.end();
+        for (; item != items.end() && (!adds || item->first < add->key); ++item) {
+            if (dropped.empty() || !drop(item->second)) {
+                put(item->first, item->second);
+                continue;
+            }
+            changed = true;
+            if (had.empty()) continue;
+            steps.clear();
+            append_steps(steps, had);
+            put(item->first, steps);
+        }
+        if (!adds) break;
         const std::string_view word = add->key;
-        for (; item != items.end() && item->first < word; ++item) put(item->first, item->second);
         numbers.clear();
         for (; add != added.end() && add->key == word; ++add) numbers.push_back(add->number);
         numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-        steps.clear();
+        had.clear();
         if (item != items.end() && item->first == word) {
-            if (!read_steps(item->second, had)) return false;
-            merged.clear();
-            std::set_union(had.begin(), had.end(), numbers.begin(), numbers.end(),
-                           std::back_inserter(merged));
-            append_steps(steps, merged);
+            drop(item->second);
             ++item;
-        } else {
-            append_steps(steps, numbers);
         }
+        merged.clear();
+        std::set_union(had.begin(), had.end(), numbers.begin(), numbers.end(),
+                       std::back_inserter(merged));
+        steps.clear();
+        append_steps(steps, merged);
         put(word, steps);
+        changed = true;
     }
-    for (; item != items.end(); ++item) put(item->first, item->second);
+    return readable;
+}
+
+// A names piece with its names of the numbers `dropped` holds taken out, and those of `added`
+// put at its end (the page reads every name of a piece it loads, in any order).
+bool patch_name_piece(std::string_view body, const std::vector<PatchedList::Added>& added,
+                      Dropped dropped, std::string& json, bool& changed) {
+    if (dropped.empty()) {
+        json.append(body);
+    } else {
+        std::string scratch;
+        while (!body.empty()) {
+            const std::string_view item = body;
+            if (!read_json_string(body, scratch) || !skip(body, ",")) return false;
+            std::uint32_t number = 0;
+            const auto [end, error] =
+                std::from_chars(body.data(), body.data() + body.size(), number);
+            if (error != std::errc()) return false;
+            body.remove_prefix(static_cast<std::size_t>(end - body.data()));
+            if (is_dropped(dropped, number)) {
+                changed = true;
+            } else {
+                json.append(json.back() == '[' ? "" : ",")
+                    .append(item.substr(0, item.size() - body.size()));
+            }
+            if (!body.empty() && !skip(body, ",")) return false;
+        }
+    }
+    for (const PatchedList::Added& name : added) {
+        json.append(json.back() == '[' ? "" : ",").append(name.json).append(",");
+        append_number(json, name.number);
+        changed = true;
+    }
     return true;
 }
 
-// Adds each file of `list` to its pieces, read from `bytes` (those of `leaves`), into `out`;
-// `words` for the words' list, else the names'.
-bool patch_list(const PatchedList& list, bool words, std::span<const std::string> leaves,
-                std::span<const std::string> bytes, SearchIndex& out, std::string& data) {
+// Takes the files `dropped` numbers out of the pieces of `list` and adds those it holds to them,
+// read from `bytes` (those of `leaves`), into `out`, the pieces that changed made and the others
+// named as they were in `named`; `words` for the words' list, else the names'.
+bool patch_list(const PatchedList& list, bool words, Dropped dropped,
+                std::span<const std::string> leaves, std::span<const std::string> bytes,
+                SearchIndex& out, std::vector<std::string>& named) {
     std::vector<PieceRange> ranges = list.ranges;
     for (std::size_t piece = 0; piece < ranges.size(); ++piece) {
-        if (list.added[piece].empty()) continue;
+        if (list.added[piece].empty() && dropped.empty()) continue;
         const auto leaf = std::find(leaves.begin(), leaves.end(), ranges[piece].leaf);
         if (leaf == leaves.end()) return false;
         std::string_view body = bytes[leaf - leaves.begin()];
@@ -162,75 +194,48 @@ bool patch_list(const PatchedList& list, bool words, std::span<const std::string
         std::string json;
         json.reserve(kPieceStart.size() + body.size() + 64 * list.added[piece].size());
         json.append(kPieceStart).append("[");
-        if (words) {
-            if (!patch_word_piece(body, list.added[piece], json)) return false;
-        } else {
-            json.append(body);
-            for (const PatchedList::Added& added : list.added[piece]) {
-                json.append(json.back() == '[' ? "" : ",").append(added.json).append(",");
-                append_number(json, added.number);
-            }
-        }
+        bool changed = false;
+        const bool patched =
+            words ? patch_word_piece(body, list.added[piece], dropped, json, changed)
+                  : patch_name_piece(body, list.added[piece], dropped, json, changed);
+        if (!patched) return false;
         json += ']';
         if (json.size() > 2 * kPieceBytes) return false;
+        if (!changed) continue;
         out.pieces.push_back(search_piece(std::move(json)));
         ranges[piece].leaf = out.pieces.back().leaf;
     }
-    data += words ? "\"words\":" : ",\"names\":";
-    append_piece_ranges(data, ranges);
+    out.data += words ? "\"words\":" : ",\"names\":";
+    append_piece_ranges(out.data, ranges);
+    for (const PieceRange& range : ranges) named.push_back(range.leaf);
     return true;
 }
 
 }  // namespace
-
-std::vector<SearchArea> search_areas(const ListSources& sources, const FileKeys& files,
-                                     std::span<const SearchArea> before) {
-    std::vector<SearchArea> areas(sources.areas.size());
-    for (std::size_t area = 0, first = 0; area < areas.size(); ++area) {
-        const std::size_t end = sources.files.area_end(static_cast<std::uint32_t>(area), first);
-        areas[area].number = sources.areas[area].number;
-        areas[area].files = static_cast<std::uint32_t>(end - first);
-        areas[area].texts =
-            search_texts_key(files, first, end - first, sources.code_page, search_script());
-        first = end;
-    }
-    bool kept = before.size() == areas.size();
-    for (std::size_t area = 0; kept && area < areas.size(); ++area) {
-        kept = before[area].number == areas[area].number &&
-               (area + 1 == areas.size() ||
-                std::uint64_t{before[area].first} + areas[area].files <= before[area + 1].first);
-    }
-    // Room for an eighth more and 64: a gap between areas costs the index a digit or so only
-    // where a word's files pass from one area to the next.
-    std::uint64_t next = 0;
-    for (std::size_t area = 0; area < areas.size(); ++area) {
-        const std::uint32_t files_of = areas[area].files;
-        areas[area].first = kept ? before[area].first : static_cast<std::uint32_t>(next);
-        next = areas[area].first + std::uint64_t{files_of} + files_of / 8 + 64;
-    }
-    return areas;
-}
 
 bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSources& sources,
                       const FileKeys& files, std::span<const SearchArea> before,
                       std::span<const SearchArea> now) {
     if (before.size() != now.size()) return false;
     std::vector<std::pair<std::size_t, std::uint32_t>> added;  // a file's row and its number
+    const std::size_t most = std::max(kMostAdded, sources.files.rows.size() / 2);
     for (std::size_t area = 0, row = 0; area < now.size(); ++area) {
         const SearchArea &was = before[area], &is = now[area];
-        if (was.number != is.number || was.first != is.first || is.files < was.files ||
-            search_texts_key(files, row, was.files, sources.code_page, search_script()) !=
-                was.texts) {
-            return false;
+        if (was.number != is.number || was.first != is.first) return false;
+        std::uint32_t from = was.files;  // the first file to enter
+        if (is.files < was.files || search_texts_key(files, row, was.files, sources.code_page,
+                                                     search_script()) != was.texts) {
+            patch.dropped.emplace_back(was.first, was.first + was.files);
+            from = 0;
         }
-        for (std::uint32_t n = was.files; n < is.files; ++n)
-            added.emplace_back(row + n, is.first + n);
-        if (added.size() > kMostAdded) return false;
+        for (std::uint32_t n = from; n < is.files; ++n) added.emplace_back(row + n, is.first + n);
+        if (added.size() > most) return false;
         row += is.files;
     }
-    if (added.empty() || !skip(data, "\"words\":") || !read_ranges(data, patch.words.ranges) ||
-        !skip(data, ",\"names\":") || !read_ranges(data, patch.names.ranges) || !data.empty() ||
-        patch.words.ranges.empty() || patch.names.ranges.empty()) {
+    if ((added.empty() && patch.dropped.empty()) || !skip(data, "\"words\":") ||
+        !read_ranges(data, patch.words.ranges) || !skip(data, ",\"names\":") ||
+        !read_ranges(data, patch.names.ranges) || !data.empty() || patch.words.ranges.empty() ||
+        patch.names.ranges.empty()) {
         return false;
     }
     patch.words.added.resize(patch.words.ranges.size());
@@ -259,7 +264,7 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
     for (PatchedList* list : {&patch.words, &patch.names}) {
         for (std::size_t piece = 0; piece < list->ranges.size(); ++piece) {
             std::vector<PatchedList::Added>& in = list->added[piece];
-            if (in.empty()) continue;
+            if (in.empty() && patch.dropped.empty()) continue;
             std::stable_sort(in.begin(), in.end(), [](const auto& a, const auto& b) {
                 return a.key != b.key ? a.key < b.key : a.number < b.number;
             });
@@ -273,10 +278,10 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
 }
 
 bool apply_words_patch(const WordsPatch& patch, std::span<const std::string> bytes,
-                       SearchIndex& out) {
+                       SearchIndex& out, std::vector<std::string>& named) {
     return bytes.size() == patch.leaves.size() &&
-           patch_list(patch.words, true, patch.leaves, bytes, out, out.data) &&
-           patch_list(patch.names, false, patch.leaves, bytes, out, out.data);
+           patch_list(patch.words, true, patch.dropped, patch.leaves, bytes, out, named) &&
+           patch_list(patch.names, false, patch.dropped, patch.leaves, bytes, out, named);
 }
 
 }  // namespace travex

@@ -1,6 +1,6 @@
-// How the search's index numbers each area's files from one run to the next, and its words and
-// names after files were added at the ends of areas and nothing else changed: only the last run's
-// pieces that the new files' words and names fall in are made again, from their bytes.
+// The search's words and names after a small change, made from the last run's pieces: files added
+// at the ends of areas change only the pieces their words and names fall in, and an area changed
+// otherwise has its files taken out of every piece and entered again.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +14,6 @@
 #include "page/search_index.h"
 
 namespace travex {
-
-// The areas of `sources` numbered as `before` numbered them, when it has the same areas in the
-// same order and each area's files fit; else anew, with room after each area for more.
-std::vector<SearchArea> search_areas(const ListSources& sources, const FileKeys& files,
-                                     std::span<const SearchArea> before);
 
 // What the added files give one list of the index, the words' or the names': the list's pieces
 // as the last run's data gives them, and by piece, what falls in it: a word, or a name's key and
@@ -34,19 +29,24 @@ struct PatchedList {
 };
 struct WordsPatch {
     PatchedList words, names;
-    std::vector<std::string> leaves;  // the pieces that take something, each once
+    // The numbers of the files of each area that changed otherwise than by files added at its
+    // end, as the last run had them, from the first to before the second: they leave every piece.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> dropped;
+    std::vector<std::string> leaves;  // the pieces that may change, each once
 };
 
 // Whether `sources` (whose files are `files`), numbered as `now`, differs from what the last run
-// made its words and names of (`before`, whose data is `data`) only by files added at the ends
-// of areas, few enough to add piece by piece; then `patch` holds what they add, and where.
+// made its words and names of (`before`, whose data is `data`) in few enough files to patch its
+// pieces: files added at the ends of areas, and the whole of each area that changed otherwise
+// (every piece may then hold its files); then `patch` holds what changes, and where.
 bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSources& sources,
                       const FileKeys& files, std::span<const SearchArea> before,
                       std::span<const SearchArea> now);
 // The pieces `patch` changes, made from the last run's `bytes` of them (in the order of
-// `patch.leaves`), into `out`, with the data's words and names; false when a piece is not as the
-// index writes one, or would grow past twice a piece's size, and the pieces are to be made anew.
+// `patch.leaves`), into `out`, with the data's words and names, and the leaves of every piece
+// the data names, made or kept, into `named`; false when a piece is not as the index writes one,
+// or would grow past twice a piece's size, and the pieces are to be made anew.
 bool apply_words_patch(const WordsPatch& patch, std::span<const std::string> bytes,
-                       SearchIndex& out);
+                       SearchIndex& out, std::vector<std::string>& named);
 
 }  // namespace travex

@@ -111,6 +111,44 @@ void append_json_utf8(std::string& out, std::string_view text) {
     append_json(out, text, nullptr);
 }
 
+bool read_json_string(std::string_view& in, std::string& out) {
+    if (in.empty() || in[0] != '"') return false;
+    out.clear();
+    for (std::size_t at = 1; at < in.size();) {
+        const char c = in[at++];
+        if (c == '"') {
+            in.remove_prefix(at);
+            return true;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (at == in.size()) return false;
+        const char escaped = in[at++];
+        if (escaped == '"' || escaped == '\\' || escaped == '/') {
+            out += escaped;
+        } else if (escaped == 't') {
+            out += '\t';
+        } else if (escaped == 'u' && at + 4 <= in.size()) {
+            char32_t code = 0;
+            for (const char digit : in.substr(at, 4)) {
+                const int value = digit >= '0' && digit <= '9'   ? digit - '0'
+                                  : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10
+                                                                 : -1;
+                if (value < 0) return false;
+                code = code * 16 + static_cast<char32_t>(value);
+            }
+            if (code >= 0xD800 && code <= 0xDFFF) return false;  // the index writes none
+            append_utf8(out, code);
+            at += 4;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
 void append_name_key(std::string& key, std::string_view name, int code_page) {
     const auto& characters = characters_of(code_page);
     for (const char byte : name) {

@@ -44,6 +44,10 @@ void append_json_string(std::string& out, std::string_view text, int code_page);
 // The same of text in UTF-8.
 void append_json_utf8(std::string& out, std::string_view text);
 
+// Reads the JSON string `in` begins with, as the two above write one, into `out` (in UTF-8), and
+// moves `in` past it; false for any other text.
+bool read_json_string(std::string_view& in, std::string& out);
+
 // The key a file name is looked up by: its characters as UTF-8, those of ASCII in lower case,
 // the control bytes left out as a JSON string leaves them.
 void append_name_key(std::string& out, std::string_view name, int code_page);

@@ -38,8 +38,8 @@ bool search_unchanged(RunState& run, Board& board, std::uint64_t key) {
     return true;
 }
 
-// The search's words and names when files were only added at the ends of areas: the last run's
-// pieces that the new files fall in made again from their bytes, which must still be the ones
+// The search's words and names after a small change to the files' names and descriptions: the
+// last run's pieces that it touches made again from their bytes, which must still be the ones
 // recorded, and every other piece kept, as it is still the file recorded; false when that cannot
 // be, and the words and names are made anew.
 bool patch_words(RunState& run, Board& board, const ListSources& sources, const FileKeys& files,
@@ -59,27 +59,30 @@ bool patch_words(RunState& run, Board& board, const ListSources& sources, const 
             return false;
         }
     }
-    std::vector<std::string> kept;
-    for (const std::string& leaf : before.pieces) {
-        if (std::find(patch.leaves.begin(), patch.leaves.end(), leaf) != patch.leaves.end()) {
-            continue;
+    SearchIndex index;
+    std::vector<std::string> named;
+    if (!apply_words_patch(patch, bytes, index, named)) return false;
+    std::vector<std::string> pieces;
+    std::vector<const PageRecord*> kept;
+    for (const std::string& leaf : named) {
+        if (std::find(pieces.begin(), pieces.end(), leaf) != pieces.end()) continue;
+        pieces.push_back(leaf);
+        if (std::any_of(index.pieces.begin(), index.pieces.end(),
+                        [&leaf](const SearchPiece& piece) { return piece.leaf == leaf; })) {
+            continue;  // made again
         }
         const PageRecord* record = board.before.record(leaf);
-        if (record == nullptr ||
-            !page_is_as_recorded(run, record, record->key, made_name(board.directory, leaf))) {
+        const bool read =
+            std::find(patch.leaves.begin(), patch.leaves.end(), leaf) != patch.leaves.end();
+        if (!read &&
+            (record == nullptr ||
+             !page_is_as_recorded(run, record, record->key, made_name(board.directory, leaf)))) {
             return false;
         }
-        kept.push_back(leaf);
+        kept.push_back(record);
     }
-    SearchIndex index;
-    if (!apply_words_patch(patch, bytes, index)) return false;
-    for (const std::string& leaf : kept) board.now.add_page(leaf, board.before.record(leaf)->key);
-    words.pieces = std::move(kept);
-    for (const SearchPiece& piece : index.pieces) {
-        if (std::find(words.pieces.begin(), words.pieces.end(), piece.leaf) == words.pieces.end()) {
-            words.pieces.push_back(piece.leaf);
-        }
-    }
+    for (const PageRecord* record : kept) board.now.add_page(record->leaf, record->key);
+    words.pieces = std::move(pieces);
     words.data = std::move(index.data);
     made = std::move(index.pieces);
     return true;

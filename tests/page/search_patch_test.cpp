@@ -149,7 +149,8 @@ Found found(const std::string& data, const std::vector<SearchPiece>& pieces,
     return out;
 }
 
-// The last run's index of `before`, patched for `after`: false when the patch is refused.
+// The last run's index of `before`, patched for `after`: false when the patch is refused. `made`
+// counts the pieces made again.
 bool patched(const Sources& before, const Sources& after, Found& result, std::size_t& made) {
     const std::vector<SearchArea> was = search_areas(before.of(), before.keys, {});
     const SearchIndex last = search_words_index(before.of(), was);
@@ -163,11 +164,12 @@ bool patched(const Sources& before, const Sources& after, Found& result, std::si
         }
     }
     SearchIndex index;
-    if (!apply_words_patch(patch, bytes, index)) return false;
+    std::vector<std::string> named;
+    if (!apply_words_patch(patch, bytes, index, named)) return false;
     made = index.pieces.size();
-    for (const SearchPiece& piece : last.pieces) {
-        if (std::find(patch.leaves.begin(), patch.leaves.end(), piece.leaf) == patch.leaves.end()) {
-            index.pieces.push_back(piece);
+    for (const std::string& leaf : named) {
+        for (const SearchPiece& piece : last.pieces) {
+            if (piece.leaf == leaf) index.pieces.push_back(piece);  // kept
         }
     }
     result = found(index.data, index.pieces, now);
@@ -213,41 +215,66 @@ TEST(SearchPatch, FilesAddedAtTheEndsOfAreasFindTheirFilesThroughThePiecesTheyFa
     EXPECT_EQ(result.names.count({"&START.ZIP", Place{10, 0}}), 1u);
 }
 
-TEST(SearchPatch, AnyOtherChangeIsRefused) {
+// An area changed otherwise, a file edited or taken out, has its files taken out of every piece
+// and entered again: a word only they had is gone.
+TEST(SearchPatch, AnAreaChangedOtherwiseIsEnteredAgain) {
     const std::vector<File> files = board();
-    std::vector<File> changed = files, removed = files, overflowing = files, same = files;
-    changed[1600].line = "own1600 word1600 edited";
-    removed.erase(removed.begin() + 2999);
+    std::vector<File> changed = files;
+    changed[3100].line = "own3100 edited";  // area 12
+    changed.erase(changed.begin() + 4499);  // its last file
+    changed.erase(changed.begin() + 3000);  // its first
+    changed.insert(changed.begin() + 1500, File{0, "NEW.ZIP", "new"});
+    const Sources before(files), after(changed);
+    Found result;
+    std::size_t made = 0;
+    ASSERT_TRUE(patched(before, after, result, made));
+    EXPECT_EQ(result.words.count("word3100"), 0u);
+    EXPECT_EQ(result.words["edited"], (std::set<Place>{{12, 99}})) << "one file on";
+    EXPECT_EQ(result.words["own3100"], (std::set<Place>{{12, 99}}));
+    EXPECT_EQ(result.words["own3001"], (std::set<Place>{{12, 0}}));
+    EXPECT_EQ(result.words.count("own4499"), 0u);
+    EXPECT_EQ(result.words.count("own3000"), 0u);
+    EXPECT_EQ(result.words["new"], (std::set<Place>{{10, 1500}}));
+    EXPECT_EQ(result.names.count({"F4499.ZIP", Place{12, 1499}}), 0u);
+}
+
+TEST(SearchPatch, ChangesTooLargeOrOfTheAreasAreRefused) {
+    const std::vector<File> files = board();
+    std::vector<File> all = files, overflowing = files, same = files;
+    for (File& file : all) file.line += " more";
     for (int i = 0; i < 300; ++i) {  // more than an area of 1,500 has room for
         overflowing.insert(overflowing.begin() + 3000, File{1, "X.ZIP", "x"});
     }
-    changed.push_back(File{2, "NEW.ZIP", "new"});
-    removed.push_back(File{2, "NEW.ZIP", "new"});
     const Sources before(files);
-    for (const auto& [after, what] : {std::pair{&changed, "a description changed"},
-                                      {&removed, "a file removed"},
+    for (const auto& [after, what] : {std::pair{&all, "every area changed"},
                                       {&overflowing, "an area past its room"},
-                                      {&same, "nothing added"}}) {
+                                      {&same, "nothing changed"}}) {
         Found result;
         std::size_t made = 0;
         EXPECT_FALSE(patched(before, Sources(*after), result, made)) << what;
     }
 
-    // A piece that is not as the index writes one is not patched.
     std::vector<File> more = files;
     more.push_back(File{2, "NEW.ZIP", "new"});
     const Sources after(more);
-    const std::vector<SearchArea> was = search_areas(before.of(), before.keys, {});
+    std::vector<SearchArea> was = search_areas(before.of(), before.keys, {});
     const SearchIndex last = search_words_index(before.of(), was);
+    const std::vector<SearchArea> now = search_areas(after.of(), after.keys, was);
     WordsPatch patch;
-    ASSERT_TRUE(plan_words_patch(patch, last.data, after.of(), after.keys, was,
-                                 search_areas(after.of(), after.keys, was)));
-    for (const char* damaged : {"travexPiece([\"new\",\"1\",\"old\"]);\n", "travexPiece([]",
-                                "travexPiece([\"b\",\"1\",\"a\",\"2\"]);\n"}) {
+    ASSERT_TRUE(plan_words_patch(patch, last.data, after.of(), after.keys, was, now));
+    // A piece that is not as the index writes one is not patched.
+    for (const char* damaged :
+         {"travexPiece([\"new\",\"1\",\"old\"]);\n", "travexPiece([]",
+          "travexPiece([\"b\",\"1\",\"a\",\"2\"]);\n", "travexPiece([\"new\",\"1x\"]);\n"}) {
         const std::vector<std::string> bytes(patch.leaves.size(), damaged);
         SearchIndex index;
-        EXPECT_FALSE(apply_words_patch(patch, bytes, index)) << damaged;
+        std::vector<std::string> named;
+        EXPECT_FALSE(apply_words_patch(patch, bytes, index, named)) << damaged;
     }
+    // Nor are areas other than the last run's.
+    was[1].number = 99;
+    WordsPatch other;
+    EXPECT_FALSE(plan_words_patch(other, last.data, after.of(), after.keys, was, now));
 }
 
 }  // namespace

@@ -219,8 +219,24 @@ TEST(SearchIndex, AFileAddedAtAListingsEndRewritesOnlyThePiecesItFallsIn) {
     EXPECT_NE(all.find("\"numbat\""), std::string::npos);
     EXPECT_NE(all.find("\"UPLOAD.ZIP\""), std::string::npos);
 
+    // A file taken out of its listing is taken out of every piece.
+    lines.erase(lines.begin() + 5000);
+    site.dir.write("L/1.BBS", crlf(lines));
+    ASSERT_EQ(site.run(), 0);
+    all.clear();
+    for (const auto& [name, bytes] : site.pieces()) {
+        EXPECT_NE(site.dir.read("site/search.htm").find("\"" + name + "\""), std::string::npos)
+            << name << " is named by search.htm";
+        all += bytes;
+    }
+    for (const char* gone : {"\"own5000\"", "\"word5000\"", "\"F5000.ZIP\""}) {
+        EXPECT_EQ(all.find(gone), std::string::npos) << gone;
+    }
+    EXPECT_NE(all.find("\"own5001\""), std::string::npos);
+    EXPECT_NE(all.find("\"numbat\""), std::string::npos);
+
     // A kept piece that is no longer as the run left it has every piece made anew.
-    const std::string damaged = after.begin()->first;
+    const std::string damaged = stamps().begin()->first;
     site.dir.write("site/" + damaged, "travexPiece([]);\n");
     lines.push_back("BILBY.ZIP 11-06-23 A bilby");
     site.dir.write("L/1.BBS", crlf(lines));
