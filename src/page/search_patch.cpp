@@ -64,10 +64,11 @@ void add_to(PatchedList& list, PatchedList::Added added) {
 // quote or a backslash, and the words are in order.
 bool read_word_items(std::string_view body,
                      std::vector<std::pair<std::string_view, std::string_view>>& items) {
+    if (body.find('\\') != std::string_view::npos) return false;
     const auto next = [&body](std::string_view& text) {
         if (!skip(body, "\"")) return false;
-        const std::size_t end = body.find_first_of("\"\\");
-        if (end == std::string_view::npos || body[end] != '"') return false;
+        const std::size_t end = body.find('"');
+        if (end == std::string_view::npos) return false;
         text = body.substr(0, end);
         body.remove_prefix(end + 1);
         return true;
@@ -94,30 +95,31 @@ bool patch_word_piece(std::string_view body, const std::vector<PatchedList::Adde
         json.append(json.back() == '[' ? "\"" : ",\"").append(word).append("\",\"");
         json.append(steps_of).append("\"");
     };
-    // The files an item keeps, into `had`: false when it keeps all.
+    // An item's steps with the dropped numbers taken out, into `steps`: false when it keeps all.
     bool readable = true;
+    std::string other;
     const auto drop = [&](std::string_view item_steps) {
-        if (!read_steps(item_steps, had)) {
-            readable = false;
-            return false;
+        bool any = false;
+        for (const auto& [from, to] : dropped) {
+            const StepsDropped was =
+                drop_steps(any ? std::string_view(steps) : item_steps, from, to, other);
+            readable = readable && was != StepsDropped::unreadable;
+            if (was != StepsDropped::dropped) continue;
+            steps.swap(other);
+            any = true;
         }
-        const std::size_t size = had.size();
-        std::erase_if(had, [dropped](std::uint32_t n) { return is_dropped(dropped, n); });
-        return had.size() != size;
+        return any;
     };
     auto item = items.begin();
     for (auto add = added.begin();;) {
         const bool adds = add != added.end();
         for (; item != items.end() && (!adds || item->first < add->key); ++item) {
-            if (dropped.empty() || !drop(item->second)) {
+            if (!drop(item->second)) {
                 put(item->first, item->second);
                 continue;
             }
             changed = true;
-            if (had.empty()) continue;
-            steps.clear();
-            append_steps(steps, had);
-            put(item->first, steps);
+            if (!steps.empty()) put(item->first, steps);
         }
         if (!adds) break;
         const std::string_view word = add->key;
@@ -126,7 +128,7 @@ bool patch_word_piece(std::string_view body, const std::vector<PatchedList::Adde
         numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
         had.clear();
         if (item != items.end() && item->first == word) {
-            drop(item->second);
+            readable = readable && read_steps(drop(item->second) ? steps : item->second, had);
             ++item;
         }
         merged.clear();
@@ -140,6 +142,22 @@ bool patch_word_piece(std::string_view body, const std::vector<PatchedList::Adde
     return readable;
 }
 
+// Moves `in` past the JSON string it begins with, without reading what the string says: to the
+// first quote that no backslash escapes.
+bool skip_json_string(std::string_view& in) {
+    if (!skip(in, "\"")) return false;
+    for (std::size_t at = 0;; ++at) {
+        at = in.find('"', at);
+        if (at == std::string_view::npos) return false;
+        std::size_t backslashes = 0;
+        while (backslashes < at && in[at - 1 - backslashes] == '\\') ++backslashes;
+        if (backslashes % 2 == 0) {
+            in.remove_prefix(at + 1);
+            return true;
+        }
+    }
+}
+
 // A names piece with its names of the numbers `dropped` holds taken out, and those of `added`
 // put at its end (the page reads every name of a piece it loads, in any order).
 bool patch_name_piece(std::string_view body, const std::vector<PatchedList::Added>& added,
@@ -147,10 +165,9 @@ bool patch_name_piece(std::string_view body, const std::vector<PatchedList::Adde
     if (dropped.empty()) {
         json.append(body);
     } else {
-        std::string scratch;
         while (!body.empty()) {
             const std::string_view item = body;
-            if (!read_json_string(body, scratch) || !skip(body, ",")) return false;
+            if (!skip_json_string(body) || !skip(body, ",")) return false;
             std::uint32_t number = 0;
             const auto [end, error] =
                 std::from_chars(body.data(), body.data() + body.size(), number);

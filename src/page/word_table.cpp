@@ -180,8 +180,10 @@ void append_steps(std::string& out, std::span<const std::uint32_t> ids) {
 bool read_steps(std::string_view steps, std::vector<std::uint32_t>& ids) {
     ids.clear();
     std::uint64_t last = 0, high = 0;
+    bool pending = false;  // high digits read, and the step's last digit not yet
     for (const char c : steps) {
-        if (c >= 'A' && c <= 'P') {
+        pending = c >= 'A' && c <= 'P';
+        if (pending) {
             high = high * 16 + static_cast<std::uint64_t>(c - 'A');
             if (high >> 32 != 0) return false;
             continue;
@@ -199,7 +201,44 @@ bool read_steps(std::string_view steps, std::vector<std::uint32_t>& ids) {
         ids.push_back(static_cast<std::uint32_t>(last));
         high = 0;
     }
-    return high == 0;
+    return !pending;
+}
+
+StepsDropped drop_steps(std::string_view steps, std::uint32_t from, std::uint32_t to,
+                        std::string& out) {
+    std::uint64_t last = 0, high = 0, kept = 0;  // kept: the last number before `from`
+    std::size_t kept_end = 0;                    // where its step ends
+    bool any = false, pending = false;
+    for (std::size_t at = 0; at < steps.size(); ++at) {
+        const char c = steps[at];
+        pending = c >= 'A' && c <= 'P';
+        if (pending) {
+            high = high * 16 + static_cast<std::uint64_t>(c - 'A');
+            if (high >> 32 != 0) return StepsDropped::unreadable;
+            continue;
+        }
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'v' ? c - 'a' + 10 : -1;
+        if (digit < 0) return StepsDropped::unreadable;
+        last += high * 32 + static_cast<std::uint64_t>(digit);
+        high = 0;
+        if (last < from) {
+            kept = last;
+            kept_end = at + 1;
+        } else if (last < to) {
+            any = true;
+        } else {
+            if (!any) return StepsDropped::none;
+            out.assign(steps.substr(0, kept_end));
+            const std::uint32_t step[] = {static_cast<std::uint32_t>(last - kept)};
+            append_steps(out, step);
+            out.append(steps.substr(at + 1));
+            return StepsDropped::dropped;
+        }
+    }
+    if (pending) return StepsDropped::unreadable;
+    if (!any) return StepsDropped::none;
+    out.assign(steps.substr(0, kept_end));
+    return StepsDropped::dropped;
 }
 
 }  // namespace travex

@@ -71,5 +71,12 @@ std::vector<std::uint32_t> text_order(std::span<const std::string_view> texts);
 void append_steps(std::string& out, std::span<const std::uint32_t> ids);
 // The numbers of steps `append_steps` wrote, into `ids`; false for a text it cannot have written.
 bool read_steps(std::string_view steps, std::vector<std::uint32_t>& ids);
+// `steps` (as `append_steps` writes them) with the numbers from `from` to before `to` taken out,
+// into `out`: read only as far as the first number past them, the rest copied as it is, for the
+// steps after a number do not change with what comes before it. `none` when there are none to
+// take out, and `out` is left alone.
+enum class StepsDropped { none, dropped, unreadable };
+StepsDropped drop_steps(std::string_view steps, std::uint32_t from, std::uint32_t to,
+                        std::string& out);
 
 }  // namespace travex

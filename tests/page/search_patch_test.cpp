@@ -34,7 +34,8 @@ std::vector<File> board() {
                                  "own" + n + " word" + n + " shared" + std::to_string(i % 7)});
         }
     }
-    files[0].name = "&START.ZIP";  // the first name, which the data writes with an escape
+    files[0].name = "&START.ZIP";     // the first name, which the data writes with an escape
+    files[4000].name = "ODD\".ZI\\";  // a name whose JSON has an escaped quote and backslash
     return files;
 }
 
@@ -76,12 +77,19 @@ struct Found {
 };
 
 // A name or key as JSON, with the escapes the index writes undone.
-std::string unescaped(std::string json) {
-    for (const auto& [escape, c] :
-         {std::pair{"\\u0026", "&"}, {"\\u003c", "<"}, {"\\u003e", ">"}}) {
-        for (std::size_t at; (at = json.find(escape)) != std::string::npos;) json.replace(at, 6, c);
+std::string unescaped(const std::string& json) {
+    std::string text;
+    for (std::size_t at = 0; at < json.size(); ++at) {
+        if (json[at] != '\\') {
+            text += json[at];
+        } else if (json[at + 1] == 'u') {  // the index escapes only & < > so
+            text += static_cast<char>(std::stoi(json.substr(at + 2, 4), nullptr, 16));
+            at += 5;
+        } else {
+            text += json[++at];
+        }
     }
-    return json;
+    return text;
 }
 
 Found found(const std::string& data, const std::vector<SearchPiece>& pieces,
@@ -136,7 +144,7 @@ Found found(const std::string& data, const std::vector<SearchPiece>& pieces,
     const auto names = ranges("names");
     for (std::size_t j = 0; j < names.size(); ++j) {
         const std::string bytes = bytes_of(names[j].second);
-        const std::regex item("\"([^\"]*)\",([0-9]+)");
+        const std::regex item("\"((?:[^\"\\\\]|\\\\.)*)\",([0-9]+)");
         for (std::sregex_iterator i(bytes.begin(), bytes.end(), item), end; i != end; ++i) {
             const std::string name = unescaped((*i)[1]);
             std::string key = name;  // the names in these tests are ASCII
@@ -220,22 +228,23 @@ TEST(SearchPatch, FilesAddedAtTheEndsOfAreasFindTheirFilesThroughThePiecesTheyFa
 TEST(SearchPatch, AnAreaChangedOtherwiseIsEnteredAgain) {
     const std::vector<File> files = board();
     std::vector<File> changed = files;
-    changed[3100].line = "own3100 edited";  // area 12
-    changed.erase(changed.begin() + 4499);  // its last file
-    changed.erase(changed.begin() + 3000);  // its first
+    changed[1600].line = "own1600 edited";  // area 11, whose numbers have others after them
+    changed.erase(changed.begin() + 2999);  // its last file
+    changed.erase(changed.begin() + 1500);  // its first
     changed.insert(changed.begin() + 1500, File{0, "NEW.ZIP", "new"});
     const Sources before(files), after(changed);
     Found result;
     std::size_t made = 0;
     ASSERT_TRUE(patched(before, after, result, made));
-    EXPECT_EQ(result.words.count("word3100"), 0u);
-    EXPECT_EQ(result.words["edited"], (std::set<Place>{{12, 99}})) << "one file on";
-    EXPECT_EQ(result.words["own3100"], (std::set<Place>{{12, 99}}));
-    EXPECT_EQ(result.words["own3001"], (std::set<Place>{{12, 0}}));
-    EXPECT_EQ(result.words.count("own4499"), 0u);
-    EXPECT_EQ(result.words.count("own3000"), 0u);
+    EXPECT_EQ(result.words.count("word1600"), 0u);
+    EXPECT_EQ(result.words["edited"], (std::set<Place>{{11, 99}})) << "one file on";
+    EXPECT_EQ(result.words["own1600"], (std::set<Place>{{11, 99}}));
+    EXPECT_EQ(result.words["own1501"], (std::set<Place>{{11, 0}}));
+    EXPECT_EQ(result.words.count("own2999"), 0u);
+    EXPECT_EQ(result.words.count("own1500"), 0u);
     EXPECT_EQ(result.words["new"], (std::set<Place>{{10, 1500}}));
-    EXPECT_EQ(result.names.count({"F4499.ZIP", Place{12, 1499}}), 0u);
+    EXPECT_EQ(result.names.count({"F2999.ZIP", Place{11, 1499}}), 0u);
+    EXPECT_EQ(result.words["shared1"].count(Place{12, 1499}), 1u);
 }
 
 TEST(SearchPatch, ChangesTooLargeOrOfTheAreasAreRefused) {
