@@ -235,6 +235,24 @@ void append_piece_ranges(std::string& out, std::span<const PieceRange> ranges) {
     out += ']';
 }
 
+bool read_piece_ranges(std::string_view& in, std::vector<PieceRange>& ranges) {
+    const auto skip = [&in](char c) {
+        if (in.empty() || in[0] != c) return false;
+        in.remove_prefix(1);
+        return true;
+    };
+    if (!skip('[')) return false;
+    if (skip(']')) return true;
+    do {
+        PieceRange& range = ranges.emplace_back();
+        if (!skip('[') || !read_json_string(in, range.first) || !skip(',') ||
+            !read_json_string(in, range.leaf) || !skip(']') || !is_search_piece(range.leaf)) {
+            return false;
+        }
+    } while (skip(','));
+    return skip(']');
+}
+
 bool is_search_piece(std::string_view leaf) {
     if (leaf.size() != 26 || !leaf.starts_with("search-") || !leaf.ends_with(".js")) return false;
     return leaf.substr(7, 16).find_first_not_of("0123456789abcdef") == std::string_view::npos;

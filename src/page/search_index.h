@@ -62,6 +62,8 @@ struct PieceRange {
 };
 // The data's list of `ranges`, in their order: the first key and leaf of each, as JSON.
 void append_piece_ranges(std::string& out, std::span<const PieceRange> ranges);
+// Reads such a list at the start of `in` into `ranges`, and moves `in` past it.
+bool read_piece_ranges(std::string_view& in, std::vector<PieceRange>& ranges);
 
 // A piece's bytes begin with this call, then its JSON, then the call's end; `search_piece` ends
 // the call and names the piece by its bytes, which it takes over rather than copies.

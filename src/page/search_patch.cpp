@@ -18,35 +18,25 @@ namespace {
 // pieces are made anew for.
 constexpr std::size_t kMostAdded = 1000;
 
-// The numbers an area's files had in the last run, from the first to before the second, where
-// the area changed otherwise than by files added at its end: they are taken out of every piece,
-// and all its files entered again.
-using Dropped = std::span<const std::pair<std::uint32_t, std::uint32_t>>;
+using Spans = std::span<const PatchSpan>;
 
-bool is_dropped(Dropped dropped, std::uint32_t number) {
-    return std::any_of(dropped.begin(), dropped.end(), [number](const auto& range) {
-        return number >= range.first && number < range.second;
+// Whether the file `number` had in the last run is one taken out.
+bool is_dropped(Spans spans, std::uint32_t number) {
+    return std::any_of(spans.begin(), spans.end(), [number](const PatchSpan& span) {
+        return !span.keep && number >= span.from && number < span.to;
     });
+}
+
+// Whether any span takes files out, so that every piece may change.
+bool is_dropping(Spans spans) {
+    return std::any_of(spans.begin(), spans.end(),
+                       [](const PatchSpan& span) { return !span.keep; });
 }
 
 bool skip(std::string_view& in, std::string_view expected) {
     if (!in.starts_with(expected)) return false;
     in.remove_prefix(expected.size());
     return true;
-}
-
-// Reads a list of the data, as `append_piece_ranges` writes it, into `ranges`.
-bool read_ranges(std::string_view& in, std::vector<PieceRange>& ranges) {
-    if (!skip(in, "[")) return false;
-    if (skip(in, "]")) return true;
-    do {
-        PieceRange& range = ranges.emplace_back();
-        if (!skip(in, "[") || !read_json_string(in, range.first) || !skip(in, ",") ||
-            !read_json_string(in, range.leaf) || !skip(in, "]") || !is_search_piece(range.leaf)) {
-            return false;
-        }
-    } while (skip(in, ","));
-    return skip(in, "]");
 }
 
 // Enters `added` in the piece of `list` whose keys it falls among: the last that begins at or
@@ -82,29 +72,37 @@ bool read_word_items(std::string_view body,
     return true;
 }
 
-// A words piece with the numbers `dropped` holds taken out of its words' files, and the files
-// of `added` (in the order of their words, then numbers) given to their words, which are entered
-// where they are not yet; a word left with no file goes. `changed` says whether any of it did.
+// A words piece with its words' files changed in every span of `spans` (where files are taken
+// out, and those of `added` put in), and the words of `added` (in the order of their words, then
+// numbers) entered where they are not yet; a word left with no file goes. Each word's steps are
+// read only as far as its last span goes. `changed` says whether any of it did.
 bool patch_word_piece(std::string_view body, const std::vector<PatchedList::Added>& added,
-                      Dropped dropped, std::string& json, bool& changed) {
+                      Spans spans, std::string& json, bool& changed) {
     std::vector<std::pair<std::string_view, std::string_view>> items;
     if (!read_word_items(body, items)) return false;
-    std::vector<std::uint32_t> had, merged, numbers;
-    std::string steps;
+    std::vector<std::uint32_t> numbers, scratch;
+    std::string steps, other;
     const auto put = [&json](std::string_view word, std::string_view steps_of) {
         json.append(json.back() == '[' ? "\"" : ",\"").append(word).append("\",\"");
         json.append(steps_of).append("\"");
     };
-    // An item's steps with the dropped numbers taken out, into `steps`: false when it keeps all.
+    // A word's steps, `of`, with every span changed, into `steps`: false when none changes.
     bool readable = true;
-    std::string other;
-    const auto drop = [&](std::string_view item_steps) {
+    const auto splice = [&](std::string_view of) {
         bool any = false;
-        for (const auto& [from, to] : dropped) {
-            const StepsDropped was =
-                drop_steps(any ? std::string_view(steps) : item_steps, from, to, other);
-            readable = readable && was != StepsDropped::unreadable;
-            if (was != StepsDropped::dropped) continue;
+        auto number = numbers.begin();
+        for (const PatchSpan& span : spans) {
+            while (number != numbers.end() && *number < span.from) ++number;
+            auto end = number;
+            while (end != numbers.end() && *end < span.to) ++end;
+            const Spliced was =
+                span.keep && number == end
+                    ? Spliced::none
+                    : splice_steps(any ? std::string_view(steps) : of, span.from, span.to,
+                                   span.keep, std::span(number, end), scratch, other);
+            readable = readable && was != Spliced::unreadable;
+            number = end;
+            if (was != Spliced::changed) continue;
             steps.swap(other);
             any = true;
         }
@@ -114,7 +112,8 @@ bool patch_word_piece(std::string_view body, const std::vector<PatchedList::Adde
     for (auto add = added.begin();;) {
         const bool adds = add != added.end();
         for (; item != items.end() && (!adds || item->first < add->key); ++item) {
-            if (!drop(item->second)) {
+            numbers.clear();
+            if (!splice(item->second)) {
                 put(item->first, item->second);
                 continue;
             }
@@ -126,43 +125,19 @@ bool patch_word_piece(std::string_view body, const std::vector<PatchedList::Adde
         numbers.clear();
         for (; add != added.end() && add->key == word; ++add) numbers.push_back(add->number);
         numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-        had.clear();
-        if (item != items.end() && item->first == word) {
-            readable = readable && read_steps(drop(item->second) ? steps : item->second, had);
-            ++item;
-        }
-        merged.clear();
-        std::set_union(had.begin(), had.end(), numbers.begin(), numbers.end(),
-                       std::back_inserter(merged));
-        steps.clear();
-        append_steps(steps, merged);
-        put(word, steps);
+        const bool known = item != items.end() && item->first == word;
+        if (splice(known ? item->second : std::string_view())) put(word, steps);
+        item += known;
         changed = true;
     }
     return readable;
 }
 
-// Moves `in` past the JSON string it begins with, without reading what the string says: to the
-// first quote that no backslash escapes.
-bool skip_json_string(std::string_view& in) {
-    if (!skip(in, "\"")) return false;
-    for (std::size_t at = 0;; ++at) {
-        at = in.find('"', at);
-        if (at == std::string_view::npos) return false;
-        std::size_t backslashes = 0;
-        while (backslashes < at && in[at - 1 - backslashes] == '\\') ++backslashes;
-        if (backslashes % 2 == 0) {
-            in.remove_prefix(at + 1);
-            return true;
-        }
-    }
-}
-
-// A names piece with its names of the numbers `dropped` holds taken out, and those of `added`
-// put at its end (the page reads every name of a piece it loads, in any order).
+// A names piece with its names of the numbers the spans of `spans` take out left out, and those
+// of `added` put at its end (the page reads every name of a piece it loads, in any order).
 bool patch_name_piece(std::string_view body, const std::vector<PatchedList::Added>& added,
-                      Dropped dropped, std::string& json, bool& changed) {
-    if (dropped.empty()) {
+                      Spans spans, bool dropping, std::string& json, bool& changed) {
+    if (!dropping) {
         json.append(body);
     } else {
         while (!body.empty()) {
@@ -173,7 +148,7 @@ bool patch_name_piece(std::string_view body, const std::vector<PatchedList::Adde
                 std::from_chars(body.data(), body.data() + body.size(), number);
             if (error != std::errc()) return false;
             body.remove_prefix(static_cast<std::size_t>(end - body.data()));
-            if (is_dropped(dropped, number)) {
+            if (is_dropped(spans, number)) {
                 changed = true;
             } else {
                 json.append(json.back() == '[' ? "" : ",")
@@ -190,15 +165,16 @@ bool patch_name_piece(std::string_view body, const std::vector<PatchedList::Adde
     return true;
 }
 
-// Takes the files `dropped` numbers out of the pieces of `list` and adds those it holds to them,
-// read from `bytes` (those of `leaves`), into `out`, the pieces that changed made and the others
-// named as they were in `named`; `words` for the words' list, else the names'.
-bool patch_list(const PatchedList& list, bool words, Dropped dropped,
+// Takes the files `spans` take out of the pieces of `list` and adds those it holds to them, read
+// from `bytes` (those of `leaves`), into `out`, the pieces that changed made and the others named
+// as they were in `named`; `words` for the words' list, else the names'.
+bool patch_list(const PatchedList& list, bool words, Spans spans,
                 std::span<const std::string> leaves, std::span<const std::string> bytes,
                 SearchIndex& out, std::vector<std::string>& named) {
+    const bool dropping = is_dropping(spans);
     std::vector<PieceRange> ranges = list.ranges;
     for (std::size_t piece = 0; piece < ranges.size(); ++piece) {
-        if (list.added[piece].empty() && dropped.empty()) continue;
+        if (list.added[piece].empty() && !dropping) continue;
         const auto leaf = std::find(leaves.begin(), leaves.end(), ranges[piece].leaf);
         if (leaf == leaves.end()) return false;
         std::string_view body = bytes[leaf - leaves.begin()];
@@ -213,8 +189,8 @@ bool patch_list(const PatchedList& list, bool words, Dropped dropped,
         json.append(kPieceStart).append("[");
         bool changed = false;
         const bool patched =
-            words ? patch_word_piece(body, list.added[piece], dropped, json, changed)
-                  : patch_name_piece(body, list.added[piece], dropped, json, changed);
+            words ? patch_word_piece(body, list.added[piece], spans, json, changed)
+                  : patch_name_piece(body, list.added[piece], spans, dropping, json, changed);
         if (!patched) return false;
         json += ']';
         if (json.size() > 2 * kPieceBytes) return false;
@@ -226,6 +202,30 @@ bool patch_list(const PatchedList& list, bool words, Dropped dropped,
     append_piece_ranges(out.data, ranges);
     for (const PieceRange& range : ranges) named.push_back(range.leaf);
     return true;
+}
+
+// Enters the words and the name of the file of `row` of `sources` as `number` into `patch`: the
+// words of its description lines, and the parts of the words of its name, as the index has them.
+void enter_file(WordsPatch& patch, WordReader& reader, const ListSources& sources, std::size_t row,
+                std::uint32_t number) {
+    const ListedFiles::Row& file = sources.files.rows[row];
+    const std::string_view name = sources.files.name(file);
+    reader.read(name);
+    std::vector<std::string_view> parts;
+    for (const std::string_view word : reader.words) {
+        name_parts(word, parts);
+        for (const std::string_view part : parts) {
+            add_to(patch.words, PatchedList::Added{std::string(part), {}, number});
+        }
+    }
+    reader.read(sources.files.lines(file));
+    for (const std::string_view word : reader.words) {
+        add_to(patch.words, PatchedList::Added{std::string(word), {}, number});
+    }
+    PatchedList::Added entry{{}, {}, number};
+    append_name_key(entry.key, name, sources.code_page);
+    append_json_string(entry.json, name, sources.code_page);
+    add_to(patch.names, std::move(entry));
 }
 
 }  // namespace
@@ -242,46 +242,29 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
         std::uint32_t from = was.files;  // the first file to enter
         if (is.files < was.files || search_texts_key(files, row, was.files, sources.code_page,
                                                      search_script()) != was.texts) {
-            patch.dropped.emplace_back(was.first, was.first + was.files);
             from = 0;
+            patch.spans.push_back({is.first, is.first + std::max(was.files, is.files), false});
+        } else if (is.files > was.files) {
+            patch.spans.push_back({is.first + was.files, is.first + is.files, true});
         }
         for (std::uint32_t n = from; n < is.files; ++n) added.emplace_back(row + n, is.first + n);
         if (added.size() > most) return false;
         row += is.files;
     }
-    if ((added.empty() && patch.dropped.empty()) || !skip(data, "\"words\":") ||
-        !read_ranges(data, patch.words.ranges) || !skip(data, ",\"names\":") ||
-        !read_ranges(data, patch.names.ranges) || !data.empty() || patch.words.ranges.empty() ||
-        patch.names.ranges.empty()) {
+    if (patch.spans.empty() || !skip(data, "\"words\":") ||
+        !read_piece_ranges(data, patch.words.ranges) || !skip(data, ",\"names\":") ||
+        !read_piece_ranges(data, patch.names.ranges) || !data.empty() ||
+        patch.words.ranges.empty() || patch.names.ranges.empty()) {
         return false;
     }
     patch.words.added.resize(patch.words.ranges.size());
     patch.names.added.resize(patch.names.ranges.size());
     WordReader reader(sources.code_page);
-    std::vector<std::string_view> parts;
-    for (const auto& [row_at, number] : added) {
-        const ListedFiles::Row& row = sources.files.rows[row_at];
-        const std::string_view name = sources.files.name(row);
-        reader.read(name);
-        for (const std::string_view word : reader.words) {
-            name_parts(word, parts);
-            for (const std::string_view part : parts) {
-                add_to(patch.words, PatchedList::Added{std::string(part), {}, number});
-            }
-        }
-        reader.read(sources.files.lines(row));
-        for (const std::string_view word : reader.words) {
-            add_to(patch.words, PatchedList::Added{std::string(word), {}, number});
-        }
-        PatchedList::Added entry{{}, {}, number};
-        append_name_key(entry.key, name, sources.code_page);
-        append_json_string(entry.json, name, sources.code_page);
-        add_to(patch.names, std::move(entry));
-    }
+    for (const auto& [row, number] : added) enter_file(patch, reader, sources, row, number);
     for (PatchedList* list : {&patch.words, &patch.names}) {
         for (std::size_t piece = 0; piece < list->ranges.size(); ++piece) {
             std::vector<PatchedList::Added>& in = list->added[piece];
-            if (in.empty() && patch.dropped.empty()) continue;
+            if (in.empty() && !is_dropping(patch.spans)) continue;
             std::stable_sort(in.begin(), in.end(), [](const auto& a, const auto& b) {
                 return a.key != b.key ? a.key < b.key : a.number < b.number;
             });
@@ -297,8 +280,8 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
 bool apply_words_patch(const WordsPatch& patch, std::span<const std::string> bytes,
                        SearchIndex& out, std::vector<std::string>& named) {
     return bytes.size() == patch.leaves.size() &&
-           patch_list(patch.words, true, patch.dropped, patch.leaves, bytes, out, named) &&
-           patch_list(patch.names, false, patch.dropped, patch.leaves, bytes, out, named);
+           patch_list(patch.words, true, patch.spans, patch.leaves, bytes, out, named) &&
+           patch_list(patch.names, false, patch.spans, patch.leaves, bytes, out, named);
 }
 
 }  // namespace travex

@@ -27,11 +27,16 @@ struct PatchedList {
     std::vector<PieceRange> ranges;
     std::vector<std::vector<Added>> added;
 };
+// The numbers of the files of an area the patch changes, from `from` to before `to`: its files
+// added at its end, whose numbers below stay (`keep`), or all its files, taken out of every piece
+// and entered again.
+struct PatchSpan {
+    std::uint32_t from = 0, to = 0;
+    bool keep = false;
+};
 struct WordsPatch {
     PatchedList words, names;
-    // The numbers of the files of each area that changed otherwise than by files added at its
-    // end, as the last run had them, from the first to before the second: they leave every piece.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> dropped;
+    std::vector<PatchSpan> spans;     // in the order of their numbers
     std::vector<std::string> leaves;  // the pieces that may change, each once
 };
 

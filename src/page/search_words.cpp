@@ -149,6 +149,21 @@ bool read_json_string(std::string_view& in, std::string& out) {
     return false;
 }
 
+bool skip_json_string(std::string_view& in) {
+    if (in.empty() || in[0] != '"') return false;
+    in.remove_prefix(1);
+    for (std::size_t at = 0;; ++at) {
+        at = in.find('"', at);
+        if (at == std::string_view::npos) return false;
+        std::size_t backslashes = 0;
+        while (backslashes < at && in[at - 1 - backslashes] == '\\') ++backslashes;
+        if (backslashes % 2 == 0) {
+            in.remove_prefix(at + 1);
+            return true;
+        }
+    }
+}
+
 void append_name_key(std::string& key, std::string_view name, int code_page) {
     const auto& characters = characters_of(code_page);
     for (const char byte : name) {

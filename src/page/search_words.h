@@ -47,6 +47,9 @@ void append_json_utf8(std::string& out, std::string_view text);
 // Reads the JSON string `in` begins with, as the two above write one, into `out` (in UTF-8), and
 // moves `in` past it; false for any other text.
 bool read_json_string(std::string_view& in, std::string& out);
+// Moves `in` past the JSON string it begins with, without reading what the string says: to the
+// first quote no backslash escapes; false when there is none.
+bool skip_json_string(std::string_view& in);
 
 // The key a file name is looked up by: its characters as UTF-8, those of ASCII in lower case,
 // the control bytes left out as a JSON string leaves them.

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace travex {
@@ -152,11 +153,10 @@ std::vector<std::uint32_t> text_order(std::span<const std::string_view> texts) {
     return order;
 }
 
-void append_steps(std::string& out, std::span<const std::uint32_t> ids) {
+void append_steps(std::string& out, std::span<const std::uint32_t> ids, std::uint32_t last) {
     // Through a buffer of a few hundred steps, which a string would first fill with zeros.
     char digits[512];
     std::size_t at = 0;
-    std::uint32_t last = 0;
     for (const std::uint32_t id : ids) {
         if (at > sizeof digits - 8) {  // a step of 32 bits takes at most eight digits
             out.append(digits, at);
@@ -177,68 +177,56 @@ void append_steps(std::string& out, std::span<const std::uint32_t> ids) {
     out.append(digits, at);
 }
 
-bool read_steps(std::string_view steps, std::vector<std::uint32_t>& ids) {
-    ids.clear();
-    std::uint64_t last = 0, high = 0;
-    bool pending = false;  // high digits read, and the step's last digit not yet
-    for (const char c : steps) {
-        pending = c >= 'A' && c <= 'P';
-        if (pending) {
-            high = high * 16 + static_cast<std::uint64_t>(c - 'A');
-            if (high >> 32 != 0) return false;
-            continue;
-        }
-        std::uint64_t digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<std::uint64_t>(c - '0');
-        } else if (c >= 'a' && c <= 'v') {
-            digit = static_cast<std::uint64_t>(c - 'a' + 10);
-        } else {
-            return false;
-        }
-        last += high * 32 + digit;
-        if (last >> 32 != 0) return false;
-        ids.push_back(static_cast<std::uint32_t>(last));
-        high = 0;
-    }
-    return !pending;
-}
-
-StepsDropped drop_steps(std::string_view steps, std::uint32_t from, std::uint32_t to,
-                        std::string& out) {
-    std::uint64_t last = 0, high = 0, kept = 0;  // kept: the last number before `from`
-    std::size_t kept_end = 0;                    // where its step ends
-    bool any = false, pending = false;
+Spliced splice_steps(std::string_view steps, std::uint32_t from, std::uint32_t to, bool keep,
+                     std::span<const std::uint32_t> inside, std::vector<std::uint32_t>& scratch,
+                     std::string& out) {
+    std::uint64_t last = 0, high = 0, before = 0;  // before: the last number below `from`
+    std::size_t before_end = 0;                    // where its step ends
+    std::size_t rest = steps.size();               // where the step of the first past `to` begins
+    bool dropped = false, pending = false, past = false;
+    scratch.clear();
     for (std::size_t at = 0; at < steps.size(); ++at) {
         const char c = steps[at];
         pending = c >= 'A' && c <= 'P';
         if (pending) {
             high = high * 16 + static_cast<std::uint64_t>(c - 'A');
-            if (high >> 32 != 0) return StepsDropped::unreadable;
+            if (high >> 32 != 0) return Spliced::unreadable;
             continue;
         }
         const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'v' ? c - 'a' + 10 : -1;
-        if (digit < 0) return StepsDropped::unreadable;
+        if (digit < 0) return Spliced::unreadable;
         last += high * 32 + static_cast<std::uint64_t>(digit);
         high = 0;
+        if (last >> 32 != 0) return Spliced::unreadable;
         if (last < from) {
-            kept = last;
-            kept_end = at + 1;
+            before = last;
+            before_end = at + 1;
         } else if (last < to) {
-            any = true;
+            if (keep) scratch.push_back(static_cast<std::uint32_t>(last));
+            dropped = dropped || !keep;
         } else {
-            if (!any) return StepsDropped::none;
-            out.assign(steps.substr(0, kept_end));
-            const std::uint32_t step[] = {static_cast<std::uint32_t>(last - kept)};
-            append_steps(out, step);
-            out.append(steps.substr(at + 1));
-            return StepsDropped::dropped;
+            past = true;
+            rest = at + 1;
+            break;
         }
     }
-    if (pending) return StepsDropped::unreadable;
-    if (!any) return StepsDropped::none;
-    out.assign(steps.substr(0, kept_end));
-    return StepsDropped::dropped;
+    if (pending) return Spliced::unreadable;
+    if (!dropped && inside.empty()) return Spliced::none;
+    std::vector<std::uint32_t> merged;
+    if (keep && !scratch.empty()) {
+        std::set_union(scratch.begin(), scratch.end(), inside.begin(), inside.end(),
+                       std::back_inserter(merged));
+        inside = merged;
+    }
+    out.assign(steps.substr(0, before_end));
+    append_steps(out, inside, static_cast<std::uint32_t>(before));
+    if (past) {
+        const std::uint32_t next[] = {static_cast<std::uint32_t>(last)};
+        append_steps(out, next,
+                     inside.empty() ? static_cast<std::uint32_t>(before) : inside.back());
+        out.append(steps.substr(rest));
+    }
+    return Spliced::changed;
 }
 
 }  // namespace travex

@@ -65,18 +65,19 @@ void sort_by_number(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed)
 // their first eight bytes, and compared only where those are the same.
 std::vector<std::uint32_t> text_order(std::span<const std::string_view> texts);
 
-// Ascending numbers of files as the search page reads them: each the step from the one before,
+// Ascending numbers of files as the search page reads them: each the step from the one before
+// (the first from `last`),
 // its last five bits as a digit of "0".."v", the bits above them in base 16 before it, each a
 // letter of "A".."P", the highest first.
-void append_steps(std::string& out, std::span<const std::uint32_t> ids);
-// The numbers of steps `append_steps` wrote, into `ids`; false for a text it cannot have written.
-bool read_steps(std::string_view steps, std::vector<std::uint32_t>& ids);
-// `steps` (as `append_steps` writes them) with the numbers from `from` to before `to` taken out,
-// into `out`: read only as far as the first number past them, the rest copied as it is, for the
-// steps after a number do not change with what comes before it. `none` when there are none to
-// take out, and `out` is left alone.
-enum class StepsDropped { none, dropped, unreadable };
-StepsDropped drop_steps(std::string_view steps, std::uint32_t from, std::uint32_t to,
-                        std::string& out);
+void append_steps(std::string& out, std::span<const std::uint32_t> ids, std::uint32_t last = 0);
+// `steps` (as `append_steps` writes them) with its numbers from `from` to before `to` replaced,
+// into `out`: by `inside` (ascending, within them), with those it has kept too when `keep`. It is
+// read only as far as the first number past them and the rest copied as it is, for the steps
+// after a number do not change with what comes before it. `none` when nothing changes (no
+// number to take out and none to put in), and `out` is left alone.
+enum class Spliced { none, changed, unreadable };
+Spliced splice_steps(std::string_view steps, std::uint32_t from, std::uint32_t to, bool keep,
+                     std::span<const std::uint32_t> inside, std::vector<std::uint32_t>& scratch,
+                     std::string& out);
 
 }  // namespace travex

@@ -1,5 +1,5 @@
 // The files of a word as the index writes them, steps from one number to the next, and the
-// numbers of an area taken out of them without reading further than they go.
+// numbers of an area replaced in them without reading further than they go.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,40 +16,65 @@ std::string steps_of(const std::vector<std::uint32_t>& ids) {
     return steps;
 }
 
-TEST(Steps, TakeOutTheNumbersOfARangeAndKeepTheRestAsTheyWere) {
+// The numbers of `steps`, read as the search page reads them.
+std::vector<std::uint32_t> numbers_of(const std::string& steps) {
+    std::vector<std::uint32_t> numbers;
+    std::uint32_t last = 0, high = 0;
+    for (const char c : steps) {
+        if (c >= 'A' && c <= 'P') {
+            high = high * 16 + static_cast<std::uint32_t>(c - 'A');
+            continue;
+        }
+        last += high * 32 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+        numbers.push_back(last);
+        high = 0;
+    }
+    return numbers;
+}
+
+TEST(Steps, ReplaceTheNumbersOfARangeAndKeepTheRestAsTheyWere) {
     struct Case {
         std::vector<std::uint32_t> ids;
         std::uint32_t from, to;
-        std::vector<std::uint32_t> kept;  // empty and `none`: nothing to take out
-        StepsDropped result;
+        bool keep;
+        std::vector<std::uint32_t> inside, result;  // result empty and `none`: nothing changes
+        Spliced spliced;
     };
     const Case cases[] = {
-        {{1, 5, 40, 41, 5000, 5001}, 40, 100, {1, 5, 5000, 5001}, StepsDropped::dropped},
-        {{0, 1, 2}, 0, 2, {2}, StepsDropped::dropped},
-        {{3, 70000, 70001}, 10, 70001, {3, 70001}, StepsDropped::dropped},
-        {{3, 4}, 3, 5, {}, StepsDropped::dropped},
-        {{30, 31, 999}, 31, 1000, {30}, StepsDropped::dropped},
-        {{1, 5, 200}, 6, 200, {}, StepsDropped::none},
-        {{1, 5, 200}, 201, 300, {}, StepsDropped::none},
-        {{}, 0, 10, {}, StepsDropped::none},
+        // Taken out, the step after them made from the number before them.
+        {{1, 5, 40, 41, 5000, 5001}, 40, 100, false, {}, {1, 5, 5000, 5001}, Spliced::changed},
+        {{0, 1, 2}, 0, 2, false, {}, {2}, Spliced::changed},
+        {{3, 70000, 70001}, 10, 70001, false, {}, {3, 70001}, Spliced::changed},
+        {{3, 4}, 3, 5, false, {}, {}, Spliced::changed},
+        {{30, 31, 999}, 31, 1000, false, {}, {30}, Spliced::changed},
+        {{1, 5, 200}, 6, 200, false, {}, {}, Spliced::none},
+        {{1, 5, 200}, 201, 300, false, {}, {}, Spliced::none},
+        {{}, 0, 10, false, {}, {}, Spliced::none},
+        // Taken out and put in anew.
+        {{1, 40, 41, 5000}, 40, 100, false, {45, 99}, {1, 45, 99, 5000}, Spliced::changed},
+        {{}, 40, 100, false, {50}, {50}, Spliced::changed},
+        // Put in beside those kept.
+        {{1, 40, 5000}, 40, 100, true, {41, 70}, {1, 40, 41, 70, 5000}, Spliced::changed},
+        {{1, 5000}, 40, 100, true, {40}, {1, 40, 5000}, Spliced::changed},
+        {{1, 2}, 40, 100, true, {99}, {1, 2, 99}, Spliced::changed},
+        {{1, 50, 5000}, 40, 100, true, {}, {}, Spliced::none},
     };
+    std::vector<std::uint32_t> scratch;
     for (const Case& c : cases) {
         std::string out = "untouched";
-        EXPECT_EQ(drop_steps(steps_of(c.ids), c.from, c.to, out), c.result) << c.from;
-        if (c.result == StepsDropped::none) {
+        EXPECT_EQ(splice_steps(steps_of(c.ids), c.from, c.to, c.keep, c.inside, scratch, out),
+                  c.spliced)
+            << c.from;
+        if (c.spliced == Spliced::none) {
             EXPECT_EQ(out, "untouched");
             continue;
         }
-        std::vector<std::uint32_t> read;
-        ASSERT_TRUE(read_steps(out, read)) << out;
-        EXPECT_EQ(read, c.kept) << c.from << " to " << c.to;
-        EXPECT_EQ(out, steps_of(c.kept)) << "the steps a fresh list of the kept numbers has";
+        EXPECT_EQ(numbers_of(out), c.result) << c.from << " to " << c.to;
+        EXPECT_EQ(out, steps_of(c.result)) << "the steps a fresh list of the numbers has";
     }
     std::string out;
     for (const char* bad : {"0x", "A", "1PPPPPPPPP0"}) {
-        EXPECT_EQ(drop_steps(bad, 0, 100, out), StepsDropped::unreadable) << bad;
-        std::vector<std::uint32_t> read;
-        EXPECT_FALSE(read_steps(bad, read)) << bad;
+        EXPECT_EQ(splice_steps(bad, 0, 100, false, {}, scratch, out), Spliced::unreadable) << bad;
     }
 }
 
