@@ -83,6 +83,16 @@ void Hash::program() {
     mix(kProgram);
 }
 
+// What every key of the search's index begins with: the program, the page's script and the code
+// page its texts are read in.
+Hash search_hash(int code_page, std::string_view script) {
+    Hash hash;
+    hash.program();
+    hash.text(script);
+    hash.number(code_page);
+    return hash;
+}
+
 }  // namespace
 
 std::uint64_t area_page_key(const BoardSummary& summary, const std::vector<BoardRow>& rows,
@@ -219,30 +229,21 @@ std::uint64_t search_key(std::uint64_t sources, std::string_view script) {
 }
 
 std::uint64_t search_words_key(const FileKeys& files, int code_page, std::string_view script) {
-    Hash hash;
-    hash.program();
-    hash.text(script);
-    hash.number(code_page);
+    Hash hash = search_hash(code_page, script);
     hash.mix(files.words);
     return hash.value;
 }
 
 std::uint64_t search_texts_key(const FileKeys& files, std::size_t first, std::size_t count,
                                int code_page, std::string_view script) {
-    Hash hash;
-    hash.program();
-    hash.text(script);
-    hash.number(code_page);
+    Hash hash = search_hash(code_page, script);
     for (std::size_t i = first; i < first + count; ++i) hash.mix(files.texts[i]);
     return hash.value;
 }
 
 std::uint64_t search_rows_key(const FileKeys& files, std::size_t first, std::size_t end,
                               int code_page, std::string_view script) {
-    Hash hash;
-    hash.program();
-    hash.text(script);
-    hash.number(code_page);
+    Hash hash = search_hash(code_page, script);
     for (std::size_t i = first; i < end; ++i) hash.mix(files.hits[i]);
     return hash.value;
 }

@@ -7,6 +7,7 @@
 
 #include "page/search_index.h"
 #include "page/search_words.h"
+#include "support/steps.h"
 
 namespace travex {
 namespace {
@@ -65,19 +66,9 @@ std::vector<std::uint32_t> files_of_word(const SearchIndex& index, const std::st
     for (const SearchPiece& piece : index.pieces) {
         const std::size_t at = piece.bytes.find("\"" + word + "\",\"");
         if (at == std::string::npos) continue;
-        std::vector<std::uint32_t> files;
-        std::uint32_t last = 0, high = 0;
-        for (std::size_t i = at + word.size() + 4; piece.bytes[i] != '"'; ++i) {
-            const char c = piece.bytes[i];
-            if (c >= 'A' && c <= 'P') {
-                high = high * 16 + static_cast<std::uint32_t>(c - 'A');
-                continue;
-            }
-            last += high * 32 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
-            files.push_back(last);
-            high = 0;
-        }
-        return files;
+        const std::size_t steps = at + word.size() + 4;
+        return testing::numbers_of_steps(
+            std::string_view(piece.bytes).substr(steps, piece.bytes.find('"', steps) - steps));
     }
     return {};
 }

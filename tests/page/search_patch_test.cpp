@@ -12,6 +12,7 @@
 
 #include "page/search_index.h"
 #include "page/search_patch.h"
+#include "support/steps.h"
 
 namespace travex {
 namespace {
@@ -129,14 +130,7 @@ Found found(const std::string& data, const std::vector<SearchPiece>& pieces,
             EXPECT_TRUE(j == 0 || word >= words[j].first) << word;
             EXPECT_TRUE(j + 1 == words.size() || word < words[j + 1].first) << word;
             last = word;
-            std::uint32_t n = 0, high = 0;
-            for (const char c : steps) {
-                if (c >= 'A' && c <= 'P') {
-                    high = high * 16 + static_cast<std::uint32_t>(c - 'A');
-                    continue;
-                }
-                n += high * 32 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
-                high = 0;
+            for (const std::uint32_t n : testing::numbers_of_steps(steps)) {
                 out.words[word].insert(place(n));
             }
         }

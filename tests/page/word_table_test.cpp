@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "page/word_table.h"
+#include "support/steps.h"
 
 namespace travex {
 namespace {
@@ -16,21 +17,7 @@ std::string steps_of(const std::vector<std::uint32_t>& ids) {
     return steps;
 }
 
-// The numbers of `steps`, read as the search page reads them.
-std::vector<std::uint32_t> numbers_of(const std::string& steps) {
-    std::vector<std::uint32_t> numbers;
-    std::uint32_t last = 0, high = 0;
-    for (const char c : steps) {
-        if (c >= 'A' && c <= 'P') {
-            high = high * 16 + static_cast<std::uint32_t>(c - 'A');
-            continue;
-        }
-        last += high * 32 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
-        numbers.push_back(last);
-        high = 0;
-    }
-    return numbers;
-}
+using testing::numbers_of_steps;
 
 TEST(Steps, ReplaceTheNumbersOfARangeAndKeepTheRestAsTheyWere) {
     struct Case {
@@ -69,7 +56,7 @@ TEST(Steps, ReplaceTheNumbersOfARangeAndKeepTheRestAsTheyWere) {
             EXPECT_EQ(out, "untouched");
             continue;
         }
-        EXPECT_EQ(numbers_of(out), c.result) << c.from << " to " << c.to;
+        EXPECT_EQ(numbers_of_steps(out), c.result) << c.from << " to " << c.to;
         EXPECT_EQ(out, steps_of(c.result)) << "the steps a fresh list of the numbers has";
     }
     std::string out;

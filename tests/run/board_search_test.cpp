@@ -47,6 +47,18 @@ struct Site {
                                    testing::board_env(dir.path()))
             .status;
     }
+    // Every piece's bytes, one after another, each checked to be one search.htm names, so that
+    // none is left over from an earlier run.
+    std::string named_pieces() const {
+        const std::string page = dir.read("site/search.htm");
+        std::string all;
+        for (const auto& [name, bytes] : pieces()) {
+            EXPECT_NE(page.find("\"" + name + "\""), std::string::npos)
+                << name << " is not named by search.htm";
+            all += bytes;
+        }
+        return all;
+    }
     // Every piece of the index in the site, by name, with its bytes.
     std::map<std::string, std::string> pieces() const {
         std::map<std::string, std::string> found;
@@ -61,12 +73,7 @@ struct Site {
 TEST(SearchIndex, HoldsOnlyWhatTheVisitorMaySeeAndNothingLeftOver) {
     Site site;
     ASSERT_EQ(site.run(), 0);
-    std::string all;
-    for (const auto& [name, bytes] : site.pieces()) {
-        EXPECT_NE(site.dir.read("site/search.htm").find("\"" + name + "\""), std::string::npos)
-            << name << " is named by search.htm";
-        all += bytes;
-    }
+    std::string all = site.named_pieces();
     EXPECT_NE(all.find("GAMEPACK"), std::string::npos);
     EXPECT_NE(all.find("\"quokka\""), std::string::npos);
     for (const char* hidden : {"HIDDEN", "hidden", "ombat", "Members"}) {
@@ -78,12 +85,7 @@ TEST(SearchIndex, HoldsOnlyWhatTheVisitorMaySeeAndNothingLeftOver) {
 
     site.areas(false);
     ASSERT_EQ(site.run(), 0);
-    all.clear();
-    for (const auto& [name, bytes] : site.pieces()) {
-        EXPECT_NE(site.dir.read("site/search.htm").find("\"" + name + "\""), std::string::npos)
-            << name << " is left over from the board before";
-        all += bytes;
-    }
+    all = site.named_pieces();
     EXPECT_EQ(all.find("GAMEPACK"), std::string::npos) << "a removed area's files are gone";
     EXPECT_EQ(all.find("quokka"), std::string::npos);
     EXPECT_NE(all.find("TOOLKIT"), std::string::npos);
@@ -203,11 +205,8 @@ TEST(SearchIndex, AFileAddedAtAListingsEndRewritesOnlyThePiecesItFallsIn) {
     for (const auto& [name, inode] : after) kept += before.count(name) && before.at(name) == inode;
     EXPECT_GT(kept, 0u);
     EXPECT_LT(kept, after.size());
-    std::string all;
+    std::string all = site.named_pieces();
     for (const auto& [name, bytes] : site.pieces()) {
-        EXPECT_NE(site.dir.read("site/search.htm").find("\"" + name + "\""), std::string::npos)
-            << name << " is named by search.htm";
-        all += bytes;
         if (!after.count(name) || before.count(name)) continue;
         bool takes = false;  // a word or the name of the new file
         for (const char* its : {"\"a\"", "\"numbat\"", "\"upload\"", "\"pload\"", "\"load\"",
@@ -223,12 +222,7 @@ TEST(SearchIndex, AFileAddedAtAListingsEndRewritesOnlyThePiecesItFallsIn) {
     lines.erase(lines.begin() + 5000);
     site.dir.write("L/1.BBS", crlf(lines));
     ASSERT_EQ(site.run(), 0);
-    all.clear();
-    for (const auto& [name, bytes] : site.pieces()) {
-        EXPECT_NE(site.dir.read("site/search.htm").find("\"" + name + "\""), std::string::npos)
-            << name << " is named by search.htm";
-        all += bytes;
-    }
+    all = site.named_pieces();
     for (const char* gone : {"\"own5000\"", "\"word5000\"", "\"F5000.ZIP\""}) {
         EXPECT_EQ(all.find(gone), std::string::npos) << gone;
     }
