@@ -52,9 +52,12 @@ class Search : public testing::Browser {
             dir.write(file, "x");
         }
         dir.write("site/.keep", "");
+        ASSERT_EQ(publish(), 0);
+    }
+    int publish() {
         testing::Environment env = testing::board_env(dir.path());
         env["SOURCE_DATE_EPOCH"] = "1700000000";
-        ASSERT_EQ(testing::run_travex(dir.path(), {"-I", "site/index.html"}, env).status, 0);
+        return testing::run_travex(dir.path(), {"-I", "site/index.html"}, env).status;
     }
 
     // The results of `query` in the address, as "Area: NAME NAME | Area: NAME", with the status
@@ -155,6 +158,34 @@ TEST_F(Search, AMissingFileHasNoLinkAndAHostileOneStaysText) {
 
     const std::string none = found("nothing%20here");
     EXPECT_EQ(attribute(none, "data-status"), "No file matches.");
+}
+
+// A run after an upload and a file taken out, which makes the words and names from the last
+// run's pieces, gives the page what one made anew would.
+TEST_F(Search, AnUploadAndAFileTakenOutAreFoundAsTheyAreNow) {
+    dir.write("L/1.BBS", crlf({"A.ZIP 11-01-23 Alpha tool for the board",
+                               "PKZ204G.EXE 02-01-93 PKZIP 2.04g archiver",
+                               "HOSTILE.TXT 11-03-23 hostile", "README 11-09-23 Read me first"}));
+    dir.write("L/2.BBS",
+              crlf({"COFFEE.ZIP 11-04-23 Caf\x82 games", "SAME.ZIP 11-05-23 Tool of games",
+                    "NEWGAME.ZIP 11-10-23 A wombat tool"}));
+    dir.write("F2/NEWGAME.ZIP", "x");
+    ASSERT_EQ(publish(), 0);
+    struct Case {
+        const char* query;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"tool", "Tools: A.ZIP | Games: SAME.ZIP NEWGAME.ZIP | Big: ZEBRA.ZIP"},
+        {"wombat", "Games: NEWGAME.ZIP"},
+        {"gone", "-"},
+        {"new*", "Games: NEWGAME.ZIP"},
+    };
+    for (const Case& c : cases) {
+        const std::string dom = found(c.query);
+        ASSERT_FALSE(dom.empty()) << c.query;
+        EXPECT_EQ(attribute(dom, "data-found"), c.found) << c.query;
+    }
 }
 
 }  // namespace
