@@ -45,13 +45,14 @@ SearchIndex search_words_index(const ListSources& sources, std::span<const Searc
 // it makes them; their bytes are empty.
 std::vector<std::vector<SearchPiece>> row_pieces(const ListSources& sources, const FileKeys& files);
 // The rest of the index of `sources` beside its words and names, whose data is `words` (from
-// `search_words_index`, of this run or of one whose pieces stay): the pieces of the areas' rows,
-// named as `rows` names them, those of an area that `kept` marks left as an earlier run made
-// them and not made again; and the whole data.
+// `search_words_index` or a patch of an earlier run's, numbered as `areas` says): the pieces of
+// the areas' rows, named as `rows` names them, those of an area that `kept` marks left as an
+// earlier run made them and not made again; and the whole data.
 SearchIndex build_search_index(const ListSources& sources, std::string_view words,
                                std::span<const SearchArea> areas,
                                const std::vector<std::vector<SearchPiece>>& rows,
                                const std::vector<bool>& kept);
+
 // A piece holds about this many bytes, so that a query loads little more than it needs.
 inline constexpr std::size_t kPieceBytes = 64 * 1024;
 
