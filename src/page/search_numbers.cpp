@@ -15,11 +15,13 @@ std::vector<SearchArea> search_areas(const ListSources& sources, const FileKeys&
             search_texts_key(files, first, end - first, sources.code_page, search_script());
         first = end;
     }
+    // The page holds numbers as 32-bit signed integers, so none may reach 2^31.
+    constexpr std::uint64_t kEnd = std::uint64_t{1} << 31;
     bool kept = before.size() == areas.size();
     for (std::size_t area = 0; kept && area < areas.size(); ++area) {
+        const std::uint64_t end = std::uint64_t{before[area].first} + areas[area].files;
         kept = before[area].number == areas[area].number &&
-               (area + 1 == areas.size() ||
-                std::uint64_t{before[area].first} + areas[area].files <= before[area + 1].first);
+               end <= (area + 1 == areas.size() ? kEnd : before[area + 1].first);
     }
     // Room for an eighth more and 64: a gap between areas costs the index a digit or so only
     // where a word's files pass from one area to the next.

@@ -274,6 +274,10 @@ TEST(SearchPatch, ChangesTooLargeOrOfTheAreasAreRefused) {
         std::vector<std::string> named;
         EXPECT_FALSE(apply_words_patch(patch, bytes, index, named)) << damaged;
     }
+    // Nor is a last run's numbering that would take a number past what the page holds.
+    std::vector<SearchArea> far = was;
+    far.back().first = 0x7FFFFF00;
+    EXPECT_EQ(search_areas(after.of(), after.keys, far), now) << "numbered anew";
     // Nor are areas other than the last run's.
     was[1].number = 99;
     WordsPatch other;
