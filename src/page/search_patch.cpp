@@ -193,7 +193,9 @@ bool patch_list(const PatchedList& list, bool words, Spans spans,
                   : patch_name_piece(body, list.added[piece], spans, dropping, json, changed);
         if (!patched) return false;
         json += ']';
-        if (json.size() > 2 * kPieceBytes) return false;
+        // A piece may grow by a quarter, so that what a query loads stays near what a piece made
+        // anew would give; past that the pieces are made anew.
+        if (json.size() > kPieceBytes + kPieceBytes / 4) return false;
         if (!changed) continue;
         out.pieces.push_back(search_piece(std::move(json)));
         ranges[piece].leaf = out.pieces.back().leaf;

@@ -50,7 +50,7 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
 // The pieces `patch` changes, made from the last run's `bytes` of them (in the order of
 // `patch.leaves`), into `out`, with the data's words and names, and the leaves of every piece
 // the data names, made or kept, into `named`; false when a piece is not as the index writes one,
-// or would grow past twice a piece's size, and the pieces are to be made anew.
+// or would grow by more than a quarter of a piece's size, and the pieces are to be made anew.
 bool apply_words_patch(const WordsPatch& patch, std::span<const std::string> bytes,
                        SearchIndex& out, std::vector<std::string>& named);
 

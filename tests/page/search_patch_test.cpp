@@ -243,14 +243,19 @@ TEST(SearchPatch, AnAreaChangedOtherwiseIsEnteredAgain) {
 
 TEST(SearchPatch, ChangesTooLargeOrOfTheAreasAreRefused) {
     const std::vector<File> files = board();
-    std::vector<File> all = files, overflowing = files, same = files;
+    std::vector<File> all = files, overflowing = files, same = files, growing = files;
     for (File& file : all) file.line += " more";
     for (int i = 0; i < 300; ++i) {  // more than an area of 1,500 has room for
         overflowing.insert(overflowing.begin() + 3000, File{1, "X.ZIP", "x"});
     }
+    for (int i = 0; i < 2000; ++i) {  // new words that all fall in the last piece
+        const std::string n = std::to_string(i);
+        growing.push_back(File{2, "G" + n + ".ZIP", "zzgrowingbyalongword" + n});
+    }
     const Sources before(files);
     for (const auto& [after, what] : {std::pair{&all, "every area changed"},
                                       {&overflowing, "an area past its room"},
+                                      {&growing, "a piece grown by more than a quarter"},
                                       {&same, "nothing changed"}}) {
         Found result;
         std::size_t made = 0;
