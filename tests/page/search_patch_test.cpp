@@ -241,6 +241,21 @@ TEST(SearchPatch, AnAreaChangedOtherwiseIsEnteredAgain) {
     EXPECT_EQ(result.words["shared1"].count(Place{12, 1499}), 1u);
 }
 
+// An area whose files are as many as they were but one of them edited is entered again too,
+// while another area only gains a file.
+TEST(SearchPatch, AnAreaEditedInPlaceIsEnteredAgain) {
+    const std::vector<File> files = board();
+    std::vector<File> edited = files;
+    edited[1600].line = "own1600 edited";
+    edited.insert(edited.begin() + 1500, File{0, "NEW.ZIP", "new"});
+    Found result;
+    std::size_t made = 0;
+    ASSERT_TRUE(patched(Sources(files), Sources(edited), result, made));
+    EXPECT_EQ(result.words.count("word1600"), 0u);
+    EXPECT_EQ(result.words["edited"], (std::set<Place>{{11, 100}}));
+    EXPECT_EQ(result.words["new"], (std::set<Place>{{10, 1500}}));
+}
+
 TEST(SearchPatch, ChangesTooLargeOrOfTheAreasAreRefused) {
     const std::vector<File> files = board();
     std::vector<File> all = files, overflowing = files, same = files, growing = files;
