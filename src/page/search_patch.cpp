@@ -241,9 +241,15 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
     for (std::size_t area = 0, row = 0; area < now.size(); ++area) {
         const SearchArea &was = before[area], &is = now[area];
         if (was.number != is.number || was.first != is.first) return false;
+        // The area's files as they were, then any added: an area of as many files has its key
+        // already, and only one that grew needs the key of its first files.
+        const bool kept =
+            is.files == was.files
+                ? is.texts == was.texts
+                : is.files > was.files && search_texts_key(files, row, was.files, sources.code_page,
+                                                           search_script()) == was.texts;
         std::uint32_t from = was.files;  // the first file to enter
-        if (is.files < was.files || search_texts_key(files, row, was.files, sources.code_page,
-                                                     search_script()) != was.texts) {
+        if (!kept) {
             from = 0;
             patch.spans.push_back({is.first, is.first + std::max(was.files, is.files), false});
         } else if (is.files > was.files) {
@@ -263,10 +269,11 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
     patch.names.added.resize(patch.names.ranges.size());
     WordReader reader(sources.code_page);
     for (const auto& [row, number] : added) enter_file(patch, reader, sources, row, number);
+    const bool dropping = is_dropping(patch.spans);
     for (PatchedList* list : {&patch.words, &patch.names}) {
         for (std::size_t piece = 0; piece < list->ranges.size(); ++piece) {
             std::vector<PatchedList::Added>& in = list->added[piece];
-            if (in.empty() && !is_dropping(patch.spans)) continue;
+            if (in.empty() && !dropping) continue;
             std::stable_sort(in.begin(), in.end(), [](const auto& a, const auto& b) {
                 return a.key != b.key ? a.key < b.key : a.number < b.number;
             });
