@@ -75,16 +75,19 @@ bool read_word_items(std::string_view body,
 // A words piece with its words' files changed in every span of `spans` (where files are taken
 // out, and those of `added` put in), and the words of `added` (in the order of their words, then
 // numbers) entered where they are not yet; a word left with no file goes. Each word's steps are
-// read only as far as its last span goes. `changed` says whether any of it did.
+// read only as far as its last span goes. `changed` says whether any of it did, `largest` the
+// bytes of its largest word with its steps.
 bool patch_word_piece(std::string_view body, const std::vector<PatchedList::Added>& added,
-                      Spans spans, std::string& json, bool& changed) {
+                      Spans spans, std::string& json, bool& changed, std::size_t& largest) {
     std::vector<std::pair<std::string_view, std::string_view>> items;
     if (!read_word_items(body, items)) return false;
     std::vector<std::uint32_t> numbers, scratch;
     std::string steps, other;
-    const auto put = [&json](std::string_view word, std::string_view steps_of) {
+    const auto put = [&json, &largest](std::string_view word, std::string_view steps_of) {
+        const std::size_t at = json.size();
         json.append(json.back() == '[' ? "\"" : ",\"").append(word).append("\",\"");
         json.append(steps_of).append("\"");
+        largest = std::max(largest, json.size() - at);
     };
     // A word's steps, `of`, with every span changed, into `steps`: false when none changes.
     bool readable = true;
@@ -188,14 +191,18 @@ bool patch_list(const PatchedList& list, bool words, Spans spans,
         json.reserve(kPieceStart.size() + body.size() + 64 * list.added[piece].size());
         json.append(kPieceStart).append("[");
         bool changed = false;
+        std::size_t largest = 0;  // names are small
         const bool patched =
-            words ? patch_word_piece(body, list.added[piece], spans, json, changed)
+            words ? patch_word_piece(body, list.added[piece], spans, json, changed, largest)
                   : patch_name_piece(body, list.added[piece], spans, dropping, json, changed);
         if (!patched) return false;
         json += ']';
         // A piece may grow by a quarter, so that what a query loads stays near what a piece made
-        // anew would give; past that the pieces are made anew.
-        if (json.size() > kPieceBytes + kPieceBytes / 4) return false;
+        // anew would give; past that the pieces are made anew. A word whose files alone pass a
+        // piece's size (the "zip" of every .ZIP) has a piece of its own when made anew, so only
+        // what the piece holds beside it counts.
+        const std::size_t lone = largest > kPieceBytes ? largest : 0;
+        if (json.size() - lone > kPieceBytes + kPieceBytes / 4) return false;
         if (!changed) continue;
         out.pieces.push_back(search_piece(std::move(json)));
         ranges[piece].leaf = out.pieces.back().leaf;

@@ -2,6 +2,7 @@
 // index as one made anew, through the pieces they fall in alone; any other change is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <regex>
@@ -121,11 +122,19 @@ Found found(const std::string& data, const std::vector<SearchPiece>& pieces,
     Found out;
     const auto words = ranges("words");
     for (std::size_t j = 0; j < words.size(); ++j) {
+        // Read without a regex, whose matching of a word's steps recurses a step at a time.
         const std::string bytes = bytes_of(words[j].second);
-        const std::regex item("\"([^\"]+)\",\"([0-9a-vA-P]*)\"");
+        const auto quoted = [&bytes](std::size_t& at) {
+            const std::size_t open = bytes.find('"', at), close = bytes.find('"', open + 1);
+            at = close + 1;
+            return bytes.substr(open + 1, close - open - 1);
+        };
         std::string last;
-        for (std::sregex_iterator i(bytes.begin(), bytes.end(), item), end; i != end; ++i) {
-            const std::string word = (*i)[1], steps = (*i)[2];
+        for (std::size_t at = 0; bytes.find('"', at) != std::string::npos;) {
+            const std::string word = quoted(at), steps = quoted(at);
+            EXPECT_EQ(steps.find_first_not_of("0123456789abcdefghijklmnopqrstuvABCDEFGHIJKLMNOP"),
+                      std::string::npos)
+                << word;
             EXPECT_LT(last, word) << "words in order";
             EXPECT_TRUE(j == 0 || word >= words[j].first) << word;
             EXPECT_TRUE(j + 1 == words.size() || word < words[j + 1].first) << word;
@@ -254,6 +263,33 @@ TEST(SearchPatch, AnAreaEditedInPlaceIsEnteredAgain) {
     EXPECT_EQ(result.words.count("word1600"), 0u);
     EXPECT_EQ(result.words["edited"], (std::set<Place>{{11, 100}}));
     EXPECT_EQ(result.words["new"], (std::set<Place>{{10, 1500}}));
+}
+
+// A word that every file has, as "zip" is the word of every .ZIP, takes more than a piece alone
+// on a large board; it does not keep an upload or an edit from being patched.
+TEST(SearchPatch, AWordOfEveryFileLargerThanAPieceIsPatched) {
+    std::vector<File> files;
+    for (std::uint32_t area = 0; area < 3; ++area) {
+        for (int i = 0; i < 30000; ++i) {
+            files.push_back(File{area, "F" + std::to_string(area * 30000 + i) + ".ZIP", "x"});
+        }
+    }
+    std::vector<File> changed = files;
+    changed[30000 + 5].line = "x edited";
+    changed.insert(changed.begin() + 30000, File{0, "NEW.ZIP", "new"});
+    const Sources before(files), after(changed);
+    const SearchIndex whole =
+        search_words_index(before.of(), search_areas(before.of(), before.keys, {}));
+    ASSERT_TRUE(std::any_of(whole.pieces.begin(), whole.pieces.end(), [](const SearchPiece& p) {
+        return p.bytes.size() > kPieceBytes + kPieceBytes / 4;
+    })) << "a word's files fill more than a piece";
+
+    Found result;
+    std::size_t made = 0;
+    ASSERT_TRUE(patched(before, after, result, made));
+    EXPECT_EQ(result.words["new"], (std::set<Place>{{10, 30000}}));
+    EXPECT_EQ(result.words["edited"], (std::set<Place>{{11, 5}}));
+    EXPECT_EQ(result.words["zip"].size(), changed.size());
 }
 
 TEST(SearchPatch, ChangesTooLargeOrOfTheAreasAreRefused) {
