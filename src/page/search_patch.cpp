@@ -50,44 +50,74 @@ void add_to(PatchedList& list, PatchedList::Added added) {
     list.added[piece].push_back(std::move(added));
 }
 
-// A words piece's items, each a word and its steps, as the index writes them: neither has a
-// quote or a backslash, and the words are in order.
-bool read_word_items(std::string_view body,
-                     std::vector<std::pair<std::string_view, std::string_view>>& items) {
-    if (body.find('\\') != std::string_view::npos) return false;
-    const auto next = [&body](std::string_view& text) {
-        if (!skip(body, "\"")) return false;
-        const std::size_t end = body.find('"');
-        if (end == std::string_view::npos) return false;
-        text = body.substr(0, end);
-        body.remove_prefix(end + 1);
-        return true;
-    };
-    while (!body.empty()) {
-        auto& [word, steps] = items.emplace_back();
-        if (!next(word) || !skip(body, ",") || !next(steps)) return false;
-        if (items.size() > 1 && !(items[items.size() - 2].first < word)) return false;
-        if (!body.empty() && !skip(body, ",")) return false;
+// A words piece's items, read one at a time, each a word and its steps, as the index writes them:
+// neither has a quote or a backslash, and the words are in order.
+struct WordItems {
+    explicit WordItems(std::string_view piece)
+        : body(piece), readable(piece.find('\\') == std::string_view::npos) {
+        next();
     }
-    return true;
-}
+
+    std::string_view body;
+    bool readable;
+    bool held = false;  // whether there is an item: `word` and `steps`, `begin` to `end` of `body`
+    std::string_view word, steps;
+    std::size_t begin = 0, end = 0;
+
+    // Moves to the next item; false at the end, and where the piece is not as the index writes
+    // one, which `readable` then says.
+    bool next() {
+        held = false;
+        if (!readable || end == body.size()) return false;
+        std::size_t at = end;
+        if (at != 0 && body[at++] != ',') return readable = false;
+        const std::string_view last = word;
+        const auto quoted = [this, &at](std::string_view& text) {
+            if (at == body.size() || body[at] != '"') return false;
+            const std::size_t close = body.find('"', at + 1);
+            if (close == std::string_view::npos) return false;
+            text = body.substr(at + 1, close - at - 1);
+            at = close + 1;
+            return true;
+        };
+        begin = at;
+        if (!quoted(word) || at == body.size() || body[at++] != ',' || !quoted(steps) ||
+            (begin != 0 && !(last < word))) {
+            return readable = false;
+        }
+        end = at;
+        return held = true;
+    }
+};
 
 // A words piece with its words' files changed in every span of `spans` (where files are taken
 // out, and those of `added` put in), and the words of `added` (in the order of their words, then
 // numbers) entered where they are not yet; a word left with no file goes. Each word's steps are
-// read only as far as its last span goes. `changed` says whether any of it did, `largest` the
-// bytes of its largest word with its steps.
+// read only as far as its last span goes, and words that do not change are copied a run at a
+// time. `changed` says whether any of it did, `largest` the bytes of its largest word with its
+// steps.
 bool patch_word_piece(std::string_view body, const std::vector<PatchedList::Added>& added,
                       Spans spans, std::string& json, bool& changed, std::size_t& largest) {
-    std::vector<std::pair<std::string_view, std::string_view>> items;
-    if (!read_word_items(body, items)) return false;
+    WordItems item(body);
     std::vector<std::uint32_t> numbers, scratch;
     std::string steps, other;
-    const auto put = [&json, &largest](std::string_view word, std::string_view steps_of) {
-        const std::size_t at = json.size();
+    std::size_t run = std::string_view::npos;  // where the words copied as they are begin
+    std::size_t run_end = 0;
+    const auto flush = [&] {
+        if (run == std::string_view::npos) return;
+        json.append(json.back() == '[' ? "" : ",").append(body.substr(run, run_end - run));
+        run = std::string_view::npos;
+    };
+    const auto keep = [&] {
+        if (run == std::string_view::npos) run = item.begin;
+        run_end = item.end;
+        largest = std::max(largest, item.end - item.begin + 1);
+    };
+    const auto put = [&](std::string_view word, std::string_view steps_of) {
+        flush();
         json.append(json.back() == '[' ? "\"" : ",\"").append(word).append("\",\"");
         json.append(steps_of).append("\"");
-        largest = std::max(largest, json.size() - at);
+        largest = std::max(largest, word.size() + steps_of.size() + 6);
     };
     // A word's steps, `of`, with every span changed, into `steps`: false when none changes.
     bool readable = true;
@@ -111,29 +141,37 @@ bool patch_word_piece(std::string_view body, const std::vector<PatchedList::Adde
         }
         return any;
     };
-    auto item = items.begin();
     for (auto add = added.begin();;) {
         const bool adds = add != added.end();
-        for (; item != items.end() && (!adds || item->first < add->key); ++item) {
+        for (; item.held && (!adds || item.word < add->key); item.next()) {
             numbers.clear();
-            if (!splice(item->second)) {
-                put(item->first, item->second);
+            if (!splice(item.steps) || steps == item.steps) {
+                keep();
                 continue;
             }
             changed = true;
-            if (!steps.empty()) put(item->first, steps);
+            if (steps.empty()) {
+                flush();
+            } else {
+                put(item.word, steps);
+            }
         }
         if (!adds) break;
         const std::string_view word = add->key;
         numbers.clear();
         for (; add != added.end() && add->key == word; ++add) numbers.push_back(add->number);
         numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-        const bool known = item != items.end() && item->first == word;
-        if (splice(known ? item->second : std::string_view())) put(word, steps);
-        item += known;
-        changed = true;
+        const bool known = item.held && item.word == word;
+        if (splice(known ? item.steps : std::string_view()) && (!known || steps != item.steps)) {
+            put(word, steps);
+            changed = true;
+        } else if (known) {
+            keep();
+        }
+        if (known) item.next();
     }
-    return readable;
+    flush();
+    return readable && item.readable;
 }
 
 // A names piece with its names of the numbers the spans of `spans` take out left out, and those
@@ -180,7 +218,8 @@ bool patch_list(const PatchedList& list, bool words, Spans spans,
         if (list.added[piece].empty() && !dropping) continue;
         const auto leaf = std::find(leaves.begin(), leaves.end(), ranges[piece].leaf);
         if (leaf == leaves.end()) return false;
-        std::string_view body = bytes[leaf - leaves.begin()];
+        const std::string& was = bytes[leaf - leaves.begin()];
+        std::string_view body = was;
         if (!skip(body, kPieceStart) || !skip(body, "[") || !body.ends_with(kPieceEnd)) {
             return false;
         }
@@ -203,7 +242,11 @@ bool patch_list(const PatchedList& list, bool words, Spans spans,
         // what the piece holds beside it counts.
         const std::size_t lone = largest > kPieceBytes ? largest : 0;
         if (json.size() - lone > kPieceBytes + kPieceBytes / 4) return false;
-        if (!changed) continue;
+        // An area entered again mostly gives each word the steps it had: a piece that comes out
+        // as it was is not made again.
+        if (!changed || (was.size() == json.size() + kPieceEnd.size() && was.starts_with(json))) {
+            continue;
+        }
         out.pieces.push_back(search_piece(std::move(json)));
         ranges[piece].leaf = out.pieces.back().leaf;
     }

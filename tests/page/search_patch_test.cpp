@@ -259,7 +259,11 @@ TEST(SearchPatch, AnAreaEditedInPlaceIsEnteredAgain) {
     edited.insert(edited.begin() + 1500, File{0, "NEW.ZIP", "new"});
     Found result;
     std::size_t made = 0;
-    ASSERT_TRUE(patched(Sources(files), Sources(edited), result, made));
+    const Sources before(files), after(edited);
+    ASSERT_TRUE(patched(before, after, result, made));
+    const SearchIndex whole =
+        search_words_index(before.of(), search_areas(before.of(), before.keys, {}));
+    EXPECT_LT(made, whole.pieces.size()) << "pieces that come out as they were are not made again";
     EXPECT_EQ(result.words.count("word1600"), 0u);
     EXPECT_EQ(result.words["edited"], (std::set<Place>{{11, 100}}));
     EXPECT_EQ(result.words["new"], (std::set<Place>{{10, 1500}}));
