@@ -96,22 +96,31 @@ def timed_publish(travex, drive, site):
                                                            before.children_system)
 
 
+def pieces(site):
+    return {name for name in os.listdir(site) if name.startswith("search-")}
+
+
 def later_runs(travex, drive, site):
-    """The processor time of the runs a cron job makes after the first, in seconds: of an unchanged
-    board, after a download counter of one file changed, after a file was uploaded to the end of
-    a listing, and after a file was taken out of one."""
+    """The runs a cron job makes after the first: of an unchanged board, after a download counter
+    of one file changed, after a file was uploaded to the end of a listing, and after a file was
+    taken out of one; for each, its processor time in seconds and how many of the index's pieces
+    it made anew (a piece is named by its bytes), beside how many the index has."""
     listing = os.path.join(drive, "A1", "FILES.BBS")
     with open(listing, "rb") as f:
         first, rest = f.read().split(b"\r\n", 1)
     words = first.split(b" ", 3)
     counted = b" ".join(words[:3] + [b"[7]", words[3]]) + b"\r\n" + rest
     uploaded = counted + b"NEWFILE.ZIP 1234 01-01-99 A new file, uploaded tonight\r\n"
-    times = [timed_publish(travex, drive, site)]
-    for changed in (counted, uploaded, rest + b"NEWFILE.ZIP 1234 01-01-99 A new file\r\n"):
-        with open(listing, "wb") as f:
-            f.write(changed)
-        times.append(timed_publish(travex, drive, site))
-    return times
+    runs = []
+    for changed in (None, counted, uploaded, rest + b"NEWFILE.ZIP 1234 01-01-99 A new file\r\n"):
+        if changed is not None:
+            with open(listing, "wb") as f:
+                f.write(changed)
+        before = pieces(site)
+        time = timed_publish(travex, drive, site)
+        now = pieces(site)
+        runs.append((time, len(now - before), len(now)))
+    return runs
 
 
 def files_floor(site, scratch):
@@ -248,10 +257,12 @@ def main():
         pairs = [(rng.choice(long_words[:400]), rng.choice(long_words)) for _ in range(300)]
         patterns = ["%s*.%s" % (s[:2].upper(), e) for s in STOCK for e in ("ZIP", "*")]
         report("generated board", site, 200000, [("words", pairs), ("names", patterns)])
-        print("later runs: unchanged %.0f ms, after a download counter changed %.0f ms, after a "
-              "file was uploaded %.0f ms, after a file was taken out %.0f ms of processor time" %
-              tuple(
-                  1000 * t for t in later_runs(travex, drive, os.path.join(root, "site"))))
+        print("later runs, processor time and pieces made anew: unchanged %.0f ms (%d of %d), "
+              "after a download counter changed %.0f ms (%d of %d), after a file was uploaded "
+              "%.0f ms (%d of %d), after a file was taken out %.0f ms (%d of %d)" % tuple(
+                  figure for time, made, total in later_runs(
+                      travex, drive, os.path.join(root, "site"))
+                  for figure in (1000 * time, made, total)))
         if len(sys.argv) > 2:
             real = os.path.join(root, "real")
             publish(travex, os.path.abspath(sys.argv[2]), real)
