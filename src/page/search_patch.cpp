@@ -8,7 +8,7 @@
 #include "page/html.h"
 #include "page/search_page.h"
 #include "page/search_words.h"
-#include "page/word_table.h"
+#include "page/word_piece.h"
 
 namespace travex {
 
@@ -48,130 +48,6 @@ void add_to(PatchedList& list, PatchedList::Added added) {
     if (after == list.ranges.begin()) list.ranges.front().first = added.key;
     const std::size_t piece = after == list.ranges.begin() ? 0 : after - list.ranges.begin() - 1;
     list.added[piece].push_back(std::move(added));
-}
-
-// A words piece's items, read one at a time, each a word and its steps, as the index writes them:
-// neither has a quote or a backslash, and the words are in order.
-struct WordItems {
-    explicit WordItems(std::string_view piece)
-        : body(piece), readable(piece.find('\\') == std::string_view::npos) {
-        next();
-    }
-
-    std::string_view body;
-    bool readable;
-    bool held = false;  // whether there is an item: `word` and `steps`, `begin` to `end` of `body`
-    std::string_view word, steps;
-    std::size_t begin = 0, end = 0;
-
-    // Moves to the next item; false at the end, and where the piece is not as the index writes
-    // one, which `readable` then says.
-    bool next() {
-        held = false;
-        if (!readable || end == body.size()) return false;
-        std::size_t at = end;
-        if (at != 0 && body[at++] != ',') return readable = false;
-        const std::string_view last = word;
-        const auto quoted = [this, &at](std::string_view& text) {
-            if (at == body.size() || body[at] != '"') return false;
-            const std::size_t close = body.find('"', at + 1);
-            if (close == std::string_view::npos) return false;
-            text = body.substr(at + 1, close - at - 1);
-            at = close + 1;
-            return true;
-        };
-        begin = at;
-        if (!quoted(word) || at == body.size() || body[at++] != ',' || !quoted(steps) ||
-            (begin != 0 && !(last < word))) {
-            return readable = false;
-        }
-        end = at;
-        return held = true;
-    }
-};
-
-// A words piece with its words' files changed in every span of `spans` (where files are taken
-// out, and those of `added` put in), and the words of `added` (in the order of their words, then
-// numbers) entered where they are not yet; a word left with no file goes. Each word's steps are
-// read only as far as its last span goes, and words that do not change are copied a run at a
-// time. `changed` says whether any of it did, `largest` the bytes of its largest word with its
-// steps.
-bool patch_word_piece(std::string_view body, const std::vector<PatchedList::Added>& added,
-                      Spans spans, std::string& json, bool& changed, std::size_t& largest) {
-    WordItems item(body);
-    std::vector<std::uint32_t> numbers, scratch;
-    std::string steps, other;
-    std::size_t run = std::string_view::npos;  // where the words copied as they are begin
-    std::size_t run_end = 0;
-    const auto flush = [&] {
-        if (run == std::string_view::npos) return;
-        json.append(json.back() == '[' ? "" : ",").append(body.substr(run, run_end - run));
-        run = std::string_view::npos;
-    };
-    const auto keep = [&] {
-        if (run == std::string_view::npos) run = item.begin;
-        run_end = item.end;
-        largest = std::max(largest, item.end - item.begin + 1);
-    };
-    const auto put = [&](std::string_view word, std::string_view steps_of) {
-        flush();
-        json.append(json.back() == '[' ? "\"" : ",\"").append(word).append("\",\"");
-        json.append(steps_of).append("\"");
-        largest = std::max(largest, word.size() + steps_of.size() + 6);
-    };
-    // A word's steps, `of`, with every span changed, into `steps`: false when none changes.
-    bool readable = true;
-    const auto splice = [&](std::string_view of) {
-        bool any = false;
-        auto number = numbers.begin();
-        for (const PatchSpan& span : spans) {
-            while (number != numbers.end() && *number < span.from) ++number;
-            auto end = number;
-            while (end != numbers.end() && *end < span.to) ++end;
-            const Spliced was =
-                span.keep && number == end
-                    ? Spliced::none
-                    : splice_steps(any ? std::string_view(steps) : of, span.from, span.to,
-                                   span.keep, std::span(number, end), scratch, other);
-            readable = readable && was != Spliced::unreadable;
-            number = end;
-            if (was != Spliced::changed) continue;
-            steps.swap(other);
-            any = true;
-        }
-        return any;
-    };
-    for (auto add = added.begin();;) {
-        const bool adds = add != added.end();
-        for (; item.held && (!adds || item.word < add->key); item.next()) {
-            numbers.clear();
-            if (!splice(item.steps) || steps == item.steps) {
-                keep();
-                continue;
-            }
-            changed = true;
-            if (steps.empty()) {
-                flush();
-            } else {
-                put(item.word, steps);
-            }
-        }
-        if (!adds) break;
-        const std::string_view word = add->key;
-        numbers.clear();
-        for (; add != added.end() && add->key == word; ++add) numbers.push_back(add->number);
-        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-        const bool known = item.held && item.word == word;
-        if (splice(known ? item.steps : std::string_view()) && (!known || steps != item.steps)) {
-            put(word, steps);
-            changed = true;
-        } else if (known) {
-            keep();
-        }
-        if (known) item.next();
-    }
-    flush();
-    return readable && item.readable;
 }
 
 // A names piece with its names of the numbers the spans of `spans` take out left out, and those
