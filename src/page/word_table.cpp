@@ -177,6 +177,22 @@ void append_steps(std::string& out, std::span<const std::uint32_t> ids, std::uin
     out.append(digits, at);
 }
 
+namespace {
+
+// What each byte of steps is: the value of a digit that ends a step (below 32), 32 and the value
+// of a letter of the bits above it, or kNoStep.
+constexpr std::uint8_t kNoStep = 255;
+constexpr std::array<std::uint8_t, 256> kStepBytes = [] {
+    std::array<std::uint8_t, 256> bytes{};
+    bytes.fill(kNoStep);
+    for (int c = 0; c < 10; ++c) bytes['0' + c] = static_cast<std::uint8_t>(c);
+    for (int c = 0; c < 22; ++c) bytes['a' + c] = static_cast<std::uint8_t>(10 + c);
+    for (int c = 0; c < 16; ++c) bytes['A' + c] = static_cast<std::uint8_t>(32 + c);
+    return bytes;
+}();
+
+}  // namespace
+
 Spliced splice_steps(std::string_view steps, std::uint32_t from, std::uint32_t to, bool keep,
                      std::span<const std::uint32_t> inside, std::vector<std::uint32_t>& scratch,
                      std::string& out) {
@@ -185,23 +201,35 @@ Spliced splice_steps(std::string_view steps, std::uint32_t from, std::uint32_t t
     std::size_t rest = steps.size();               // where the step of the first past `to` begins
     bool dropped = false, pending = false, past = false;
     scratch.clear();
-    for (std::size_t at = 0; at < steps.size(); ++at) {
-        const char c = steps[at];
-        pending = c >= 'A' && c <= 'P';
+    // The numbers below `from` are only added up, most of a word's steps when the range is far
+    // in: by selects rather than a branch a byte, as letters and digits come as they will.
+    std::size_t at = 0;
+    for (; at < steps.size(); ++at) {
+        const std::uint8_t value = kStepBytes[static_cast<unsigned char>(steps[at])];
+        if (value == kNoStep) return Spliced::unreadable;
+        const bool letter = value >= 32;
+        const std::uint64_t next = last + high * 32 + value;
+        if (!letter && next >= from) break;
+        last = letter ? last : next;
+        before_end = letter ? before_end : at + 1;
+        high = letter ? high * 16 + (value - 32) : 0;
+        if (high >> 32 != 0) return Spliced::unreadable;
+    }
+    before = last;  // 0 when none is below `from`
+    pending = at != 0 && kStepBytes[static_cast<unsigned char>(steps[at - 1])] >= 32;
+    for (; at < steps.size(); ++at) {
+        const std::uint8_t value = kStepBytes[static_cast<unsigned char>(steps[at])];
+        if (value == kNoStep) return Spliced::unreadable;
+        pending = value >= 32;
         if (pending) {
-            high = high * 16 + static_cast<std::uint64_t>(c - 'A');
+            high = high * 16 + (value - 32);
             if (high >> 32 != 0) return Spliced::unreadable;
             continue;
         }
-        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'v' ? c - 'a' + 10 : -1;
-        if (digit < 0) return Spliced::unreadable;
-        last += high * 32 + static_cast<std::uint64_t>(digit);
+        last += high * 32 + value;
         high = 0;
         if (last >> 32 != 0) return Spliced::unreadable;
-        if (last < from) {
-            before = last;
-            before_end = at + 1;
-        } else if (last < to) {
+        if (last < to) {  // and not below `from`, as steps only add
             if (keep) scratch.push_back(static_cast<std::uint32_t>(last));
             dropped = dropped || !keep;
         } else {
