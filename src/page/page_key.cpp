@@ -147,6 +147,7 @@ FileKeys file_keys(const ListSources& sources) {
     FileKeys keys;
     keys.hits.reserve(files.rows.size());
     keys.texts.reserve(files.rows.size());
+    keys.names.reserve(files.rows.size());
     Hash words;
     words.number(static_cast<std::int64_t>(files.rows.size()));
     for (const ListedFiles::Row& row : files.rows) {
@@ -154,6 +155,7 @@ FileKeys file_keys(const ListSources& sources) {
         const std::string_view first = lines.substr(0, lines.find('\n'));
         Hash hit;
         hit.text(files.name(row));
+        keys.names.push_back(hit.value);
         hit.text(first);
         Hash text = hit;
         text.text(lines.substr(first.size()));  // the rest, from the first line's end
@@ -234,11 +236,25 @@ std::uint64_t search_words_key(const FileKeys& files, int code_page, std::string
     return hash.value;
 }
 
+namespace {
+
+std::uint64_t search_area_key(std::span<const std::uint64_t> keys, int code_page,
+                              std::string_view script) {
+    Hash hash = search_hash(code_page, script);
+    for (const std::uint64_t key : keys) hash.mix(key);
+    return hash.value;
+}
+
+}  // namespace
+
 std::uint64_t search_texts_key(const FileKeys& files, std::size_t first, std::size_t count,
                                int code_page, std::string_view script) {
-    Hash hash = search_hash(code_page, script);
-    for (std::size_t i = first; i < first + count; ++i) hash.mix(files.texts[i]);
-    return hash.value;
+    return search_area_key(std::span(files.texts).subspan(first, count), code_page, script);
+}
+
+std::uint64_t search_names_key(const FileKeys& files, std::size_t first, std::size_t count,
+                               int code_page, std::string_view script) {
+    return search_area_key(std::span(files.names).subspan(first, count), code_page, script);
 }
 
 std::uint64_t search_rows_key(const FileKeys& files, std::size_t first, std::size_t end,

@@ -20,11 +20,12 @@ std::uint64_t area_page_key(const BoardSummary& summary, const std::vector<Board
 std::uint64_t index_key(const BoardIndex& index, const Template& head, const Template& foot);
 // What the files of `sources` are made of, each text hashed once a run for all the keys below:
 // by file, what a hit of the search shows (its name, link, first description line, size,
-// downloads and date) and its name with all its description lines; and the names and lines of
-// all files in their order, which the search's words and names are made of.
+// downloads and date), its name with all its description lines, and its name; and the names and
+// lines of all files in their order, which the search's words and names are made of.
 struct FileKeys {
     std::vector<std::uint64_t> hits;
     std::vector<std::uint64_t> texts;
+    std::vector<std::uint64_t> names;
     std::uint64_t words = 0;
 };
 FileKeys file_keys(const ListSources& sources);
@@ -50,6 +51,9 @@ std::uint64_t search_words_key(const FileKeys& files, int code_page, std::string
 // The names and lines of the `count` files of `files` from `first`, in `code_page`, as the
 // search's words and names of a page of `script` are made of them: what one area gives them.
 std::uint64_t search_texts_key(const FileKeys& files, std::size_t first, std::size_t count,
+                               int code_page, std::string_view script);
+// The same of their names alone: what one area gives the names of the search.
+std::uint64_t search_names_key(const FileKeys& files, std::size_t first, std::size_t count,
                                int code_page, std::string_view script);
 // The piece `n` of the rows of `rows` (a `search_rows_key`).
 std::uint64_t search_rows_piece_key(std::uint64_t rows, std::size_t n);

@@ -13,6 +13,8 @@ std::vector<SearchArea> search_areas(const ListSources& sources, const FileKeys&
         areas[area].files = static_cast<std::uint32_t>(end - first);
         areas[area].texts =
             search_texts_key(files, first, end - first, sources.code_page, search_script());
+        areas[area].names =
+            search_names_key(files, first, end - first, sources.code_page, search_script());
         first = end;
     }
     // The page holds numbers as 32-bit signed integers, so none may reach 2^31.

@@ -13,13 +13,15 @@
 namespace travex {
 
 // How the index numbers an area's files: from `first`, its `files` in their order, whose names
-// and lines are `texts` (a `search_texts_key`). An area keeps its first number while its files
-// fit before the next area's, so that files added at the end of an area renumber no other file.
+// and lines are `texts` (a `search_texts_key`) and whose names alone are `names` (a
+// `search_names_key`). An area keeps its first number while its files fit before the next
+// area's, so that files added at the end of an area renumber no other file.
 struct SearchArea {
     long number = 0;
     std::uint32_t first = 0;
     std::uint32_t files = 0;
     std::uint64_t texts = 0;
+    std::uint64_t names = 0;
     bool operator==(const SearchArea&) const = default;
 };
 // The areas of `sources` numbered as `before` numbered them, when it has the same areas in the

@@ -82,12 +82,13 @@ bool patch_name_piece(std::string_view body, const std::vector<PatchedList::Adde
     return true;
 }
 
-// Takes the files `spans` take out of the pieces of `list` and adds those it holds to them, read
-// from `bytes` (those of `leaves`), into `out`, the pieces that changed made and the others named
-// as they were in `named`; `words` for the words' list, else the names'.
-bool patch_list(const PatchedList& list, bool words, Spans spans,
-                std::span<const std::string> leaves, std::span<const std::string> bytes,
-                SearchIndex& out, std::vector<std::string>& named) {
+// Takes the files its spans take out of the pieces of `list` and adds those it holds to them,
+// read from `bytes` (those of `leaves`), into `out`, the pieces that changed made and the others
+// named as they were in `named`; `words` for the words' list, else the names'.
+bool patch_list(const PatchedList& list, bool words, std::span<const std::string> leaves,
+                std::span<const std::string> bytes, SearchIndex& out,
+                std::vector<std::string>& named) {
+    const Spans spans = list.spans;
     const bool dropping = is_dropping(spans);
     std::vector<PieceRange> ranges = list.ranges;
     for (std::size_t piece = 0; piece < ranges.size(); ++piece) {
@@ -132,10 +133,19 @@ bool patch_list(const PatchedList& list, bool words, Spans spans,
     return true;
 }
 
-// Enters the words and the name of the file of `row` of `sources` as `number` into `patch`: the
-// words of its description lines, and the parts of the words of its name, as the index has them.
-void enter_file(WordsPatch& patch, WordReader& reader, const ListSources& sources, std::size_t row,
-                std::uint32_t number) {
+// A file of `sources` to enter, by its row, as `number`: its words, and its name when `named`.
+struct Entered {
+    std::size_t row;
+    std::uint32_t number;
+    bool named;
+};
+
+// Enters the words and the name of `file` into `patch`: the words of its description lines, and
+// the parts of the words of its name, as the index has them.
+void enter_file(WordsPatch& patch, WordReader& reader, const ListSources& sources,
+                const Entered& entered) {
+    const std::size_t row = entered.row;
+    const std::uint32_t number = entered.number;
     const ListedFiles::Row& file = sources.files.rows[row];
     const std::string_view name = sources.files.name(file);
     reader.read(name);
@@ -150,6 +160,7 @@ void enter_file(WordsPatch& patch, WordReader& reader, const ListSources& source
     for (const std::string_view word : reader.words) {
         add_to(patch.words, PatchedList::Added{std::string(word), {}, number});
     }
+    if (!entered.named) return;
     PatchedList::Added entry{{}, {}, number};
     append_name_key(entry.key, name, sources.code_page);
     append_json_string(entry.json, name, sources.code_page);
@@ -162,7 +173,7 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
                       const FileKeys& files, std::span<const SearchArea> before,
                       std::span<const SearchArea> now) {
     if (before.size() != now.size()) return false;
-    std::vector<std::pair<std::size_t, std::uint32_t>> added;  // a file's row and its number
+    std::vector<Entered> added;
     const std::size_t most = std::max(kMostAdded, sources.files.rows.size() / 2);
     for (std::size_t area = 0, row = 0; area < now.size(); ++area) {
         const SearchArea &was = before[area], &is = now[area];
@@ -174,18 +185,27 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
                 ? is.texts == was.texts
                 : is.files > was.files && search_texts_key(files, row, was.files, sources.code_page,
                                                            search_script()) == was.texts;
+        // As many files of the same names, in the same order: only descriptions changed, and the
+        // names stay as they are.
+        const bool named = kept || is.files != was.files || is.names != was.names;
         std::uint32_t from = was.files;  // the first file to enter
         if (!kept) {
             from = 0;
-            patch.spans.push_back({is.first, is.first + std::max(was.files, is.files), false});
+            const PatchSpan span{is.first, is.first + std::max(was.files, is.files), false};
+            patch.words.spans.push_back(span);
+            if (named) patch.names.spans.push_back(span);
         } else if (is.files > was.files) {
-            patch.spans.push_back({is.first + was.files, is.first + is.files, true});
+            const PatchSpan span{is.first + was.files, is.first + is.files, true};
+            patch.words.spans.push_back(span);
+            patch.names.spans.push_back(span);
         }
-        for (std::uint32_t n = from; n < is.files; ++n) added.emplace_back(row + n, is.first + n);
+        for (std::uint32_t n = from; n < is.files; ++n) {
+            added.push_back(Entered{row + n, is.first + n, named});
+        }
         if (added.size() > most) return false;
         row += is.files;
     }
-    if (patch.spans.empty() || !skip(data, "\"words\":") ||
+    if (patch.words.spans.empty() || !skip(data, "\"words\":") ||
         !read_piece_ranges(data, patch.words.ranges) || !skip(data, ",\"names\":") ||
         !read_piece_ranges(data, patch.names.ranges) || !data.empty() ||
         patch.words.ranges.empty() || patch.names.ranges.empty()) {
@@ -194,9 +214,9 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
     patch.words.added.resize(patch.words.ranges.size());
     patch.names.added.resize(patch.names.ranges.size());
     WordReader reader(sources.code_page);
-    for (const auto& [row, number] : added) enter_file(patch, reader, sources, row, number);
-    const bool dropping = is_dropping(patch.spans);
+    for (const Entered& entered : added) enter_file(patch, reader, sources, entered);
     for (PatchedList* list : {&patch.words, &patch.names}) {
+        const bool dropping = is_dropping(list->spans);
         for (std::size_t piece = 0; piece < list->ranges.size(); ++piece) {
             std::vector<PatchedList::Added>& in = list->added[piece];
             if (in.empty() && !dropping) continue;
@@ -215,8 +235,8 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
 bool apply_words_patch(const WordsPatch& patch, std::span<const std::string> bytes,
                        SearchIndex& out, std::vector<std::string>& named) {
     return bytes.size() == patch.leaves.size() &&
-           patch_list(patch.words, true, patch.spans, patch.leaves, bytes, out, named) &&
-           patch_list(patch.names, false, patch.spans, patch.leaves, bytes, out, named);
+           patch_list(patch.words, true, patch.leaves, bytes, out, named) &&
+           patch_list(patch.names, false, patch.leaves, bytes, out, named);
 }
 
 }  // namespace travex

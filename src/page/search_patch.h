@@ -15,18 +15,6 @@
 
 namespace travex {
 
-// What the added files give one list of the index, the words' or the names': the list's pieces
-// as the last run's data gives them, and by piece, what falls in it: a word, or a name's key and
-// its name as JSON, with the number of its file.
-struct PatchedList {
-    struct Added {
-        std::string key;
-        std::string json;  // the names' only
-        std::uint32_t number = 0;
-    };
-    std::vector<PieceRange> ranges;
-    std::vector<std::vector<Added>> added;
-};
 // The numbers of the files of an area the patch changes, from `from` to before `to`: its files
 // added at its end, whose numbers below stay (`keep`), or all its files, taken out of every piece
 // and entered again.
@@ -34,9 +22,23 @@ struct PatchSpan {
     std::uint32_t from = 0, to = 0;
     bool keep = false;
 };
+// What the patch changes in one list of the index, the words' or the names': the list's pieces
+// as the last run's data gives them, the spans of numbers it changes (in their order), and by
+// piece, what the files entered give it: a word, or a name's key and its name as JSON, with the
+// number of its file. An area whose files changed in their descriptions alone has a span in the
+// words only.
+struct PatchedList {
+    struct Added {
+        std::string key;
+        std::string json;  // the names' only
+        std::uint32_t number = 0;
+    };
+    std::vector<PieceRange> ranges;
+    std::vector<PatchSpan> spans;
+    std::vector<std::vector<Added>> added;
+};
 struct WordsPatch {
     PatchedList words, names;
-    std::vector<PatchSpan> spans;     // in the order of their numbers
     std::vector<std::string> leaves;  // the pieces that may change, each once
 };
 

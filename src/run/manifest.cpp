@@ -87,10 +87,11 @@ bool read_record(const std::vector<std::string_view>& w, PageRecord& record) {
            (record.leaf = std::string(w[1]), true);
 }
 
-// "words", the check of the rest of the line, then the key, the number of pieces, their leaves,
-// the number of areas, each area's number, first number, files and texts' key, and the data,
-// which runs to the end of the line.
-constexpr std::string_view kWordsWord = "words ";
+// "search", the check of the rest of the line, then the key, the number of pieces, their leaves,
+// the number of areas, each area's number, first number, files, texts' key and names' key, and
+// the data, which runs to the end of the line. (The line of earlier runs, "words", had no names'
+// key; it is passed over, and the words and names made anew once.)
+constexpr std::string_view kWordsWord = "search ";
 
 std::string words_line(const ManifestWords& words) {
     std::string rest = key_text(words.key) + " " + std::to_string(words.pieces.size());
@@ -98,7 +99,8 @@ std::string words_line(const ManifestWords& words) {
     rest += " " + std::to_string(words.areas.size());
     for (const SearchArea& area : words.areas) {
         rest += " " + std::to_string(area.number) + " " + std::to_string(area.first) + " " +
-                std::to_string(area.files) + " " + key_text(area.texts);
+                std::to_string(area.files) + " " + key_text(area.texts) + " " +
+                key_text(area.names);
     }
     rest += " " + words.data;
     return std::string(kWordsWord) + key_text(bytes_key(rest)) + " " + rest + "\n";
@@ -129,10 +131,11 @@ bool read_words(std::string_view line, ManifestWords& words) {
     if (!next(word) || !number_of(word, count)) return false;
     for (std::size_t i = 0; i < count; ++i) {
         SearchArea& area = words.areas.emplace_back();
-        std::string_view number, first, files, texts;
-        if (!next(number) || !next(first) || !next(files) || !next(texts) ||
+        std::string_view number, first, files, texts, names;
+        if (!next(number) || !next(first) || !next(files) || !next(texts) || !next(names) ||
             !number_of(number, area.number) || !number_of(first, area.first) ||
-            !number_of(files, area.files) || !hex_of(texts, area.texts)) {
+            !number_of(files, area.files) || !hex_of(texts, area.texts) ||
+            !hex_of(names, area.names)) {
             return false;
         }
     }

@@ -251,7 +251,7 @@ TEST(SearchPatch, AnAreaChangedOtherwiseIsEnteredAgain) {
 }
 
 // An area whose files are as many as they were but one of them edited is entered again too,
-// while another area only gains a file.
+// while another area only gains a file; its names only when one of them changed.
 TEST(SearchPatch, AnAreaEditedInPlaceIsEnteredAgain) {
     const std::vector<File> files = board();
     std::vector<File> edited = files;
@@ -267,6 +267,27 @@ TEST(SearchPatch, AnAreaEditedInPlaceIsEnteredAgain) {
     EXPECT_EQ(result.words.count("word1600"), 0u);
     EXPECT_EQ(result.words["edited"], (std::set<Place>{{11, 100}}));
     EXPECT_EQ(result.words["new"], (std::set<Place>{{10, 1500}}));
+
+    // Its names are as they were, so of the names only the piece of the upload's is read.
+    const std::vector<SearchArea> was = search_areas(before.of(), before.keys, {});
+    WordsPatch patch;
+    ASSERT_TRUE(plan_words_patch(patch, whole.data, after.of(), after.keys, was,
+                                 search_areas(after.of(), after.keys, was)));
+    const auto names_read = std::count_if(
+        patch.names.ranges.begin(), patch.names.ranges.end(), [&patch](const PieceRange& r) {
+            return std::find(patch.leaves.begin(), patch.leaves.end(), r.leaf) !=
+                   patch.leaves.end();
+        });
+    EXPECT_EQ(names_read, 1);
+    ASSERT_GE(patch.names.ranges.size(), 2u);
+
+    // A file renamed in place has its area's names entered again.
+    std::vector<File> renamed = files;
+    renamed[1601].name = "RENAMED.ZIP";
+    ASSERT_TRUE(patched(before, Sources(renamed), result, made));
+    EXPECT_EQ(result.names.count({"RENAMED.ZIP", Place{11, 101}}), 1u);
+    EXPECT_EQ(result.names.count({"F1601.ZIP", Place{11, 101}}), 0u);
+    EXPECT_EQ(result.words["renamed"], (std::set<Place>{{11, 101}}));
 }
 
 // A word that every file has, as "zip" is the word of every .ZIP, takes more than a piece alone

@@ -154,7 +154,7 @@ TEST(SearchIndex, AnUnchangedBoardRewritesNoPiece) {
     // What the manifest says of them counts only while it passes its check.
     const std::string page = site.dir.read("site/search.htm");
     std::string manifest = site.dir.read("site/.travex/manifest");
-    const std::size_t line = manifest.find("\nwords ");
+    const std::size_t line = manifest.find("\nsearch ");
     ASSERT_NE(line, std::string::npos);
     manifest[manifest.find('\n', line + 1) - 1] = '}';
     site.dir.write("site/.travex/manifest", manifest);
