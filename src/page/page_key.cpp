@@ -236,25 +236,11 @@ std::uint64_t search_words_key(const FileKeys& files, int code_page, std::string
     return hash.value;
 }
 
-namespace {
-
 std::uint64_t search_area_key(std::span<const std::uint64_t> keys, int code_page,
                               std::string_view script) {
     Hash hash = search_hash(code_page, script);
     for (const std::uint64_t key : keys) hash.mix(key);
     return hash.value;
-}
-
-}  // namespace
-
-std::uint64_t search_texts_key(const FileKeys& files, std::size_t first, std::size_t count,
-                               int code_page, std::string_view script) {
-    return search_area_key(std::span(files.texts).subspan(first, count), code_page, script);
-}
-
-std::uint64_t search_names_key(const FileKeys& files, std::size_t first, std::size_t count,
-                               int code_page, std::string_view script) {
-    return search_area_key(std::span(files.names).subspan(first, count), code_page, script);
 }
 
 std::uint64_t search_rows_key(const FileKeys& files, std::size_t first, std::size_t end,

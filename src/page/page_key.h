@@ -48,13 +48,11 @@ std::uint64_t search_rows_key(const FileKeys& files, std::size_t first, std::siz
 // The search's pieces of words and names of `files`, in `code_page`, as a page of `script` reads
 // them: what they are made of.
 std::uint64_t search_words_key(const FileKeys& files, int code_page, std::string_view script);
-// The names and lines of the `count` files of `files` from `first`, in `code_page`, as the
-// search's words and names of a page of `script` are made of them: what one area gives them.
-std::uint64_t search_texts_key(const FileKeys& files, std::size_t first, std::size_t count,
-                               int code_page, std::string_view script);
-// The same of their names alone: what one area gives the names of the search.
-std::uint64_t search_names_key(const FileKeys& files, std::size_t first, std::size_t count,
-                               int code_page, std::string_view script);
+// What one area's files give the search's words and names of a page of `script`, in
+// `code_page`, from their `keys`: their `FileKeys::texts` (names and lines), or their
+// `FileKeys::names` for what they give the names alone.
+std::uint64_t search_area_key(std::span<const std::uint64_t> keys, int code_page,
+                              std::string_view script);
 // The piece `n` of the rows of `rows` (a `search_rows_key`).
 std::uint64_t search_rows_piece_key(std::uint64_t rows, std::size_t n);
 // An area's contents page: what its area page is made of (`area`, an `area_page_key`) and the

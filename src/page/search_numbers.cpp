@@ -11,10 +11,12 @@ std::vector<SearchArea> search_areas(const ListSources& sources, const FileKeys&
         const std::size_t end = sources.files.area_end(static_cast<std::uint32_t>(area), first);
         areas[area].number = sources.areas[area].number;
         areas[area].files = static_cast<std::uint32_t>(end - first);
-        areas[area].texts =
-            search_texts_key(files, first, end - first, sources.code_page, search_script());
-        areas[area].names =
-            search_names_key(files, first, end - first, sources.code_page, search_script());
+        const auto key = [&](const std::vector<std::uint64_t>& of) {
+            return search_area_key(std::span(of).subspan(first, end - first), sources.code_page,
+                                   search_script());
+        };
+        areas[area].texts = key(files.texts);
+        areas[area].names = key(files.names);
         first = end;
     }
     // The page holds numbers as 32-bit signed integers, so none may reach 2^31.

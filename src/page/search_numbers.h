@@ -13,9 +13,9 @@
 namespace travex {
 
 // How the index numbers an area's files: from `first`, its `files` in their order, whose names
-// and lines are `texts` (a `search_texts_key`) and whose names alone are `names` (a
-// `search_names_key`). An area keeps its first number while its files fit before the next
-// area's, so that files added at the end of an area renumber no other file.
+// and lines are `texts` and whose names alone are `names` (`search_area_key`s). An area keeps its
+// first number while its files fit before the next area's, so that files added at the end of an
+// area renumber no other file.
 struct SearchArea {
     long number = 0;
     std::uint32_t first = 0;

@@ -183,8 +183,9 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
         const bool kept =
             is.files == was.files
                 ? is.texts == was.texts
-                : is.files > was.files && search_texts_key(files, row, was.files, sources.code_page,
-                                                           search_script()) == was.texts;
+                : is.files > was.files &&
+                      search_area_key(std::span(files.texts).subspan(row, was.files),
+                                      sources.code_page, search_script()) == was.texts;
         // As many files of the same names, in the same order: only descriptions changed, and the
         // names stay as they are.
         const bool named = kept || is.files != was.files || is.names != was.names;
