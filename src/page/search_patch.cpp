@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <unordered_set>
 
 #include "page/board_frame.h"
 #include "page/html.h"
@@ -216,16 +217,18 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
     patch.names.added.resize(patch.names.ranges.size());
     WordReader reader(sources.code_page);
     for (const Entered& entered : added) enter_file(patch, reader, sources, entered);
+    std::unordered_set<std::string_view> listed;
     for (PatchedList* list : {&patch.words, &patch.names}) {
         const bool dropping = is_dropping(list->spans);
         for (std::size_t piece = 0; piece < list->ranges.size(); ++piece) {
             std::vector<PatchedList::Added>& in = list->added[piece];
             if (in.empty() && !dropping) continue;
-            std::stable_sort(in.begin(), in.end(), [](const auto& a, const auto& b) {
+            // Entries of the same key and number are of the same file, and the same.
+            std::sort(in.begin(), in.end(), [](const auto& a, const auto& b) {
                 return a.key != b.key ? a.key < b.key : a.number < b.number;
             });
-            const std::string& leaf = list->ranges[piece].leaf;
-            if (std::find(patch.leaves.begin(), patch.leaves.end(), leaf) == patch.leaves.end()) {
+            // Pieces of the same bytes, such as two emptied ones, are one file.
+            if (const std::string& leaf = list->ranges[piece].leaf; listed.insert(leaf).second) {
                 patch.leaves.push_back(leaf);
             }
         }
