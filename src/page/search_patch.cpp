@@ -168,6 +168,27 @@ void enter_file(WordsPatch& patch, WordReader& reader, const ListSources& source
     add_to(patch.names, std::move(entry));
 }
 
+// Puts what each piece of `patch` is given in the order it is entered in, and lists the pieces
+// that may change: those given something, and every piece of a list whose spans take files out.
+void list_pieces(WordsPatch& patch) {
+    std::unordered_set<std::string_view> listed;
+    for (PatchedList* list : {&patch.words, &patch.names}) {
+        const bool dropping = is_dropping(list->spans);
+        for (std::size_t piece = 0; piece < list->ranges.size(); ++piece) {
+            std::vector<PatchedList::Added>& in = list->added[piece];
+            if (in.empty() && !dropping) continue;
+            // Entries of the same key and number are of the same file, and the same.
+            std::sort(in.begin(), in.end(), [](const auto& a, const auto& b) {
+                return a.key != b.key ? a.key < b.key : a.number < b.number;
+            });
+            // Pieces of the same bytes, such as two emptied ones, are one file.
+            if (const std::string& leaf = list->ranges[piece].leaf; listed.insert(leaf).second) {
+                patch.leaves.push_back(leaf);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSources& sources,
@@ -217,22 +238,7 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
     patch.names.added.resize(patch.names.ranges.size());
     WordReader reader(sources.code_page);
     for (const Entered& entered : added) enter_file(patch, reader, sources, entered);
-    std::unordered_set<std::string_view> listed;
-    for (PatchedList* list : {&patch.words, &patch.names}) {
-        const bool dropping = is_dropping(list->spans);
-        for (std::size_t piece = 0; piece < list->ranges.size(); ++piece) {
-            std::vector<PatchedList::Added>& in = list->added[piece];
-            if (in.empty() && !dropping) continue;
-            // Entries of the same key and number are of the same file, and the same.
-            std::sort(in.begin(), in.end(), [](const auto& a, const auto& b) {
-                return a.key != b.key ? a.key < b.key : a.number < b.number;
-            });
-            // Pieces of the same bytes, such as two emptied ones, are one file.
-            if (const std::string& leaf = list->ranges[piece].leaf; listed.insert(leaf).second) {
-                patch.leaves.push_back(leaf);
-            }
-        }
-    }
+    list_pieces(patch);
     return true;
 }
 
