@@ -234,8 +234,9 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
         patch.words.ranges.empty() || patch.names.ranges.empty()) {
         return false;
     }
-    patch.words.added.resize(patch.words.ranges.size());
-    patch.names.added.resize(patch.names.ranges.size());
+    for (PatchedList* list : {&patch.words, &patch.names}) {
+        list->added = std::vector<std::vector<PatchedList::Added>>(list->ranges.size());
+    }
     WordReader reader(sources.code_page);
     for (const Entered& entered : added) enter_file(patch, reader, sources, entered);
     list_pieces(patch);
