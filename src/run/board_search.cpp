@@ -64,17 +64,15 @@ bool patch_words(RunState& run, Board& board, const ListSources& sources, const 
     if (!apply_words_patch(patch, bytes, index, named)) return false;
     std::vector<std::string> pieces;
     std::vector<const PageRecord*> kept;
+    const std::unordered_set<std::string_view> read(patch.leaves.begin(), patch.leaves.end());
+    std::unordered_set<std::string_view> made_again, once;
+    for (const SearchPiece& piece : index.pieces) made_again.insert(piece.leaf);
     for (const std::string& leaf : named) {
-        if (std::find(pieces.begin(), pieces.end(), leaf) != pieces.end()) continue;
+        if (!once.insert(leaf).second) continue;
         pieces.push_back(leaf);
-        if (std::any_of(index.pieces.begin(), index.pieces.end(),
-                        [&leaf](const SearchPiece& piece) { return piece.leaf == leaf; })) {
-            continue;  // made again
-        }
+        if (made_again.contains(leaf)) continue;
         const PageRecord* record = board.before.record(leaf);
-        const bool read =
-            std::find(patch.leaves.begin(), patch.leaves.end(), leaf) != patch.leaves.end();
-        if (!read &&
+        if (!read.contains(leaf) &&
             (record == nullptr ||
              !page_is_as_recorded(run, record, record->key, made_name(board.directory, leaf)))) {
             return false;
