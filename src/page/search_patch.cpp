@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <unordered_set>
 
 #include "page/board_frame.h"
-#include "page/html.h"
 #include "page/search_page.h"
 #include "page/search_words.h"
 #include "page/word_piece.h"
