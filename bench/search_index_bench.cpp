@@ -10,6 +10,8 @@
 #include "listing/listing.h"
 #include "page/list_pages.h"
 #include "page/search_index.h"
+#include "page/search_words.h"
+#include "page/word_table.h"
 
 namespace {
 
@@ -90,5 +92,29 @@ void SearchIndexOfABoard(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(SearchIndexOfABoard)->Unit(benchmark::kMillisecond);
+
+// The first step of any index of every word, and the least of it: each file's name and
+// description lines read into folded words and each word looked up once per file, with nothing
+// sorted, numbered or written.
+void SearchWordsReadOfABoard(benchmark::State& state) {
+    const Board board = make_board(200, 1000);
+    std::size_t postings = 0;
+    for (auto _ : state) {
+        WordTable names, lines;
+        WordReader reader(437);
+        std::uint32_t number = 0;
+        for (const ListedFiles::Row& row : board.files.rows) {
+            reader.read(board.files.name(row));
+            for (const std::string_view word : reader.words) names.add(word, number);
+            reader.read(board.files.lines(row));
+            for (const std::string_view word : reader.words) lines.add(word, number);
+            ++number;
+        }
+        postings = names.postings.size() + lines.postings.size();
+        benchmark::DoNotOptimize(postings);
+    }
+    state.counters["postings"] = static_cast<double>(postings);
+}
+BENCHMARK(SearchWordsReadOfABoard)->Unit(benchmark::kMillisecond);
 
 }  // namespace
