@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,7 +11,8 @@
 
 #include "page/search_index.h"
 #include "page/search_patch.h"
-#include "support/steps.h"
+#include "page/search_words.h"
+#include "support/search_found.h"
 
 namespace travex {
 namespace {
@@ -67,96 +66,24 @@ struct Sources {
     FileKeys keys;
 };
 
-// A file as the index's numbers lead to it: its area's number and its place there.
-using Place = std::pair<long, std::uint32_t>;
+using testing::Found;
+using testing::Place;
 
-// What the words and names of an index find, read as the search page reads them, with the
-// pieces' ranges checked: every word of a piece in order and within the range the data gives it.
-struct Found {
-    std::map<std::string, std::set<Place>> words;
-    std::multiset<std::pair<std::string, Place>> names;
-    bool operator==(const Found&) const = default;
-};
-
-// A name or key as JSON, with the escapes the index writes undone.
-std::string unescaped(const std::string& json) {
-    std::string text;
-    for (std::size_t at = 0; at < json.size(); ++at) {
-        if (json[at] != '\\') {
-            text += json[at];
-        } else if (json[at + 1] == 'u') {  // the index escapes only & < > so
-            text += static_cast<char>(std::stoi(json.substr(at + 2, 4), nullptr, 16));
-            at += 5;
-        } else {
-            text += json[++at];
-        }
-    }
-    return text;
-}
-
+// What the words and names of an index find, with the pieces' ranges checked.
 Found found(const std::string& data, const std::vector<SearchPiece>& pieces,
-            const std::vector<SearchArea>& areas) {
-    const auto place = [&areas](std::uint32_t n) {
-        std::size_t a = 0;
-        while (a + 1 < areas.size() && areas[a + 1].first <= n) ++a;
-        EXPECT_LT(n - areas[a].first, areas[a].files) << n << " is no file";
-        return Place{areas[a].number, n - areas[a].first};
-    };
-    const auto bytes_of = [&pieces](const std::string& leaf) {
-        for (const SearchPiece& piece : pieces) {
-            if (piece.leaf == leaf) return piece.bytes;
-        }
-        ADD_FAILURE() << leaf << " is named but not there";
-        return std::string();
-    };
-    const auto ranges = [&data](const std::string& list) {
-        const std::size_t at = data.find("\"" + list + "\":[");
-        const std::string part = data.substr(at, data.find("]]", at) - at);
-        std::vector<std::pair<std::string, std::string>> found;
-        const std::regex range("\\[\"([^\"]*)\",\"(search-[0-9a-f]{16}\\.js)\"");
-        for (std::sregex_iterator i(part.begin(), part.end(), range), end; i != end; ++i) {
-            found.emplace_back(unescaped((*i)[1]), (*i)[2]);
-        }
-        return found;
-    };
+            const std::vector<SearchArea>& areas, const Sources& sources) {
+    std::map<std::string, std::string> keys;
+    for (const ListedFiles::Row& row : sources.listed.rows) {
+        const std::string_view name = sources.listed.name(row);
+        std::string json, shown, key;
+        append_json_string(json, name, 437);
+        std::string_view in = json;
+        read_json_string(in, shown);
+        append_name_key(key, name, 437);
+        keys.emplace(shown, key);
+    }
     Found out;
-    const auto words = ranges("words");
-    for (std::size_t j = 0; j < words.size(); ++j) {
-        // Read without a regex, whose matching of a word's steps recurses a step at a time.
-        const std::string bytes = bytes_of(words[j].second);
-        const auto quoted = [&bytes](std::size_t& at) {
-            const std::size_t open = bytes.find('"', at), close = bytes.find('"', open + 1);
-            at = close + 1;
-            return bytes.substr(open + 1, close - open - 1);
-        };
-        std::string last;
-        for (std::size_t at = 0; bytes.find('"', at) != std::string::npos;) {
-            const std::string word = quoted(at), steps = quoted(at);
-            EXPECT_EQ(steps.find_first_not_of("0123456789abcdefghijklmnopqrstuvABCDEFGHIJKLMNOP"),
-                      std::string::npos)
-                << word;
-            EXPECT_LT(last, word) << "words in order";
-            EXPECT_TRUE(j == 0 || word >= words[j].first) << word;
-            EXPECT_TRUE(j + 1 == words.size() || word < words[j + 1].first) << word;
-            last = word;
-            for (const std::uint32_t n : testing::numbers_of_steps(steps)) {
-                out.words[word].insert(place(n));
-            }
-        }
-    }
-    const auto names = ranges("names");
-    for (std::size_t j = 0; j < names.size(); ++j) {
-        const std::string bytes = bytes_of(names[j].second);
-        const std::regex item("\"((?:[^\"\\\\]|\\\\.)*)\",([0-9]+)");
-        for (std::sregex_iterator i(bytes.begin(), bytes.end(), item), end; i != end; ++i) {
-            const std::string name = unescaped((*i)[1]);
-            std::string key = name;  // the names in these tests are ASCII
-            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            EXPECT_TRUE(j == 0 || key >= names[j].first) << key;
-            EXPECT_TRUE(j + 1 == names.size() || key < names[j + 1].first) << key;
-            out.names.emplace(name, place(static_cast<std::uint32_t>(std::stoul((*i)[2]))));
-        }
-    }
+    EXPECT_EQ(testing::read_found(data, pieces, areas, keys, out), "");
     return out;
 }
 
@@ -183,9 +110,9 @@ bool patched(const Sources& before, const Sources& after, Found& result, std::si
             if (piece.leaf == leaf) index.pieces.push_back(piece);  // kept
         }
     }
-    result = found(index.data, index.pieces, now);
-    EXPECT_EQ(result, found(search_words_index(after.of(), now).data,
-                            search_words_index(after.of(), now).pieces, now))
+    result = found(index.data, index.pieces, now, after);
+    const SearchIndex anew = search_words_index(after.of(), now);
+    EXPECT_EQ(result, found(anew.data, anew.pieces, now, after))
         << "the patched index finds what one made anew finds";
     return true;
 }

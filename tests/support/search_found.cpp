@@ -1,0 +1,139 @@
+#include "support/search_found.h"
+
+#include <utility>
+#include <vector>
+
+#include "page/search_words.h"
+#include "support/steps.h"
+
+namespace travex::testing {
+
+namespace {
+
+bool skip(std::string_view& in, std::string_view what) {
+    if (!in.starts_with(what)) return false;
+    in.remove_prefix(what.size());
+    return true;
+}
+
+// The items of a piece's JSON array, after its call and up to its end, or false.
+bool piece_items(const std::string& bytes, std::string_view& items) {
+    items = bytes;
+    if (!skip(items, kPieceStart) || !skip(items, "[") || !items.ends_with(kPieceEnd)) return false;
+    items.remove_suffix(kPieceEnd.size());
+    if (!items.ends_with("]")) return false;
+    items.remove_suffix(1);
+    return true;
+}
+
+struct Reader {
+    std::span<const SearchPiece> pieces;
+    std::span<const SearchArea> areas;
+    Found& found;
+    std::string fault;
+
+    bool fail(std::string why) {
+        fault = std::move(why);
+        return false;
+    }
+    const std::string* bytes_of(const std::string& leaf) {
+        for (const SearchPiece& piece : pieces) {
+            if (piece.leaf == leaf) return &piece.bytes;
+        }
+        fail(leaf + " is named but not there");
+        return nullptr;
+    }
+    bool place(std::uint32_t n, Place& at) {
+        for (const SearchArea& area : areas) {
+            if (n >= area.first && n - area.first < area.files) {
+                at = Place{area.number, n - area.first};
+                return true;
+            }
+        }
+        return fail(std::to_string(n) + " is no file");
+    }
+    // Whether `key` lies in the range of piece `j` of `ranges`.
+    bool in_range(const std::vector<PieceRange>& ranges, std::size_t j, const std::string& key) {
+        if ((j == 0 || key >= ranges[j].first) &&
+            (j + 1 == ranges.size() || key < ranges[j + 1].first)) {
+            return true;
+        }
+        return fail("\"" + key + "\" is outside the range of " + ranges[j].leaf);
+    }
+    bool words(const std::vector<PieceRange>& ranges) {
+        std::string last;
+        for (std::size_t j = 0; j < ranges.size(); ++j) {
+            const std::string* bytes = bytes_of(ranges[j].leaf);
+            std::string_view items;
+            if (bytes == nullptr) return false;
+            if (!piece_items(*bytes, items)) return fail(ranges[j].leaf + " is no piece");
+            for (bool first = true; !items.empty(); first = false) {
+                std::string word, steps;
+                if ((!first && !skip(items, ",")) || !read_json_string(items, word) ||
+                    !skip(items, ",") || !read_json_string(items, steps) ||
+                    steps.find_first_not_of("0123456789abcdefghijklmnopqrstuvABCDEFGHIJKLMNOP") !=
+                        std::string::npos) {
+                    return fail(ranges[j].leaf + " holds no word at its place");
+                }
+                if (word <= last) return fail("\"" + word + "\" is out of order");
+                if (!in_range(ranges, j, word)) return false;
+                last = word;
+                for (const std::uint32_t n : numbers_of_steps(steps)) {
+                    Place at;
+                    if (!place(n, at)) return false;
+                    found.words[word].insert(at);
+                }
+            }
+        }
+        return true;
+    }
+    bool names(const std::vector<PieceRange>& ranges,
+               const std::map<std::string, std::string>& keys) {
+        for (std::size_t j = 0; j < ranges.size(); ++j) {
+            const std::string* bytes = bytes_of(ranges[j].leaf);
+            std::string_view items;
+            if (bytes == nullptr) return false;
+            if (!piece_items(*bytes, items)) return fail(ranges[j].leaf + " is no piece");
+            for (bool first = true; !items.empty(); first = false) {
+                std::string name;
+                if ((!first && !skip(items, ",")) || !read_json_string(items, name) ||
+                    !skip(items, ",")) {
+                    return fail(ranges[j].leaf + " holds no name at its place");
+                }
+                std::uint32_t n = 0;
+                std::size_t digits = 0;
+                for (; digits < items.size() && items[digits] >= '0' && items[digits] <= '9';
+                     ++digits) {
+                    n = n * 10 + static_cast<std::uint32_t>(items[digits] - '0');
+                }
+                items.remove_prefix(digits);
+                const auto key = keys.find(name);
+                if (digits == 0 || key == keys.end()) {
+                    return fail("\"" + name + "\" is no file's name");
+                }
+                Place at;
+                if (!in_range(ranges, j, key->second) || !place(n, at)) return false;
+                found.names.emplace(name, at);
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+std::string read_found(std::string_view data, std::span<const SearchPiece> pieces,
+                       std::span<const SearchArea> areas,
+                       const std::map<std::string, std::string>& keys, Found& found) {
+    found = Found();
+    Reader reader{pieces, areas, found, {}};
+    std::vector<PieceRange> words, names;
+    if (!skip(data, "\"words\":") || !read_piece_ranges(data, words) ||
+        !skip(data, ",\"names\":") || !read_piece_ranges(data, names)) {
+        return "the data lists no words and names";
+    }
+    if (reader.words(words)) reader.names(names, keys);
+    return reader.fault;
+}
+
+}  // namespace travex::testing
