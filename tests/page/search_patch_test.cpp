@@ -11,18 +11,15 @@
 
 #include "page/search_index.h"
 #include "page/search_patch.h"
-#include "page/search_words.h"
 #include "support/search_found.h"
 
 namespace travex {
 namespace {
 
-// A file of the board, by its area, name and description.
-struct File {
-    std::uint32_t area;
-    std::string name;
-    std::string line;
-};
+using testing::Found;
+using testing::Place;
+using File = testing::SearchFile;
+using Sources = testing::SearchBoard;
 
 // The board's files in three areas: 1,500 each, two of whose words are their own and one is
 // shared with many, so that the words and the names take several pieces.
@@ -40,80 +37,15 @@ std::vector<File> board() {
     return files;
 }
 
-struct Sources {
-    explicit Sources(const std::vector<File>& files) {
-        for (std::uint32_t a = 0; a < 3; ++a) {
-            IndexArea& area = areas.emplace_back();
-            area.number = 10 + a;
-            area.name = "Area";
-            area.page = "area" + std::to_string(10 + a) + ".htm";
-        }
-        for (const File& file : files) {
-            const DescriptionLine line{file.line.data(),
-                                       static_cast<std::uint32_t>(file.line.size())};
-            BoardRow row;
-            row.name = file.name;
-            row.href = file.name;
-            row.lines = std::span(&line, 1);
-            listed.add(row, file.area);
-        }
-        keys = file_keys(of());
-    }
-    ListSources of() const { return {areas, listed, 437, "Board", "index.html", "", none, none}; }
-    std::vector<IndexArea> areas;
-    ListedFiles listed;
-    Template none;
-    FileKeys keys;
-};
-
-using testing::Found;
-using testing::Place;
-
-// What the words and names of an index find, with the pieces' ranges checked.
-Found found(const std::string& data, const std::vector<SearchPiece>& pieces,
-            const std::vector<SearchArea>& areas, const Sources& sources) {
-    std::map<std::string, std::string> keys;
-    for (const ListedFiles::Row& row : sources.listed.rows) {
-        const std::string_view name = sources.listed.name(row);
-        std::string json, shown, key;
-        append_json_string(json, name, 437);
-        std::string_view in = json;
-        read_json_string(in, shown);
-        append_name_key(key, name, 437);
-        keys.emplace(shown, key);
-    }
-    Found out;
-    EXPECT_EQ(testing::read_found(data, pieces, areas, keys, out), "");
-    return out;
-}
-
 // The last run's index of `before`, patched for `after`: false when the patch is refused. `made`
 // counts the pieces made again.
 bool patched(const Sources& before, const Sources& after, Found& result, std::size_t& made) {
-    const std::vector<SearchArea> was = search_areas(before.of(), before.keys, {});
-    const SearchIndex last = search_words_index(before.of(), was);
-    const std::vector<SearchArea> now = search_areas(after.of(), after.keys, was);
-    WordsPatch patch;
-    if (!plan_words_patch(patch, last.data, after.of(), after.keys, was, now)) return false;
-    std::vector<std::string> bytes;
-    for (const std::string& leaf : patch.leaves) {
-        for (const SearchPiece& piece : last.pieces) {
-            if (piece.leaf == leaf) bytes.push_back(piece.bytes);
-        }
-    }
-    SearchIndex index;
-    std::vector<std::string> named;
-    if (!apply_words_patch(patch, bytes, index, named)) return false;
-    made = index.pieces.size();
-    for (const std::string& leaf : named) {
-        for (const SearchPiece& piece : last.pieces) {
-            if (piece.leaf == leaf) index.pieces.push_back(piece);  // kept
-        }
-    }
-    result = found(index.data, index.pieces, now, after);
-    const SearchIndex anew = search_words_index(after.of(), now);
-    EXPECT_EQ(result, found(anew.data, anew.pieces, now, after))
-        << "the patched index finds what one made anew finds";
+    const testing::Patched patched = testing::patch_board(before, after);
+    EXPECT_EQ(patched.fault, "");
+    if (patched.refused) return false;
+    EXPECT_EQ(patched.patched, patched.anew) << "the patched index finds what one made anew finds";
+    result = patched.patched;
+    made = patched.made;
     return true;
 }
 

@@ -1,12 +1,45 @@
 #include "support/search_found.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "page/search_patch.h"
 #include "page/search_words.h"
 #include "support/steps.h"
 
 namespace travex::testing {
+
+SearchBoard::SearchBoard(const std::vector<SearchFile>& files, std::uint32_t count, int page)
+    : code_page(page) {
+    for (std::uint32_t a = 0; a < count; ++a) {
+        IndexArea& area = areas.emplace_back();
+        area.number = 10 + a;
+        area.name = "Area";
+        area.page = "area" + std::to_string(10 + a) + ".htm";
+    }
+    std::vector<DescriptionLine> lines;
+    for (const SearchFile& file : files) {
+        lines.clear();
+        for (std::size_t at = 0;;) {
+            const std::size_t end = std::min(file.line.find('\n', at), file.line.size());
+            lines.push_back(
+                DescriptionLine{file.line.data() + at, static_cast<std::uint32_t>(end - at)});
+            if (end == file.line.size()) break;
+            at = end + 1;
+        }
+        BoardRow row;
+        row.name = file.name;
+        row.href = file.name;
+        row.lines = lines;
+        listed.add(row, file.area);
+    }
+    keys = file_keys(of());
+}
+
+ListSources SearchBoard::of() const {
+    return {areas, listed, code_page, "Board", "index.html", "", none, none};
+}
 
 namespace {
 
@@ -123,8 +156,18 @@ struct Reader {
 }  // namespace
 
 std::string read_found(std::string_view data, std::span<const SearchPiece> pieces,
-                       std::span<const SearchArea> areas,
-                       const std::map<std::string, std::string>& keys, Found& found) {
+                       std::span<const SearchArea> areas, const SearchBoard& board, Found& found) {
+    // Each name as the page shows it, and its key.
+    std::map<std::string, std::string> keys;
+    for (const ListedFiles::Row& row : board.listed.rows) {
+        const std::string_view name = board.listed.name(row);
+        std::string json, shown, key;
+        append_json_string(json, name, board.code_page);
+        std::string_view in = json;
+        read_json_string(in, shown);
+        append_name_key(key, name, board.code_page);
+        keys.emplace(shown, key);
+    }
     found = Found();
     Reader reader{pieces, areas, found, {}};
     std::vector<PieceRange> words, names;
@@ -134,6 +177,52 @@ std::string read_found(std::string_view data, std::span<const SearchPiece> piece
     }
     if (reader.words(words)) reader.names(names, keys);
     return reader.fault;
+}
+
+Patched patch_board(const SearchBoard& before, const SearchBoard& after) {
+    Patched out;
+    const std::vector<SearchArea> was = search_areas(before.of(), before.keys, {});
+    const SearchIndex last = search_words_index(before.of(), was);
+    const std::vector<SearchArea> now = search_areas(after.of(), after.keys, was);
+    const auto piece_of = [&last](const std::string& leaf) -> const SearchPiece* {
+        for (const SearchPiece& piece : last.pieces) {
+            if (piece.leaf == leaf) return &piece;
+        }
+        return nullptr;
+    };
+    WordsPatch patch;
+    if (!plan_words_patch(patch, last.data, after.of(), after.keys, was, now)) {
+        out.refused = true;
+        return out;
+    }
+    std::vector<std::string> bytes;
+    for (const std::string& leaf : patch.leaves) {
+        const SearchPiece* piece = piece_of(leaf);
+        if (piece == nullptr) {
+            out.fault = "the patch reads " + leaf + ", which is no piece";
+            return out;
+        }
+        bytes.push_back(piece->bytes);
+    }
+    SearchIndex index;
+    std::vector<std::string> named;
+    if (!apply_words_patch(patch, bytes, index, named)) {
+        out.refused = true;
+        return out;
+    }
+    out.made = index.pieces.size();
+    for (const std::string& leaf : named) {
+        if (const SearchPiece* piece = piece_of(leaf); piece != nullptr) {
+            index.pieces.push_back(*piece);  // kept
+        }
+    }
+    out.fault = read_found(index.data, index.pieces, now, after, out.patched);
+    const SearchIndex anew = search_words_index(after.of(), now);
+    if (const std::string fault = read_found(anew.data, anew.pieces, now, after, out.anew);
+        out.fault.empty()) {
+        out.fault = fault;
+    }
+    return out;
 }
 
 }  // namespace travex::testing
