@@ -4,8 +4,10 @@
 // area, then its name up to a space, then its description, whose lines a 0x1F parts), then a line
 // "--" and the changes, a line each: "+" an area and a file as above (added at the area's end),
 // "-" a place (taken out), "=" a place and a description (edited), "~" a place and a name
-// (renamed), "^" a place and a file (put before that place, in its area). The first byte chooses
-// the code page.
+// (renamed), "^" a place and a file (put before that place, in its area); a place is a byte that
+// counts files from the first, or from the last with its high bit. A line of files of "*" and a
+// count n, then a file, is 32n such files (6,000 at most), each name and description with its
+// number. The first byte chooses the code page.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -68,7 +70,10 @@ void change(std::vector<std::vector<SearchFile>>& areas, std::string_view line) 
     std::size_t count = 0;
     for (const auto& area : areas) count += area.size();
     if (count == 0) return;
-    std::size_t place = static_cast<unsigned char>(line[1]) % count, a = 0;
+    // The byte's low bits count from the first file, or with its high bit from the last.
+    const auto byte = static_cast<unsigned char>(line[1]);
+    std::size_t place = (byte & 0x7F) % count, a = 0;
+    if (byte & 0x80) place = count - 1 - place;
     while (place >= areas[a].size()) place -= areas[a++].size();
     std::vector<SearchFile>& area = areas[a];
     const std::string_view rest = line.substr(2);
@@ -99,6 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!changes && line == "--") {
             changes = true;
             before = areas;
+        } else if (!changes && line.size() > 2 && line[0] == '*') {
+            // Many files from one line, so that the words and names take several pieces.
+            const SearchFile file = file_of(line.substr(2));
+            const int count = std::min(32 * static_cast<unsigned char>(line[1]), 6000);
+            for (int n = 0; n < count; ++n) {
+                const std::string tail = std::to_string(n);
+                areas[file.area].push_back(
+                    SearchFile{file.area, file.name + tail, file.line + " n" + tail});
+            }
         } else if (!changes) {
             SearchFile file = file_of(line);
             areas[file.area].push_back(std::move(file));
