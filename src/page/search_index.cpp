@@ -25,9 +25,11 @@ struct Ranges {
     std::vector<PieceRange> ranges;
     std::string first;
 
-    // Makes room for `bytes` more of an item of `key`, in a new piece if need be.
-    void begin(std::string_view key, std::size_t bytes) {
-        if (!json.empty() && json.size() - kPieceStart.size() + bytes <= kPieceBytes) {
+    // Makes room for `bytes` more of an item of `key`, in a new piece if need be; never between
+    // two items of the same key (`same`), as the page would then load only the later piece for
+    // a query of that key.
+    void begin(std::string_view key, std::size_t bytes, bool same = false) {
+        if (!json.empty() && (same || json.size() - kPieceStart.size() + bytes <= kPieceBytes)) {
             json += ',';
             return;
         }
@@ -214,8 +216,10 @@ void add_name_pieces(const ListSources& sources, std::span<const std::uint32_t> 
         key_of[id] = std::string_view(keys).substr(key_at[id], name_at[id] - key_at[id]);
     }
     Ranges ranges(index);
+    const std::string_view* last = nullptr;  // the name before, whose key this one may share
     for (const std::uint32_t id : text_order(key_of)) {
-        ranges.begin(key_of[id], name_size[id] + 10);
+        ranges.begin(key_of[id], name_size[id] + 10, last != nullptr && *last == key_of[id]);
+        last = &key_of[id];
         ranges.json.append(keys, name_at[id], key_at[id + 1] - name_at[id]);
         ranges.json += ',';
         append_number(ranges.json, numbers[id]);

@@ -7,6 +7,7 @@
 
 #include "page/search_index.h"
 #include "page/search_words.h"
+#include "support/search_found.h"
 #include "support/steps.h"
 
 namespace travex {
@@ -103,6 +104,24 @@ TEST(SearchIndex, APartOfANameGivesEachFileOnce) {
         {"zipped", {3}},       {"txt", {2}},    {"ip", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(files_of_word(index, c.word), c.files) << c.word;
+}
+
+// Files of the same name, as many boards have in several areas, are never parted between two
+// pieces of names: a query of that name loads the one piece whose range begins with it.
+TEST(SearchIndex, FilesOfOneNameStayInOnePiece) {
+    std::vector<testing::SearchFile> files;
+    for (std::uint32_t area = 0; area < 3; ++area) {
+        for (int i = 0; i < 1500; ++i) {
+            files.push_back(testing::SearchFile{area, "F" + std::to_string(i) + ".ZIP", "x"});
+            files.push_back(testing::SearchFile{area, "README.TXT", "x"});
+        }
+    }
+    const testing::SearchBoard board(files);
+    const std::vector<SearchArea> areas = search_areas(board.of(), board.keys, {});
+    const SearchIndex index = search_words_index(board.of(), areas);
+    testing::Found found;
+    EXPECT_EQ(testing::read_found(index.data, index.pieces, areas, board, found), "");
+    EXPECT_EQ(found.names.size(), files.size());
 }
 
 }  // namespace
