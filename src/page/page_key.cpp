@@ -83,15 +83,18 @@ void Hash::program() {
     mix(kProgram);
 }
 
+// How the search's index lays out its pieces: raised whenever the same files give other pieces,
+// so that no index of an earlier layout is kept or patched.
+constexpr int kSearchLayout = 2;
+
 // What every key of the search's index begins with: the program, the page's script, the code
-// page its texts are read in, and how the index lays out its pieces, a number raised whenever the
-// same files give other pieces, so that no index of an earlier layout is kept or patched.
+// page its texts are read in, and the layout of its pieces.
 Hash search_hash(int code_page, std::string_view script) {
     Hash hash;
     hash.program();
     hash.text(script);
     hash.number(code_page);
-    hash.number(2);
+    hash.number(kSearchLayout);
     return hash;
 }
 
