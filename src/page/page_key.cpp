@@ -84,7 +84,7 @@ void Hash::program() {
 }
 
 // How the search's index lays out its pieces: raised whenever the same files give other pieces,
-// so that no index of an earlier layout is kept or patched.
+// so that no index of an earlier layout is kept or patched, search.htm included.
 constexpr int kSearchLayout = 2;
 
 // What every key of the search's index begins with: the program, the page's script, the code
@@ -231,6 +231,7 @@ std::uint64_t search_key(std::uint64_t sources, std::string_view script) {
     Hash hash;
     hash.program();
     hash.text(script);
+    hash.number(kSearchLayout);
     hash.mix(sources);
     return hash.value;
 }
