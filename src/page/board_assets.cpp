@@ -5,8 +5,9 @@ namespace travex {
 namespace {
 
 // A table of files is laid out as rows of fixed columns, in bodies of a hundred rows laid out as
-// blocks, so that a body off the screen costs the browser one box (containment applies to a body
-// laid out as a block, not to a table's rows). A body the script has set aside ("old") is hidden
+// blocks (twenty in the search's results, which show at once), so that a body off the screen
+// costs the browser one box (containment applies to a body laid out as a block, not to a table's
+// rows). A body the script has set aside ("old") is hidden
 // without being laid out again. A description keeps its columns (box art): a wide one scrolls
 // inside its cell. Below 40em a row wraps: name, date, size and downloads together, the
 // description under them. The index's names (its second column) take the room its lines have.
@@ -20,6 +21,7 @@ constexpr const char* kStyle =
     "table.files,table.files thead,table.files tbody{display:block;width:100%}"
     "table.files tr{display:flex;gap:0 1em;border-bottom:1px solid #bbb;padding:.3em .5em}"
     "table.files tbody{content-visibility:auto;contain-intrinsic-size:auto 210em}"
+    "#results tbody{contain-intrinsic-size:auto 42em}"
     "table.files tbody:last-child{content-visibility:visible}"
     "table.files tbody.old{content-visibility:hidden;contain-intrinsic-size:none}"
     "caption,.vh{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%)}"

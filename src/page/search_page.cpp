@@ -22,7 +22,8 @@ namespace {
 // when there are none), then the rows of the hits shown: those of the first two pieces at once, all
 // when all are there. A word's files are kept for the next query that has it. The query lives in
 // the address ("#q=..."), written once the page is idle, as writing it costs a frame; whatever
-// comes from it or the index is set as text only.
+// comes from it or the index is set as text only. The hits of an area come in bodies of twenty
+// rows, so that the first frame lays out only those on the screen.
 constexpr const char* kScriptStart = R"JS(<script>(function(){
 var d=JSON.parse(document.getElementById('search-data').textContent),fold=)JS";
 constexpr const char* kScriptEnd = R"JS(;
@@ -81,13 +82,14 @@ var first=need.slice(0,2);return Promise.all(first.map(load)).then(function(){if
 if(need.length>first.length){var n=0;while(n<top.length&&got[leafOf(top[n])])n++;draw(top.slice(0,n),token,false);}
 return Promise.all(need.map(load));}).then(function(){if(token===run)draw(top,token,true);});}
 function draw(top,token,all){out.textContent='';
-var at=null,body=null;top.forEach(function(n){var a=area(n),k=(n-a.first)%d.per,
+var at=null,table=null,body=null,rows=0;top.forEach(function(n){var a=area(n),k=(n-a.first)%d.per,
 f=got[leafOf(n)].map(function(c){return c[k];});
 if(a!==at){at=a;var h=el('h2'),l=el('a',a.name);l.href=a.page;h.appendChild(l);
-var t=el('table',undefined,'files'),c=el('caption','Files found in '+a.name),hr=el('tr');
+var c=el('caption','Files found in '+a.name),hr=el('tr');table=el('table',undefined,'files');
 ['File','Date','Size','Downloads','Listed','Description'].forEach(function(x,i){
 var th=el('th',x,['f','t','n','n','t',''][i]);th.scope='col';hr.appendChild(th);});
-var head=el('thead');head.appendChild(hr);body=el('tbody');t.append(c,head,body);out.append(h,t);}
+var head=el('thead');head.appendChild(hr);body=el('tbody');rows=0;table.append(c,head,body);out.append(h,table);}
+else if(rows===20){body=el('tbody');rows=0;table.appendChild(body);}rows++;
 var r=el('tr'),name=el('td',undefined,'f'),link,to=f[1]===0?a.base+f[0].toLowerCase():f[1]===1?a.base+f[0]:f[1];
 if(to===null)name.appendChild(el('span',f[0],'missing'));
 else{link=el('a',f[0]);link.href=to;name.appendChild(link);}

@@ -72,6 +72,9 @@ class Search : public testing::Browser {
             groups.push(h.textContent + ': ' + names.join(' '));
           });
           b.dataset.found = groups.join(' | ') || '-';
+          var shown = document.querySelectorAll('#results tbody td.f');
+          b.dataset.ends = shown.length + ' ' + (shown.length ? shown[0].textContent + ' ' +
+              shown[shown.length - 1].textContent : '-');
           b.dataset.status = document.getElementById('search-status').textContent;
           b.dataset.unlinked = Array.prototype.map.call(
               document.querySelectorAll('#results td.f span.missing'),
@@ -121,6 +124,8 @@ TEST_F(Search, AQueryFindsWhatBeginsWithItAcrossPieces) {
         const char* status;
         const char* found;
     };
+    // The first 100, in order, however the page parts their rows.
+    const char* const first_100 = "100 XQBBBBB.TXT XQMMBBB.TXT";
     const Case cases[] = {
         {"xq", "40000 files found, the first 100 shown.", nullptr},
         {"xQ*.Txt", "40000 files found, the first 100 shown.", nullptr},
@@ -134,6 +139,8 @@ TEST_F(Search, AQueryFindsWhatBeginsWithItAcrossPieces) {
         EXPECT_EQ(attribute(dom, "data-status"), c.status) << c.query;
         if (c.found != nullptr) {
             EXPECT_EQ(attribute(dom, "data-found"), c.found) << c.query;
+        } else {
+            EXPECT_EQ(attribute(dom, "data-ends"), first_100) << c.query;
         }
     }
 }
