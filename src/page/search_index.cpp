@@ -25,9 +25,8 @@ struct Ranges {
     std::vector<PieceRange> ranges;
     std::string first;
 
-    // Makes room for `bytes` more of an item of `key`, in a new piece if need be; never between
-    // two items of the same key (`same`), as the page would then load only the later piece for
-    // a query of that key.
+    // Makes room for `bytes` more of an item of `key`, in a new piece if need be, but never
+    // between two items of the same key (`same`), which a page then finds in one piece.
     void begin(std::string_view key, std::size_t bytes, bool same = false) {
         if (!json.empty() && (same || json.size() - kPieceStart.size() + bytes <= kPieceBytes)) {
             json += ',';
@@ -52,23 +51,6 @@ struct Ranges {
         return out;
     }
 };
-
-}  // namespace
-
-SearchPiece search_piece(std::string script) {
-    SearchPiece piece;
-    piece.bytes = std::move(script);
-    piece.bytes.append(kPieceEnd);
-    piece.key = bytes_key(piece.bytes);
-    piece.leaf = search_piece_leaf(piece.key);
-    return piece;
-}
-
-std::string search_piece_leaf(std::uint64_t key) {
-    return "search-" + key_text(key) + ".js";
-}
-
-namespace {
 
 // Every file's words: those of its description lines, and every part of a word of its name that
 // ends it and has three characters or more, so that a part of a name finds it (the page finds a
@@ -255,6 +237,19 @@ bool read_piece_ranges(std::string_view& in, std::vector<PieceRange>& ranges) {
         }
     } while (skip(','));
     return skip(']');
+}
+
+SearchPiece search_piece(std::string script) {
+    SearchPiece piece;
+    piece.bytes = std::move(script);
+    piece.bytes.append(kPieceEnd);
+    piece.key = bytes_key(piece.bytes);
+    piece.leaf = search_piece_leaf(piece.key);
+    return piece;
+}
+
+std::string search_piece_leaf(std::uint64_t key) {
+    return "search-" + key_text(key) + ".js";
 }
 
 bool is_search_piece(std::string_view leaf) {
