@@ -69,12 +69,13 @@ struct Reader {
         fault = std::move(why);
         return false;
     }
-    const std::string* bytes_of(const std::string& leaf) {
+    // The items of the piece of `range`, or false.
+    bool items_of(const PieceRange& range, std::string_view& items) {
         for (const SearchPiece& piece : pieces) {
-            if (piece.leaf == leaf) return &piece.bytes;
+            if (piece.leaf != range.leaf) continue;
+            return piece_items(piece.bytes, items) || fail(range.leaf + " is no piece");
         }
-        fail(leaf + " is named but not there");
-        return nullptr;
+        return fail(range.leaf + " is named but not there");
     }
     bool place(std::uint32_t n, Place& at) {
         for (const SearchArea& area : areas) {
@@ -96,10 +97,8 @@ struct Reader {
     bool words(const std::vector<PieceRange>& ranges) {
         std::string last;
         for (std::size_t j = 0; j < ranges.size(); ++j) {
-            const std::string* bytes = bytes_of(ranges[j].leaf);
             std::string_view items;
-            if (bytes == nullptr) return false;
-            if (!piece_items(*bytes, items)) return fail(ranges[j].leaf + " is no piece");
+            if (!items_of(ranges[j], items)) return false;
             for (bool first = true; !items.empty(); first = false) {
                 std::string word, steps;
                 if ((!first && !skip(items, ",")) || !read_json_string(items, word) ||
@@ -123,10 +122,8 @@ struct Reader {
     bool names(const std::vector<PieceRange>& ranges,
                const std::map<std::string, std::string>& keys) {
         for (std::size_t j = 0; j < ranges.size(); ++j) {
-            const std::string* bytes = bytes_of(ranges[j].leaf);
             std::string_view items;
-            if (bytes == nullptr) return false;
-            if (!piece_items(*bytes, items)) return fail(ranges[j].leaf + " is no piece");
+            if (!items_of(ranges[j], items)) return false;
             for (bool first = true; !items.empty(); first = false) {
                 std::string name;
                 if ((!first && !skip(items, ",")) || !read_json_string(items, name) ||
