@@ -6,8 +6,8 @@
 // "-" a place (taken out), "=" a place and a description (edited), "~" a place and a name
 // (renamed), "^" a place and a file (put before that place, in its area); a place is a byte that
 // counts files from the first, or from the last with its high bit. A line of files of "*" and a
-// count n, then a file, is 32n such files (6,000 at most), each name and description with its
-// number. The first byte chooses the code page.
+// count n, then a file, is 32n such files (6,000 at most, and none past 12,000 on the board), each
+// name and description with its number. The first byte chooses the code page.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -107,7 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (!changes && line.size() > 2 && line[0] == '*') {
             // Many files from one line, so that the words and names take several pieces.
             const SearchFile file = file_of(line.substr(2));
-            const int count = std::min(32 * static_cast<unsigned char>(line[1]), 6000);
+            std::size_t total = 0;
+            for (const auto& area : areas) total += area.size();
+            const int count =
+                total > 12000 ? 0 : std::min(32 * static_cast<unsigned char>(line[1]), 6000);
             for (int n = 0; n < count; ++n) {
                 const std::string tail = std::to_string(n);
                 areas[file.area].push_back(
