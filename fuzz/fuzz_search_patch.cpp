@@ -126,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!changes) return 0;
     const Patched patched = patch_board(SearchBoard(in_order(before), 3, code_page),
                                         SearchBoard(in_order(areas), 3, code_page));
-    if (!patched.fault.empty() || (!patched.refused && patched.patched != patched.anew)) {
+    if (!patched.fault.empty() ||
+        (!patched.refused && !first_difference(patched.patched, patched.anew).empty())) {
         __builtin_trap();
     }
     return 0;

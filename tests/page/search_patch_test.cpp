@@ -43,7 +43,8 @@ bool patched(const Sources& before, const Sources& after, Found& result, std::si
     const testing::Patched patched = testing::patch_board(before, after);
     EXPECT_EQ(patched.fault, "");
     if (patched.refused) return false;
-    EXPECT_EQ(patched.patched, patched.anew) << "the patched index finds what one made anew finds";
+    EXPECT_EQ(testing::first_difference(patched.patched, patched.anew), "")
+        << "the patched index finds what one made anew finds";
     result = patched.patched;
     made = patched.made;
     return true;

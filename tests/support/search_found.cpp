@@ -1,6 +1,7 @@
 #include "support/search_found.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,29 @@
 #include "support/steps.h"
 
 namespace travex::testing {
+
+std::string first_difference(const Found& a, const Found& b) {
+    const auto files = [](const Found& found, const std::string& word) {
+        const auto at = found.words.find(word);
+        return at == found.words.end() ? std::set<Place>() : at->second;
+    };
+    for (const Found* found : {&a, &b}) {
+        for (const auto& [word, places] : found->words) {
+            const std::set<Place> one = files(a, word), other = files(b, word);
+            if (one != other) {
+                return "\"" + word + "\" finds " + std::to_string(one.size()) + " files, against " +
+                       std::to_string(other.size());
+            }
+        }
+    }
+    for (const auto& [name, place] : a.names) {
+        if (a.names.count({name, place}) != b.names.count({name, place})) {
+            return "\"" + name + "\" of area " + std::to_string(place.first) + ", place " +
+                   std::to_string(place.second) + ", is found otherwise";
+        }
+    }
+    return a.names.size() == b.names.size() ? std::string() : "names found against more names";
+}
 
 SearchBoard::SearchBoard(const std::vector<SearchFile>& files, std::uint32_t count, int page)
     : code_page(page) {

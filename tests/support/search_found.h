@@ -44,8 +44,10 @@ using Place = std::pair<long, std::uint32_t>;
 struct Found {
     std::map<std::string, std::set<Place>> words;
     std::multiset<std::pair<std::string, Place>> names;  // each name as the page shows it
-    bool operator==(const Found&) const = default;
 };
+
+// The first word or name that `a` and `b` find otherwise, said, or nothing when none.
+std::string first_difference(const Found& a, const Found& b);
 
 // Reads the words and names of `data` (its members "words" and "names") from `pieces`, the files
 // of `board` numbered as `areas` says, into `found`. The first fault found, or nothing: a piece
