@@ -69,7 +69,7 @@ ext=dot<0?'*':p.slice(dot+1),fixed=/^[^*?\u0080-\uffff]*/.exec(base)[0];
 return Promise.all(range(d.names,fixed).map(load)).then(function(ps){var r=[];ps.forEach(function(p){
 for(var i=0;i<p.length;i+=2){var n=p[i].toLowerCase(),x=n.lastIndexOf('.');
 if(part(base,x<0?n:n.slice(0,x))&&part(ext,x<0?'':n.slice(x+1)))r.push(p[i+1]);}});
-return r.sort(function(a,b){return a-b;});});}
+return Int32Array.from(r).sort();});}
 function area(n){var lo=0,hi=d.areas.length-1;while(lo<hi){var m=(lo+hi+1)>>1;
 if(d.areas[m].first<=n)lo=m;else hi=m-1;}return d.areas[lo];}
 function el(tag,text,cls){var e=document.createElement(tag);if(text!==undefined)e.textContent=text;
