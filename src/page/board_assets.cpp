@@ -7,11 +7,10 @@ namespace {
 // A table of files is laid out as rows of fixed columns, in bodies of a hundred rows laid out as
 // blocks (twenty in the search's results, which show at once), so that a body off the screen
 // costs the browser one box (containment applies to a body laid out as a block, not to a table's
-// rows). A body the script has set aside ("old") is hidden
-// without being laid out again. A description keeps its columns (box art): a wide one scrolls
-// inside its cell. Below 40em a row wraps: name, date, size and downloads together, the
-// description under them. The index's names (its second column) take the room its lines have.
-// Colours keep 4.5:1 in both schemes.
+// rows). A body the script has set aside ("old") is hidden without being laid out again. A
+// description keeps its columns (box art): a wide one scrolls inside its cell. Below 40em a row
+// wraps: name, date, size and downloads together, the description under them. The index's names
+// (its second column) take the room its lines have. Colours keep 4.5:1 in both schemes.
 constexpr const char* kStyle =
     "<style>"
     ":root{color-scheme:light dark}"
