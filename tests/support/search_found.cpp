@@ -17,7 +17,8 @@ std::string first_difference(const Found& a, const Found& b) {
         return at == found.words.end() ? std::set<Place>() : at->second;
     };
     for (const Found* found : {&a, &b}) {
-        for (const auto& [word, places] : found->words) {
+        for (const auto& found_word : found->words) {
+            const std::string& word = found_word.first;
             const std::set<Place> one = files(a, word), other = files(b, word);
             if (one != other) {
                 return "\"" + word + "\" finds " + std::to_string(one.size()) + " files, against " +
@@ -31,7 +32,9 @@ std::string first_difference(const Found& a, const Found& b) {
                    std::to_string(place.second) + ", is found otherwise";
         }
     }
-    return a.names.size() == b.names.size() ? std::string() : "names found against more names";
+    if (a.names.size() == b.names.size()) return std::string();
+    return std::to_string(a.names.size()) + " names found, against " +
+           std::to_string(b.names.size());
 }
 
 SearchBoard::SearchBoard(const std::vector<SearchFile>& files, std::uint32_t count, int page)
