@@ -95,13 +95,8 @@ bool patch_list(const PatchedList& list, bool words, std::span<const std::string
         const auto leaf = std::find(leaves.begin(), leaves.end(), ranges[piece].leaf);
         if (leaf == leaves.end()) return false;
         const std::string& was = bytes[leaf - leaves.begin()];
-        std::string_view body = was;
-        if (!skip(body, kPieceStart) || !skip(body, "[") || !body.ends_with(kPieceEnd)) {
-            return false;
-        }
-        body.remove_suffix(kPieceEnd.size());
-        if (!body.ends_with("]")) return false;
-        body.remove_suffix(1);
+        std::string_view body;
+        if (!piece_items(was, body)) return false;
         std::string json;
         json.reserve(kPieceStart.size() + body.size() + 64 * list.added[piece].size());
         json.append(kPieceStart).append("[");
@@ -188,6 +183,14 @@ void list_pieces(WordsPatch& patch) {
 }
 
 }  // namespace
+
+bool piece_items(std::string_view bytes, std::string_view& items) {
+    if (!bytes.starts_with(kPieceStart) || !bytes.ends_with(kPieceEnd)) return false;
+    items = bytes.substr(kPieceStart.size(), bytes.size() - kPieceStart.size() - kPieceEnd.size());
+    if (!items.starts_with('[') || !items.ends_with(']') || items.size() < 2) return false;
+    items = items.substr(1, items.size() - 2);
+    return true;
+}
 
 bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSources& sources,
                       const FileKeys& files, std::span<const SearchArea> before,

@@ -42,6 +42,10 @@ struct WordsPatch {
     std::vector<std::string> leaves;  // the pieces that may change, each once
 };
 
+// The items of the JSON array of a last run's piece, `bytes`, between its brackets, into `items`;
+// false when the bytes are not a piece as `search_piece` makes one.
+bool piece_items(std::string_view bytes, std::string_view& items);
+
 // Whether `sources` (whose files are `files`), numbered as `now`, differs from what the last run
 // made its words and names of (`before`, whose data is `data`) in few enough files to patch its
 // pieces: files added at the ends of areas, and the whole of each area that changed otherwise

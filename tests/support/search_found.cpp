@@ -76,16 +76,6 @@ bool skip(std::string_view& in, std::string_view what) {
     return true;
 }
 
-// The items of a piece's JSON array, after its call and up to its end, or false.
-bool piece_items(const std::string& bytes, std::string_view& items) {
-    items = bytes;
-    if (!skip(items, kPieceStart) || !skip(items, "[") || !items.ends_with(kPieceEnd)) return false;
-    items.remove_suffix(kPieceEnd.size());
-    if (!items.ends_with("]")) return false;
-    items.remove_suffix(1);
-    return true;
-}
-
 struct Reader {
     std::span<const SearchPiece> pieces;
     std::span<const SearchArea> areas;
