@@ -24,11 +24,14 @@ struct Ranges {
     std::string json;  // the piece being made, without its closing bracket
     std::vector<PieceRange> ranges;
     std::string first;
+    std::string_view last;  // the key of the item before, in the caller's text
 
     // Makes room for `bytes` more of an item of `key`, in a new piece if need be, but never
-    // between two items of the same key (`same`), which a page then finds in one piece.
-    void begin(std::string_view key, std::size_t bytes, bool same = false) {
-        if (!json.empty() && (same || json.size() - kPieceStart.size() + bytes <= kPieceBytes)) {
+    // between two items of the same key (files of one name), which a page then finds in one piece.
+    void begin(std::string_view key, std::size_t bytes) {
+        const bool same = !json.empty() && key == last;
+        last = key;
+        if (same || (!json.empty() && json.size() - kPieceStart.size() + bytes <= kPieceBytes)) {
             json += ',';
             return;
         }
@@ -198,10 +201,8 @@ void add_name_pieces(const ListSources& sources, std::span<const std::uint32_t> 
         key_of[id] = std::string_view(keys).substr(key_at[id], name_at[id] - key_at[id]);
     }
     Ranges ranges(index);
-    const std::string_view* last = nullptr;  // the name before, whose key this one may share
     for (const std::uint32_t id : text_order(key_of)) {
-        ranges.begin(key_of[id], name_size[id] + 10, last != nullptr && *last == key_of[id]);
-        last = &key_of[id];
+        ranges.begin(key_of[id], name_size[id] + 10);
         ranges.json.append(keys, name_at[id], key_at[id + 1] - name_at[id]);
         ranges.json += ',';
         append_number(ranges.json, numbers[id]);
