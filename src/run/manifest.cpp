@@ -91,7 +91,7 @@ bool read_record(const std::vector<std::string_view>& w, PageRecord& record) {
 // the number of areas, each area's number, first number, files, texts' key and names' key, and
 // the data, which runs to the end of the line. (The line of earlier runs, "words", had no names'
 // key; it is passed over, and the words and names made anew once.)
-constexpr std::string_view kWordsWord = "search ";
+constexpr std::string_view kSearchWord = "search ";
 
 std::string words_line(const ManifestWords& words) {
     std::string rest = key_text(words.key) + " " + std::to_string(words.pieces.size());
@@ -103,11 +103,11 @@ std::string words_line(const ManifestWords& words) {
                 key_text(area.names);
     }
     rest += " " + words.data;
-    return std::string(kWordsWord) + key_text(bytes_key(rest)) + " " + rest + "\n";
+    return std::string(kSearchWord) + key_text(bytes_key(rest)) + " " + rest + "\n";
 }
 
 bool read_words(std::string_view line, ManifestWords& words) {
-    line.remove_prefix(kWordsWord.size());
+    line.remove_prefix(kSearchWord.size());
     std::uint64_t check = 0;
     if (line.size() < 17 || !hex_of(line.substr(0, 16), check) || line[16] != ' ') return false;
     std::string_view rest = line.substr(17);
@@ -209,7 +209,7 @@ Manifest parse_manifest(std::string_view text) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.starts_with(kWordsWord)) {
+        if (line.starts_with(kSearchWord)) {
             if (ManifestWords words; read_words(line, words)) manifest.words = std::move(words);
             continue;
         }
