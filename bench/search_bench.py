@@ -150,6 +150,15 @@ def in_range(keys, low):
             if key < high and (j + 1 == len(keys) or keys[j + 1][0] > low)]
 
 
+def int_of_step(step):
+    """A number written as a step from 0."""
+    value = 0
+    for c in step[:-1]:
+        value = value * 16 + ord(c) - 65
+    last = step[-1]
+    return value * 32 + (ord(last) - 48 if last <= "9" else ord(last) - 87)
+
+
 class Site:
     def __init__(self, site):
         self.site = site
@@ -209,9 +218,10 @@ class Site:
         regex = re.compile(pattern.lower().replace(".", r"\.").replace("?", ".").replace("*", ".*"))
         hits = []
         for leaf in leaves:
-            items = self.piece(leaf)[0]
-            hits += [n for name, n in zip(items[::2], items[1::2]) if regex.fullmatch(name.lower())]
-        return leaves, sorted(hits)
+            keys, numbers = self.piece(leaf)[0]
+            hits += [n for key, n in zip(keys.split(" "), re.findall("[A-P]*[0-9a-v]", numbers))
+                     if regex.fullmatch(key)]
+        return leaves, sorted(int_of_step(n) for n in hits)
 
     def cost(self, leaves):
         return sum(self.piece(l)[1] for l in leaves), sum(self.piece(l)[2] for l in leaves)

@@ -15,13 +15,19 @@ namespace travex {
 namespace {
 
 // The pieces of a list in the order of its keys, each a JSON array begun anew before it would
-// pass kPieceBytes. The index's data gives the first key of each beside its leaf, so that a page
-// loads only the pieces whose keys can begin with its query.
+// pass the size of a piece. The index's data gives the first key of each beside its leaf, so that a
+// page loads only the pieces whose keys can begin with its query. A piece of words lists each word
+// and its files' steps; one of names is two strings, the names' keys parted by blanks (no name
+// holds a blank), then their files' numbers, each as a step from 0, which a page reads at once.
 struct Ranges {
-    explicit Ranges(SearchIndex& into) : index(into) {}
+    Ranges(SearchIndex& into, bool of_names)
+        : index(into), names(of_names), size(of_names ? kNamePieceBytes : kPieceBytes) {}
 
     SearchIndex& index;
-    std::string json;  // the piece being made, without its closing bracket
+    bool names;
+    std::size_t size;     // of a piece
+    std::string json;     // the piece being made, without its end
+    std::string numbers;  // a piece of names: its files' numbers
     std::vector<PieceRange> ranges;
     std::string first;
     std::string_view last;  // the key of the item before, in the caller's text
@@ -31,16 +37,21 @@ struct Ranges {
     void begin(std::string_view key, std::size_t bytes) {
         const bool same = !json.empty() && key == last;
         last = key;
-        if (same || (!json.empty() && json.size() - kPieceStart.size() + bytes <= kPieceBytes)) {
-            json += ',';
+        if (same ||
+            (!json.empty() && json.size() + numbers.size() - kPieceStart.size() + bytes <= size)) {
+            json += names ? ' ' : ',';
             return;
         }
         if (!json.empty()) end();
-        json.reserve(kPieceStart.size() + kPieceBytes + 16);
-        json.append(kPieceStart).append("[");
+        json.reserve(kPieceStart.size() + size + 16);
+        json.append(kPieceStart).append(names ? "[\"" : "[");
         first = key;
     }
     void end() {
+        if (names) {
+            json.append("\",\"").append(numbers).append("\"");
+            numbers.clear();
+        }
         json += ']';
         index.pieces.push_back(search_piece(std::move(json)));
         ranges.push_back(PieceRange{std::move(first), index.pieces.back().leaf});
@@ -146,7 +157,7 @@ void add_word_pieces(const ListSources& sources, std::span<const std::uint32_t> 
                      SearchIndex& index) {
     const FileWords words = words_of(sources, numbers);
     const WordTable &lines = words.lines, &names = words.parts;
-    Ranges ranges(index);
+    Ranges ranges(index, false);
     std::string steps;
     std::vector<std::uint32_t> merged;
     for (std::size_t i = 0, j = 0; i < lines.order.size() || j < names.order.size();) {
@@ -172,40 +183,31 @@ void add_word_pieces(const ListSources& sources, std::span<const std::uint32_t> 
     index.data += "\"words\":" + ranges.list();
 }
 
-// The names' pieces, in the order of their keys, each a list of names and their files' numbers.
-// The keys are made into one text, and sorted by their first eight bytes as one number, the rest
-// compared only where those are equal.
+// The names' pieces, in the order of their keys, each the keys of its names and their files'
+// numbers. The keys are made into one text, and sorted by their first eight bytes as one number,
+// the rest compared only where those are equal.
 void add_name_pieces(const ListSources& sources, std::span<const std::uint32_t> numbers,
                      SearchIndex& index) {
     const ListedFiles& files = sources.files;
-    // Each file's key, then its name as JSON, made in the files' order into one text, which the
-    // names' order then reads from rather than from the files themselves, far apart.
+    // Made in the files' order into one text, which the names' order then reads from rather than
+    // from the files themselves, far apart.
     std::string keys;
-    std::vector<std::uint32_t> key_at;   // where each file's key begins in `keys`, and the end
-    std::vector<std::uint32_t> name_at;  // where its name as JSON does, which ends at the next key
-    std::vector<std::uint16_t> name_size;
+    std::vector<std::uint32_t> key_at;  // where each file's key begins in `keys`, and the end
     key_at.reserve(files.rows.size() + 1);
-    name_at.reserve(files.rows.size());
-    name_size.reserve(files.rows.size());
     for (const ListedFiles::Row& row : files.rows) {
-        const std::string_view name = files.name(row);
         key_at.push_back(static_cast<std::uint32_t>(keys.size()));
-        append_name_key(keys, name, sources.code_page);
-        name_at.push_back(static_cast<std::uint32_t>(keys.size()));
-        name_size.push_back(row.name_size);
-        append_json_string(keys, name, sources.code_page);
+        append_name_key(keys, files.name(row), sources.code_page);
     }
     key_at.push_back(static_cast<std::uint32_t>(keys.size()));
     std::vector<std::string_view> key_of(files.rows.size());
     for (std::size_t id = 0; id < key_of.size(); ++id) {
-        key_of[id] = std::string_view(keys).substr(key_at[id], name_at[id] - key_at[id]);
+        key_of[id] = std::string_view(keys).substr(key_at[id], key_at[id + 1] - key_at[id]);
     }
-    Ranges ranges(index);
+    Ranges ranges(index, true);
     for (const std::uint32_t id : text_order(key_of)) {
-        ranges.begin(key_of[id], name_size[id] + 10);
-        ranges.json.append(keys, name_at[id], key_at[id + 1] - name_at[id]);
-        ranges.json += ',';
-        append_number(ranges.json, numbers[id]);
+        ranges.begin(key_of[id], key_of[id].size() + 6);
+        append_json_text(ranges.json, key_of[id]);
+        append_steps(ranges.numbers, std::span(numbers).subspan(id, 1));
     }
     index.data += ",\"names\":" + ranges.list();
 }

@@ -53,8 +53,11 @@ SearchIndex build_search_index(const ListSources& sources, std::string_view word
                                const std::vector<std::vector<SearchPiece>>& rows,
                                const std::vector<bool>& kept);
 
-// A piece holds about this many bytes, so that a query loads little more than it needs.
+// A piece holds about this many bytes, so that a query loads little more than it needs. A piece
+// of names holds more: a pattern that begins with a wildcard loads them all, and a page loads
+// few large scripts sooner than many small ones.
 inline constexpr std::size_t kPieceBytes = 64 * 1024;
+inline constexpr std::size_t kNamePieceBytes = 128 * 1024;
 
 // A piece of a list of the index, the words' or the names': the first key it holds, and its leaf.
 struct PieceRange {

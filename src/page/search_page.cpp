@@ -20,7 +20,8 @@ namespace {
 // order, and its data gives the first of each piece, so a query loads the pieces that can hold what
 // begins with its word, or with the characters of a name before its first wildcard (all of them
 // when there are none), then the rows of the hits shown: those of the first two pieces at once, all
-// when all are there. A word's files are kept for the next query that has it. The query lives in
+// when all are there. A name pattern is made into one expression, tested on each key. A word's
+// files and a piece's names are kept for the next query that has them. The query lives in
 // the address ("#q=..."), written once the page is idle, as writing it costs a frame; whatever
 // comes from it or the index is set as text only. The hits of an area come in bodies of twenty
 // rows, so that the first frame lays out only those on the screen.
@@ -41,9 +42,9 @@ function words(q){var w=[],c='';Array.from(q).forEach(function(x){var l=x.toLowe
 if(l.length!==1)l=x;f=/[a-z0-9]/.test(l)?l:fold[l]!==undefined?fold[l]:
 (l>='\u03b1'&&l<='\u03c9')||(l>='\u0430'&&l<='\u04ff')?l:null;
 if(f===null){if(c)w.push(c);c='';}else c+=f;});if(c)w.push(c);return w;}
-function steps(s){var r=new Int32Array(s.length),n=0,last=0,v=0,i,c;for(i=0;i<s.length;i++){
-c=s.charCodeAt(i);if(c>=65&&c<=80)v=v*16+c-65;else{last+=v*32+(c<=57?c-48:c-87);r[n++]=last;v=0;}}
-return r.subarray(0,n);}
+function steps(s,each){var r=new Int32Array(s.length),n=0,last=0,v=0,i,c;for(i=0;i<s.length;i++){
+c=s.charCodeAt(i);if(c>=65&&c<=80)v=v*16+c-65;else{v=v*32+(c<=57?c-48:c-87);last=each?v:last+v;
+r[n++]=last;v=0;}}return r.subarray(0,n);}
 function union(a){if(a.length===1)return a[0];var t=0,o=0,n=0,i,r;a.forEach(function(x){t+=x.length;});
 r=new Int32Array(t);a.forEach(function(x){r.set(x,o);o+=x.length;});r.sort();
 for(i=0;i<r.length;i++)if(n===0||r[i]!==r[n-1])r[n++]=r[i];return r.subarray(0,n);}
@@ -59,17 +60,20 @@ var lo=0,hi=p.length>>1,m,k;while(lo<hi){m=(lo+hi)>>1;if(p[2*m]<x)lo=m+1;else hi
 for(k=lo;2*k<p.length&&p[2*k].lastIndexOf(x,0)===0;k++){var id=leaves[j]+' '+k;
 a.push(known[id]||(known[id]=steps(p[2*k+1])));}});return a.length?union(a):new Int32Array(0);});
 return Array.from(x).length!==2?list:Promise.all([list,inNames(x)]).then(union);}
-function inNames(x){return Promise.all(d.names.map(function(e){return load(e[1]);})).then(function(ps){
-var r=[];ps.forEach(function(p){for(var i=0;i<p.length;i+=2)if(words(p[i]).some(function(n){
-return n.indexOf(x)>0;}))r.push(p[i+1]);});return Int32Array.from(r).sort();});}
-function part(p,s){for(var i=0;i<p.length;i++){if(p[i]==='*')return true;
-if(i>=s.length||(p[i]!=='?'&&p[i]!==s[i]))return false;}return p.length===s.length;}
-function byName(q){var p=q.toLowerCase(),dot=p.lastIndexOf('.'),base=dot<0?p:p.slice(0,dot),
-ext=dot<0?'*':p.slice(dot+1),fixed=/^[^*?\u0080-\uffff]*/.exec(base)[0];
-return Promise.all(range(d.names,fixed).map(load)).then(function(ps){var r=[];ps.forEach(function(p){
-for(var i=0;i<p.length;i+=2){var n=p[i].toLowerCase(),x=n.lastIndexOf('.');
-if(part(base,x<0?n:n.slice(0,x))&&part(ext,x<0?'':n.slice(x+1)))r.push(p[i+1]);}});
+function named(leaves,test){return Promise.all(leaves.map(load)).then(function(ps){var r=[];
+ps.forEach(function(p,j){var t=known[leaves[j]];if(!t){var n=steps(p[1],true);
+t=known[leaves[j]]={keys:n.length?p[0].split(' '):[],numbers:n};}
+for(var i=0;i<t.keys.length;i++)if(test(t.keys[i]))r.push(t.numbers[i]);});
 return Int32Array.from(r).sort();});}
+function inNames(x){return named(d.names.map(function(e){return e[1];}),function(k){
+return (k.indexOf(x,1)>0||/[^\0-\x7f]/.test(k))&&words(k).some(function(n){return n.indexOf(x)>0;});});}
+function part(p,any){var r='',i;for(i=0;i<p.length;i++){if(p[i]==='*')return r+any+'*';
+r+=p[i]==='?'?any:p[i].replace(/[\\^$.*+?()[\]{}|\/-]/,'\\$&');}return r;}
+function byName(q){var p=q.toLowerCase(),dot=p.lastIndexOf('.'),base=dot<0?p:p.slice(0,dot),
+ext=dot<0?'*':p.slice(dot+1),fixed=/^[^*?\u0080-\uffff]*/.exec(base)[0],
+re=new RegExp('^(?:'+part(base,'.')+'\\.'+part(ext,'[^.]')+(ext===''||ext[0]==='*'?
+'|(?=[^.]*$)'+part(base,'.'):'')+')$','i');
+return named(range(d.names,fixed),function(k){return re.test(k);});}
 function area(n){var lo=0,hi=d.areas.length-1;while(lo<hi){var m=(lo+hi+1)>>1;
 if(d.areas[m].first<=n)lo=m;else hi=m-1;}return d.areas[lo];}
 function el(tag,text,cls){var e=document.createElement(tag);if(text!==undefined)e.textContent=text;

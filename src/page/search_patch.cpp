@@ -8,6 +8,7 @@
 #include "page/search_page.h"
 #include "page/search_words.h"
 #include "page/word_piece.h"
+#include "page/word_table.h"
 
 namespace travex {
 
@@ -49,35 +50,47 @@ void add_to(PatchedList& list, PatchedList::Added added) {
     list.added[piece].push_back(std::move(added));
 }
 
-// A names piece with its names of the numbers the spans of `spans` take out left out, and those
-// of `added` put at its end (the page reads every name of a piece it loads, in any order).
+// A names piece (the keys of its names, parted by blanks, then their files' numbers) with the
+// names of the numbers the spans of `spans` take out left out, and those of `added` put at its
+// end (the page reads every name of a piece it loads, in any order).
 bool patch_name_piece(std::string_view body, const std::vector<PatchedList::Added>& added,
                       Spans spans, bool dropping, std::string& json, bool& changed) {
+    std::string_view keys = body;
+    if (!skip_json_string(body) || !skip(body, ",\"") || !body.ends_with('"')) return false;
+    keys = keys.substr(1, keys.size() - body.size() - 4);
+    std::string_view numbers = body.substr(0, body.size() - 1);
+    std::string kept;  // the numbers of the names kept
+    json += '"';
+    bool empty = true;
     if (!dropping) {
-        json.append(body);
+        json.append(keys);
+        kept = numbers;
+        empty = numbers.empty();
     } else {
-        while (!body.empty()) {
-            const std::string_view item = body;
-            if (!skip_json_string(body) || !skip(body, ",")) return false;
+        kept.reserve(numbers.size());
+        while (!numbers.empty()) {
+            const std::string_view step = numbers;
             std::uint32_t number = 0;
-            const auto [end, error] =
-                std::from_chars(body.data(), body.data() + body.size(), number);
-            if (error != std::errc()) return false;
-            body.remove_prefix(static_cast<std::size_t>(end - body.data()));
+            if (!read_step(numbers, number)) return false;
+            const std::size_t end = std::min(keys.find(' '), keys.size());
             if (is_dropped(spans, number)) {
                 changed = true;
             } else {
-                json.append(json.back() == '[' ? "" : ",")
-                    .append(item.substr(0, item.size() - body.size()));
+                json.append(empty ? "" : " ").append(keys.substr(0, end));
+                kept.append(step.substr(0, step.size() - numbers.size()));
+                empty = false;
             }
-            if (!body.empty() && !skip(body, ",")) return false;
+            keys.remove_prefix(std::min(end + 1, keys.size()));
         }
     }
     for (const PatchedList::Added& name : added) {
-        json.append(json.back() == '[' ? "" : ",").append(name.json).append(",");
-        append_number(json, name.number);
+        if (!empty) json += ' ';
+        append_json_text(json, name.key);
+        append_steps(kept, std::span(&name.number, 1));
+        empty = false;
         changed = true;
     }
+    json.append("\",\"").append(kept).append("\"");
     return true;
 }
 
@@ -111,8 +124,9 @@ bool patch_list(const PatchedList& list, bool words, std::span<const std::string
         // anew would give; past that the pieces are made anew. A word whose files alone pass a
         // piece's size (the "zip" of every .ZIP) has a piece of its own when made anew, so only
         // what the piece holds beside it counts.
-        const std::size_t lone = largest > kPieceBytes ? largest : 0;
-        if (json.size() - lone > kPieceBytes + kPieceBytes / 4) return false;
+        const std::size_t size = words ? kPieceBytes : kNamePieceBytes;
+        const std::size_t lone = largest > size ? largest : 0;
+        if (json.size() - lone > size + size / 4) return false;
         // An area entered again mostly gives each word the steps it had: a piece that comes out
         // as it was is not made again.
         if (!changed || (was.size() == json.size() + kPieceEnd.size() && was.starts_with(json))) {
@@ -147,17 +161,16 @@ void enter_file(WordsPatch& patch, WordReader& reader, const ListSources& source
     for (const std::string_view word : reader.words) {
         name_parts(word, parts);
         for (const std::string_view part : parts) {
-            add_to(patch.words, PatchedList::Added{std::string(part), {}, number});
+            add_to(patch.words, PatchedList::Added{std::string(part), number});
         }
     }
     reader.read(sources.files.lines(file));
     for (const std::string_view word : reader.words) {
-        add_to(patch.words, PatchedList::Added{std::string(word), {}, number});
+        add_to(patch.words, PatchedList::Added{std::string(word), number});
     }
     if (!entered.named) return;
-    PatchedList::Added entry{{}, {}, number};
+    PatchedList::Added entry{{}, number};
     append_name_key(entry.key, name, sources.code_page);
-    append_json_string(entry.json, name, sources.code_page);
     add_to(patch.names, std::move(entry));
 }
 

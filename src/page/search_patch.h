@@ -24,13 +24,11 @@ struct PatchSpan {
 };
 // What the patch changes in one list of the index, the words' or the names': the list's pieces
 // as the last run's data gives them, the spans of numbers it changes (in their order), and by
-// piece, what the files entered give it: a word, or a name's key and its name as JSON, with the
-// number of its file. An area whose files changed in their descriptions alone has a span in the
-// words only.
+// piece, what the files entered give it: a word or a name's key, with the number of its file. An
+// area whose files changed in their descriptions alone has a span in the words only.
 struct PatchedList {
     struct Added {
         std::string key;
-        std::string json;  // the names' only
         std::uint32_t number = 0;
     };
     std::vector<PieceRange> ranges;

@@ -68,10 +68,10 @@ constexpr std::array<bool, 256> kPlainJson = [] {
     return plain;
 }();
 
-// `text` as a JSON string: bytes of 128 and above through `characters` if given, else as they are.
-void append_json(std::string& out, std::string_view text,
-                 const std::array<char16_t, 128>* characters) {
-    out += '"';
+// `text` as the characters of a JSON string, without its quotes: bytes of 128 and above through
+// `characters` if given, else as they are.
+void append_json_characters(std::string& out, std::string_view text,
+                            const std::array<char16_t, 128>* characters) {
     for (std::size_t at = 0; at < text.size();) {
         std::size_t plain = at;  // bytes that go as they are, at once
         while (plain < text.size() && kPlainJson[static_cast<unsigned char>(text[plain])]) ++plain;
@@ -98,6 +98,12 @@ void append_json(std::string& out, std::string_view text,
             out += "\u2026";
         }
     }
+}
+
+void append_json(std::string& out, std::string_view text,
+                 const std::array<char16_t, 128>* characters) {
+    out += '"';
+    append_json_characters(out, text, characters);
     out += '"';
 }
 
@@ -109,6 +115,10 @@ void append_json_string(std::string& out, std::string_view text, int code_page) 
 
 void append_json_utf8(std::string& out, std::string_view text) {
     append_json(out, text, nullptr);
+}
+
+void append_json_text(std::string& out, std::string_view text) {
+    append_json_characters(out, text, nullptr);
 }
 
 bool read_json_string(std::string_view& in, std::string& out) {

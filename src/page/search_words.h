@@ -43,6 +43,8 @@ std::string latin_fold_table();
 void append_json_string(std::string& out, std::string_view text, int code_page);
 // The same of text in UTF-8.
 void append_json_utf8(std::string& out, std::string_view text);
+// The same without the quotes: the characters of a string of several texts.
+void append_json_text(std::string& out, std::string_view text);
 
 // Reads the JSON string `in` begins with, as the two above write one, into `out` (in UTF-8), and
 // moves `in` past it; false for any other text.

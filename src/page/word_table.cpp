@@ -193,6 +193,22 @@ constexpr std::array<std::uint8_t, 256> kStepBytes = [] {
 
 }  // namespace
 
+bool read_step(std::string_view& steps, std::uint32_t& step) {
+    std::uint64_t high = 0;
+    for (std::size_t at = 0; at < steps.size(); ++at) {
+        const std::uint8_t value = kStepBytes[static_cast<unsigned char>(steps[at])];
+        if (value == kNoStep || high >> 28 != 0) return false;
+        if (value >= 32) {
+            high = high * 16 + (value - 32);
+            continue;
+        }
+        step = static_cast<std::uint32_t>(high * 32 + value);
+        steps.remove_prefix(at + 1);
+        return true;
+    }
+    return false;
+}
+
 Spliced splice_steps(std::string_view steps, std::uint32_t from, std::uint32_t to, bool keep,
                      std::span<const std::uint32_t> inside, std::vector<std::uint32_t>& scratch,
                      std::string& out) {

@@ -70,6 +70,9 @@ std::vector<std::uint32_t> text_order(std::span<const std::string_view> texts);
 // its last five bits as a digit of "0".."v", the bits above them in base 16 before it, each a
 // letter of "A".."P", the highest first.
 void append_steps(std::string& out, std::span<const std::uint32_t> ids, std::uint32_t last = 0);
+// Reads the step `steps` begins with into `step`, and moves `steps` past it; false when it
+// begins with none.
+bool read_step(std::string_view& steps, std::uint32_t& step);
 // `steps` (as `append_steps` writes them) with its numbers from `from` to before `to` replaced,
 // into `out`: by `inside` (ascending, within them), with those it has kept too when `keep`. It is
 // read only as far as the first number past them and the rest copied as it is, for the steps

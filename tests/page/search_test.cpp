@@ -34,9 +34,9 @@ class Search : public testing::Browser {
                         "HOSTILE.TXT 11-03-23 \");alert(1);(\" </script><img src=x "
                         "onerror=alert(2)>",
                         "README 11-09-23 Read me first"}));
-        dir.write("L/2.BBS", crlf({"COFFEE.ZIP 11-04-23 Caf\x82 games",
-                                   "SAME.ZIP 11-05-23 Tool of "
-                                   "games"}));
+        dir.write("L/2.BBS",
+                  crlf({"COFFEE.ZIP 11-04-23 Caf\x82 games", "SAME.ZIP 11-05-23 Tool of games",
+                        "V1.0.TAR 11-05-23 Two dots", "$(X)+[1].Z 11-05-23 Odd signs"}));
         dir.write("L/3.BBS", crlf({"SECRET.ZIP 11-06-23 secret tool"}));
         // Enough files between two of one word that the step between them takes digits.
         std::vector<std::string> many;
@@ -106,6 +106,12 @@ TEST_F(Search, WordsAndNamesFindTheirFilesByArea) {
         {"pk*", "Tools: PKZ204G.EXE"},                                                  // PK*.*
         {"*.ZIP", "Tools: A.ZIP GONE.ZIP | Games: COFFEE.ZIP SAME.ZIP | Big: ZEBRA.ZIP"},
         {"?.zip", "Tools: A.ZIP"},
+        {"readme.", "Tools: README"},   // an empty extension: a name without a dot
+        {"v1.0.*", "Games: V1.0.TAR"},  // the last dot parts a name
+        {"v1.*", "-"},
+        {"v1.0.ta?.", "-"},  // its base is "V1.0"
+        {"*.tar", "Games: V1.0.TAR"},
+        {"$(?)%2B[1].*", "Games: $(X)+[1].Z"},  // signs are themselves ("+" in the address)
         {"secret", "-"},
         {"ool", "-"},  // not the start of a word
     };

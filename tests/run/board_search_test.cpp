@@ -210,20 +210,20 @@ TEST(SearchIndex, AFileAddedAtAListingsEndRewritesOnlyThePiecesItFallsIn) {
         if (!after.count(name) || before.count(name)) continue;
         bool takes = false;  // a word or the name of the new file
         for (const char* its : {"\"a\"", "\"numbat\"", "\"upload\"", "\"pload\"", "\"load\"",
-                                "\"oad\"", "\"zip\"", "\"UPLOAD.ZIP\""}) {
+                                "\"oad\"", "\"zip\"", "upload.zip"}) {
             takes = takes || bytes.find(its) != std::string::npos;
         }
         EXPECT_TRUE(takes) << name << " is made again though the new file is not in it";
     }
     EXPECT_NE(all.find("\"numbat\""), std::string::npos);
-    EXPECT_NE(all.find("\"UPLOAD.ZIP\""), std::string::npos);
+    EXPECT_NE(all.find("upload.zip"), std::string::npos);
 
     // A file taken out of its listing is taken out of every piece.
     lines.erase(lines.begin() + 5000);
     site.dir.write("L/1.BBS", crlf(lines));
     ASSERT_EQ(site.run(), 0);
     all = site.named_pieces();
-    for (const char* gone : {"\"own5000\"", "\"word5000\"", "\"F5000.ZIP\""}) {
+    for (const char* gone : {"\"own5000\"", "\"word5000\"", "\"F5000.ZIP\"", "f5000.zip"}) {
         EXPECT_EQ(all.find(gone), std::string::npos) << gone;
     }
     EXPECT_NE(all.find("\"own5001\""), std::string::npos);

@@ -7,6 +7,7 @@
 
 #include "page/search_patch.h"
 #include "page/search_words.h"
+#include "page/word_table.h"
 #include "support/steps.h"
 
 namespace travex::testing {
@@ -136,31 +137,34 @@ struct Reader {
         }
         return true;
     }
+    // Each file's name as the page shows it and its key, by its place.
     bool names(const std::vector<PieceRange>& ranges,
-               const std::map<std::string, std::string>& keys) {
+               const std::map<Place, std::pair<std::string, std::string>>& files) {
         for (std::size_t j = 0; j < ranges.size(); ++j) {
             std::string_view items;
             if (!items_of(ranges[j], items)) return false;
-            for (bool first = true; !items.empty(); first = false) {
-                std::string name;
-                if ((!first && !skip(items, ",")) || !read_json_string(items, name) ||
-                    !skip(items, ",")) {
-                    return fail(ranges[j].leaf + " holds no name at its place");
-                }
+            std::string keys, numbers;
+            if (!read_json_string(items, keys) || !skip(items, ",") ||
+                !read_json_string(items, numbers) || !items.empty()) {
+                return fail(ranges[j].leaf + " holds no names");
+            }
+            std::string_view rest = numbers;
+            std::size_t at = 0;
+            for (; !rest.empty(); at = std::min(keys.find(' ', at), keys.size()) + 1) {
                 std::uint32_t n = 0;
-                std::size_t digits = 0;
-                for (; digits < items.size() && items[digits] >= '0' && items[digits] <= '9';
-                     ++digits) {
-                    n = n * 10 + static_cast<std::uint32_t>(items[digits] - '0');
+                const std::string key = keys.substr(std::min(at, keys.size()),
+                                                    std::min(keys.find(' ', at), keys.size()) - at);
+                Place where;
+                if (!read_step(rest, n) || !place(n, where)) {
+                    return fail(ranges[j].leaf + " holds no number for \"" + key + "\"");
                 }
-                items.remove_prefix(digits);
-                const auto key = keys.find(name);
-                if (digits == 0 || key == keys.end()) {
-                    return fail("\"" + name + "\" is no file's name");
-                }
-                Place at;
-                if (!in_range(ranges, j, key->second) || !place(n, at)) return false;
-                found.names.emplace(name, at);
+                const auto& [shown, file_key] = files.at(where);
+                if (key != file_key) return fail("\"" + key + "\" is not the name of its file");
+                if (!in_range(ranges, j, key)) return false;
+                found.names.emplace(shown, where);
+            }
+            if (at == 0 ? !keys.empty() : at != keys.size() + 1) {
+                return fail(ranges[j].leaf + " holds more names than numbers");
             }
         }
         return true;
@@ -171,16 +175,18 @@ struct Reader {
 
 std::string read_found(std::string_view data, std::span<const SearchPiece> pieces,
                        std::span<const SearchArea> areas, const SearchBoard& board, Found& found) {
-    // Each name as the page shows it, and its key.
-    std::map<std::string, std::string> keys;
-    for (const ListedFiles::Row& row : board.listed.rows) {
-        const std::string_view name = board.listed.name(row);
+    std::map<Place, std::pair<std::string, std::string>> files;
+    for (std::size_t row = 0, first = 0; row < board.listed.rows.size(); ++row) {
+        const ListedFiles::Row& file = board.listed.rows[row];
+        if (row > 0 && file.area != board.listed.rows[row - 1].area) first = row;
+        const std::string_view name = board.listed.name(file);
         std::string json, shown, key;
         append_json_string(json, name, board.code_page);
         std::string_view in = json;
         read_json_string(in, shown);
         append_name_key(key, name, board.code_page);
-        keys.emplace(shown, key);
+        const Place place{board.areas[file.area].number, static_cast<std::uint32_t>(row - first)};
+        files.emplace(place, std::pair(shown, key));
     }
     found = Found();
     Reader reader{pieces, areas, found, {}};
@@ -189,7 +195,7 @@ std::string read_found(std::string_view data, std::span<const SearchPiece> piece
         !skip(data, ",\"names\":") || !read_piece_ranges(data, names)) {
         return "the data lists no words and names";
     }
-    if (reader.words(words)) reader.names(names, keys);
+    if (reader.words(words)) reader.names(names, files);
     return reader.fault;
 }
 
