@@ -15,10 +15,11 @@ namespace travex {
 namespace {
 
 // The pieces of a list in the order of its keys, each a JSON array begun anew before it would
-// pass the size of a piece. The index's data gives the first key of each beside its leaf, so that a
-// page loads only the pieces whose keys can begin with its query. A piece of words lists each word
-// and its files' steps; one of names is two strings, the names' keys parted by blanks (no name
-// holds a blank), then their files' numbers, each as a step from 0, which a page reads at once.
+// pass the size of a piece. The index's data gives the first key of each beside its leaf, so
+// that a page loads only the pieces whose keys can begin with its query. A piece of words lists
+// each word and its files' steps; one of names is two strings, the names' keys parted by blanks
+// (no name holds a blank), then their files' numbers, each as a step from 0, which a page reads
+// at once.
 struct Ranges {
     Ranges(SearchIndex& into, bool of_names)
         : index(into), names(of_names), size(of_names ? kNamePieceBytes : kPieceBytes) {}
@@ -48,10 +49,8 @@ struct Ranges {
         first = key;
     }
     void end() {
-        if (names) {
-            json.append("\",\"").append(numbers).append("\"");
-            numbers.clear();
-        }
+        if (names) json.append("\",\"").append(numbers).append("\"");
+        numbers.clear();
         json += ']';
         index.pieces.push_back(search_piece(std::move(json)));
         ranges.push_back(PieceRange{std::move(first), index.pieces.back().leaf});
@@ -189,8 +188,7 @@ void add_word_pieces(const ListSources& sources, std::span<const std::uint32_t> 
 void add_name_pieces(const ListSources& sources, std::span<const std::uint32_t> numbers,
                      SearchIndex& index) {
     const ListedFiles& files = sources.files;
-    // Made in the files' order into one text, which the names' order then reads from rather than
-    // from the files themselves, far apart.
+    // The keys in one text, which the sort reads rather than the files themselves, far apart.
     std::string keys;
     std::vector<std::uint32_t> key_at;  // where each file's key begins in `keys`, and the end
     key_at.reserve(files.rows.size() + 1);
