@@ -75,6 +75,7 @@ TEST(SearchIndex, HoldsOnlyWhatTheVisitorMaySeeAndNothingLeftOver) {
     ASSERT_EQ(site.run(), 0);
     std::string all = site.named_pieces();
     EXPECT_NE(all.find("GAMEPACK"), std::string::npos);
+    EXPECT_NE(all.find("gamepack.zip"), std::string::npos);
     EXPECT_NE(all.find("\"quokka\""), std::string::npos);
     for (const char* hidden : {"HIDDEN", "hidden", "ombat", "Members"}) {
         EXPECT_EQ(all.find(hidden), std::string::npos) << hidden;
@@ -86,7 +87,9 @@ TEST(SearchIndex, HoldsOnlyWhatTheVisitorMaySeeAndNothingLeftOver) {
     site.areas(false);
     ASSERT_EQ(site.run(), 0);
     all = site.named_pieces();
-    EXPECT_EQ(all.find("GAMEPACK"), std::string::npos) << "a removed area's files are gone";
+    for (const char* gone : {"GAMEPACK", "gamepack"}) {
+        EXPECT_EQ(all.find(gone), std::string::npos) << "a removed area's files are gone";
+    }
     EXPECT_EQ(all.find("quokka"), std::string::npos);
     EXPECT_NE(all.find("TOOLKIT"), std::string::npos);
 }
