@@ -20,8 +20,8 @@ namespace {
 // order, and its data gives the first of each piece, so a query loads the pieces that can hold what
 // begins with its word, or with the characters of a name before its first wildcard (all of them
 // when there are none), then the rows of the hits shown: those of the first two pieces at once, all
-// when all are there. A name pattern is made into one expression, tested on each key. A word's
-// files and a piece's names are kept for the next query that has them. The query lives in
+// when all are there. A name pattern is made into one expression, tested on each key. The files
+// of a word or a pattern, and a piece's names, are kept for the next query that has them. The query lives in
 // the address ("#q=..."), written once the page is idle, as writing it costs a frame; whatever
 // comes from it or the index is set as text only. The hits of an area come in bodies of twenty
 // rows, so that the first frame lays out only those on the screen.
@@ -51,8 +51,9 @@ for(i=0;i<r.length;i++)if(n===0||r[i]!==r[n-1])r[n++]=r[i];return r.subarray(0,n
 function both(a,b){var r=new Int32Array(Math.min(a.length,b.length)),n=0,i=0,j=0;
 while(i<a.length&&j<b.length){if(a[i]<b[j])i++;else if(a[i]>b[j])j++;else{r[n++]=a[i];i++;j++;}}
 return r.subarray(0,n);}
-function byWords(w){if(Object.keys(lists).length>32)lists={};
-return Promise.all(w.map(function(x){return lists[x]||(lists[x]=ofWord(x));})).then(function(l){
+function kept(key,make){if(!lists[key]){if(Object.keys(lists).length>32)lists={};lists[key]=make();}
+return lists[key];}
+function byWords(w){return Promise.all(w.map(function(x){return kept(x,function(){return ofWord(x);});})).then(function(l){
 l=l.slice();l.sort(function(a,b){return a.length-b.length;});return l.reduce(both);});}
 function ofWord(x){var leaves=range(d.words,x);
 var list=Promise.all(leaves.map(load)).then(function(ps){var a=[];ps.forEach(function(p,j){
@@ -60,11 +61,11 @@ var lo=0,hi=p.length>>1,m,k;while(lo<hi){m=(lo+hi)>>1;if(p[2*m]<x)lo=m+1;else hi
 for(k=lo;2*k<p.length&&p[2*k].lastIndexOf(x,0)===0;k++){var id=leaves[j]+' '+k;
 a.push(known[id]||(known[id]=steps(p[2*k+1])));}});return a.length?union(a):new Int32Array(0);});
 return Array.from(x).length!==2?list:Promise.all([list,inNames(x)]).then(union);}
-function named(leaves,test){return Promise.all(leaves.map(load)).then(function(ps){var r=[];
-ps.forEach(function(p,j){var t=known[leaves[j]];if(!t){var n=steps(p[1],true);
-t=known[leaves[j]]={keys:n.length?p[0].split(' '):[],numbers:n};}
-for(var i=0;i<t.keys.length;i++)if(test(t.keys[i]))r.push(t.numbers[i]);});
-return Int32Array.from(r).sort();});}
+function named(leaves,test){return Promise.all(leaves.map(load)).then(function(ps){var all=0,n=0,r;
+var ts=ps.map(function(p,j){var t=known[leaves[j]];if(!t){var s=steps(p[1],true);
+t=known[leaves[j]]={keys:s.length?p[0].split(' '):[],numbers:s};}all+=t.keys.length;return t;});
+r=new Int32Array(all);ts.forEach(function(t){for(var i=0;i<t.keys.length;i++)
+if(test(t.keys[i]))r[n++]=t.numbers[i];});return r.subarray(0,n).sort();});}
 function inNames(x){return named(d.names.map(function(e){return e[1];}),function(k){
 return (k.indexOf(x,1)>0||/[^\0-\x7f]/.test(k))&&words(k).some(function(n){return n.indexOf(x)>0;});});}
 function part(p,any){var r='',i;for(i=0;i<p.length;i++){if(p[i]==='*')return r+any+'*';
@@ -73,7 +74,7 @@ function byName(q){var p=q.toLowerCase(),dot=p.lastIndexOf('.'),base=dot<0?p:p.s
 ext=dot<0?'*':p.slice(dot+1),fixed=/^[^*?\u0080-\uffff]*/.exec(base)[0],
 re=new RegExp('^(?:'+part(base,'.')+'\\.'+part(ext,'[^.]')+(ext===''||ext[0]==='*'?
 '|(?=[^.]*$)'+part(base,'.'):'')+')$','i');
-return named(range(d.names,fixed),function(k){return re.test(k);});}
+return kept('\0'+p,function(){return named(range(d.names,fixed),function(k){return re.test(k);});});}
 function area(n){var lo=0,hi=d.areas.length-1;while(lo<hi){var m=(lo+hi+1)>>1;
 if(d.areas[m].first<=n)lo=m;else hi=m-1;}return d.areas[lo];}
 function el(tag,text,cls){var e=document.createElement(tag);if(text!==undefined)e.textContent=text;
