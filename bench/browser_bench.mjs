@@ -126,8 +126,9 @@ async function measure(port, url) {
 const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
 
 // The board's search on search.htm: from the submit to the frame that shows the first results,
-// the first time (the pieces the query needs loaded from disk) and again (the pieces loaded).
-async function search(port, url, query) {
+// the first time (the pieces the query needs loaded from disk), then again, or `next` (the pieces
+// loaded; a query asked again has what it found kept, another is worked out anew).
+async function search(port, url, query, next = query) {
   const { run, close } = await tab(port, url);
   const value = await run(`(async () => {
       const frame = () => new Promise((done) =>
@@ -160,7 +161,7 @@ async function search(port, url, query) {
       const cold = await ask(${JSON.stringify(query)});
       await whole();
       await ask('zzzz');
-      const warm = await ask(${JSON.stringify(query)});
+      const warm = await ask(${JSON.stringify(next)});
       await whole();
       return { cold, warm, said: status.textContent };
     })()`);
@@ -199,6 +200,13 @@ try {
                 `${Math.round(median(runs.map((r) => r.warm)))} ms with them loaded ` +
                 '(budget 300 ms and 50 ms)');
   }
+  // Another pattern that begins with a wildcard, once the first has loaded every piece of names.
+  const runs = [];
+  for (let i = 0; i < 5; ++i) {
+    runs.push(await search(port, `file://${dir}/site/search.htm`, '*N99.ZIP', '*.Z?P'));
+  }
+  console.log(`search.htm of 200,000 files, "*.Z?P" after "*N99.ZIP" (${runs[0].said}): ` +
+              `${Math.round(median(runs.map((r) => r.warm)))} ms (budget 50 ms)`);
   fs.rmSync(dir, { recursive: true });
 } finally {
   // Chromium's helpers write to the profile until they end too: the whole group is stopped.

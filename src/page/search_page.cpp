@@ -20,8 +20,9 @@ namespace {
 // order, and its data gives the first of each piece, so a query loads the pieces that can hold what
 // begins with its word, or with the characters of a name before its first wildcard (all of them
 // when there are none), then the rows of the hits shown: those of the first two pieces at once, all
-// when all are there. A name pattern is made into one expression, tested on each key. The files
-// of a word or a pattern, and a piece's names, are kept for the next query that has them. The query lives in
+// when all are there. A name pattern is made into one expression, tested on each key. Many
+// numbers are put in order through a map of one byte a number, faster than a sort. The files of a
+// word or a pattern, and a piece's names, are kept for the next query that has them. The query lives in
 // the address ("#q=..."), written once the page is idle, as writing it costs a frame; whatever
 // comes from it or the index is set as text only. The hits of an area come in bodies of twenty
 // rows, so that the first frame lays out only those on the screen.
@@ -45,9 +46,12 @@ if(f===null){if(c)w.push(c);c='';}else c+=f;});if(c)w.push(c);return w;}
 function steps(s,each){var r=new Int32Array(s.length),n=0,last=0,v=0,i,c;for(i=0;i<s.length;i++){
 c=s.charCodeAt(i);if(c>=65&&c<=80)v=v*16+c-65;else{v=v*32+(c<=57?c-48:c-87);last=each?v:last+v;
 r[n++]=last;v=0;}}return r.subarray(0,n);}
-function union(a){if(a.length===1)return a[0];var t=0,o=0,n=0,i,r;a.forEach(function(x){t+=x.length;});
-r=new Int32Array(t);a.forEach(function(x){r.set(x,o);o+=x.length;});r.sort();
+function ordered(r){var n=0,i,top=0,m;if(r.length<4096){r.sort();
 for(i=0;i<r.length;i++)if(n===0||r[i]!==r[n-1])r[n++]=r[i];return r.subarray(0,n);}
+for(i=0;i<r.length;i++)if(r[i]>top)top=r[i];m=new Uint8Array(top+1);for(i=0;i<r.length;i++)m[r[i]]=1;
+for(i=0;i<=top;i++)if(m[i])r[n++]=i;return r.subarray(0,n);}
+function union(a){if(a.length===1)return a[0];var t=0,o=0,r;a.forEach(function(x){t+=x.length;});
+r=new Int32Array(t);a.forEach(function(x){r.set(x,o);o+=x.length;});return ordered(r);}
 function both(a,b){var r=new Int32Array(Math.min(a.length,b.length)),n=0,i=0,j=0;
 while(i<a.length&&j<b.length){if(a[i]<b[j])i++;else if(a[i]>b[j])j++;else{r[n++]=a[i];i++;j++;}}
 return r.subarray(0,n);}
@@ -65,7 +69,7 @@ function named(leaves,test){return Promise.all(leaves.map(load)).then(function(p
 var ts=ps.map(function(p,j){var t=known[leaves[j]];if(!t){var s=steps(p[1],true);
 t=known[leaves[j]]={keys:s.length?p[0].split(' '):[],numbers:s};}all+=t.keys.length;return t;});
 r=new Int32Array(all);ts.forEach(function(t){for(var i=0;i<t.keys.length;i++)
-if(test(t.keys[i]))r[n++]=t.numbers[i];});return r.subarray(0,n).sort();});}
+if(test(t.keys[i]))r[n++]=t.numbers[i];});return ordered(r.subarray(0,n));});}
 function inNames(x){return named(d.names.map(function(e){return e[1];}),function(k){
 return (k.indexOf(x,1)>0||/[^\0-\x7f]/.test(k))&&words(k).some(function(n){return n.indexOf(x)>0;});});}
 function part(p,any){var r='',i;for(i=0;i<p.length;i++){if(p[i]==='*')return r+any+'*';
