@@ -22,10 +22,10 @@ namespace {
 // when there are none), then the rows of the hits shown: those of the first two pieces at once, all
 // when all are there. A name pattern is made into one expression, tested on each key. Many
 // numbers are put in order through a map of one byte a number, faster than a sort. The files of a
-// word or a pattern, and a piece's names, are kept for the next query that has them. The query lives in
-// the address ("#q=..."), written once the page is idle, as writing it costs a frame; whatever
-// comes from it or the index is set as text only. The hits of an area come in bodies of twenty
-// rows, so that the first frame lays out only those on the screen.
+// word or a pattern, and a piece's names, are kept for the next query that has them. The query
+// lives in the address ("#q=..."), written once the page is idle, as writing it costs a frame;
+// whatever comes from it or the index is set as text only. The hits of an area come in bodies of
+// twenty rows, so that the first frame lays out only those on the screen.
 constexpr const char* kScriptStart = R"JS(<script>(function(){
 var d=JSON.parse(document.getElementById('search-data').textContent),fold=)JS";
 constexpr const char* kScriptEnd = R"JS(;
@@ -48,8 +48,8 @@ c=s.charCodeAt(i);if(c>=65&&c<=80)v=v*16+c-65;else{v=v*32+(c<=57?c-48:c-87);last
 r[n++]=last;v=0;}}return r.subarray(0,n);}
 function ordered(r){var n=0,i,top=0,m;if(r.length<4096){r.sort();
 for(i=0;i<r.length;i++)if(n===0||r[i]!==r[n-1])r[n++]=r[i];return r.subarray(0,n);}
-for(i=0;i<r.length;i++)if(r[i]>top)top=r[i];m=new Uint8Array(top+1);for(i=0;i<r.length;i++)m[r[i]]=1;
-for(i=0;i<=top;i++)if(m[i])r[n++]=i;return r.subarray(0,n);}
+for(i=0;i<r.length;i++)if(r[i]>top)top=r[i];m=new Uint8Array(top+1);
+for(i=0;i<r.length;i++)m[r[i]]=1;for(i=0;i<=top;i++)if(m[i])r[n++]=i;return r.subarray(0,n);}
 function union(a){if(a.length===1)return a[0];var t=0,o=0,r;a.forEach(function(x){t+=x.length;});
 r=new Int32Array(t);a.forEach(function(x){r.set(x,o);o+=x.length;});return ordered(r);}
 function both(a,b){var r=new Int32Array(Math.min(a.length,b.length)),n=0,i=0,j=0;
@@ -57,8 +57,8 @@ while(i<a.length&&j<b.length){if(a[i]<b[j])i++;else if(a[i]>b[j])j++;else{r[n++]
 return r.subarray(0,n);}
 function kept(key,make){if(!lists[key]){if(Object.keys(lists).length>32)lists={};lists[key]=make();}
 return lists[key];}
-function byWords(w){return Promise.all(w.map(function(x){return kept(x,function(){return ofWord(x);});})).then(function(l){
-l=l.slice();l.sort(function(a,b){return a.length-b.length;});return l.reduce(both);});}
+function byWords(w){return Promise.all(w.map(function(x){return kept(x,function(){return ofWord(x);});}))
+.then(function(l){l=l.slice();l.sort(function(a,b){return a.length-b.length;});return l.reduce(both);});}
 function ofWord(x){var leaves=range(d.words,x);
 var list=Promise.all(leaves.map(load)).then(function(ps){var a=[];ps.forEach(function(p,j){
 var lo=0,hi=p.length>>1,m,k;while(lo<hi){m=(lo+hi)>>1;if(p[2*m]<x)lo=m+1;else hi=m;}
