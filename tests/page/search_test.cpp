@@ -36,7 +36,9 @@ class Search : public testing::Browser {
                         "README 11-09-23 Read me first"}));
         dir.write("L/2.BBS",
                   crlf({"COFFEE.ZIP 11-04-23 Caf\x82 games", "SAME.ZIP 11-05-23 Tool of games",
-                        "V1.0.TAR 11-05-23 Two dots", "$(X)+[1].Z 11-05-23 Odd signs"}));
+                        "V1.0.TAR 11-05-23 Two dots", "$(X)+[1].Z 11-05-23 Odd signs",
+                        "M\x9a"
+                        "LLER.ARJ 11-05-23 Umlaut"}));
         dir.write("L/3.BBS", crlf({"SECRET.ZIP 11-06-23 secret tool"}));
         // Enough files between two of one word that the step between them takes digits.
         std::vector<std::string> many;
@@ -111,7 +113,9 @@ TEST_F(Search, WordsAndNamesFindTheirFilesByArea) {
         {"v1.*", "-"},
         {"v1.0.ta?.", "-"},  // its base is "V1.0"
         {"*.tar", "Games: V1.0.TAR"},
-        {"$(?)%2B[1].*", "Games: $(X)+[1].Z"},  // signs are themselves ("+" in the address)
+        {"$(?)%2B[1].*", "Games: $(X)+[1].Z"},    // signs are themselves ("+" in the address)
+        {"m\u00fcl*", "Games: M\u00dcLLER.ARJ"},  // case ignored beyond ASCII too
+        {"M\u00dc?LER.arj", "Games: M\u00dcLLER.ARJ"},
         {"secret", "-"},
         {"ool", "-"},  // not the start of a word
     };
