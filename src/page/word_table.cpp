@@ -197,7 +197,7 @@ bool read_step(std::string_view& steps, std::uint32_t& step) {
     std::uint64_t high = 0;
     for (std::size_t at = 0; at < steps.size(); ++at) {
         const std::uint8_t value = kStepBytes[static_cast<unsigned char>(steps[at])];
-        if (value == kNoStep || high >> 28 != 0) return false;
+        if (value == kNoStep || high >> 27 != 0) return false;  // past 32 bits
         if (value >= 32) {
             high = high * 16 + (value - 32);
             continue;

@@ -65,5 +65,22 @@ TEST(Steps, ReplaceTheNumbersOfARangeAndKeepTheRestAsTheyWere) {
     }
 }
 
+// A piece of names writes each file's number as a step from 0, read back one at a time.
+TEST(Steps, ANumberIsReadBackAsItWasWritten) {
+    for (const std::uint32_t n : {0u, 31u, 32u, 70000u, 0xFFFFFFFFu}) {
+        std::string steps = steps_of({n}) + "5";
+        std::string_view in = steps;
+        std::uint32_t read = 1;
+        ASSERT_TRUE(read_step(in, read)) << n;
+        EXPECT_EQ(read, n);
+        EXPECT_EQ(in, "5") << "the step after it is left";
+    }
+    for (const char* bad : {"", "A", "x", "PPPPPPP0"}) {  // the last is past 32 bits
+        std::string_view in = bad;
+        std::uint32_t read = 0;
+        EXPECT_FALSE(read_step(in, read)) << bad;
+    }
+}
+
 }  // namespace
 }  // namespace travex
