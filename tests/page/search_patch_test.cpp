@@ -21,6 +21,11 @@ using testing::Place;
 using File = testing::SearchFile;
 using Sources = testing::SearchBoard;
 
+// The name of the board's file `n`, long enough that the names take several pieces.
+std::string name_of(int n) {
+    return "FILE" + std::to_string(n) + "-OF-A-LARGE-BOARD.ZIP";
+}
+
 // The board's files in three areas: 1,500 each, two of whose words are their own and one is
 // shared with many, so that the words and the names take several pieces.
 std::vector<File> board() {
@@ -28,7 +33,7 @@ std::vector<File> board() {
     for (std::uint32_t area = 0; area < 3; ++area) {
         for (int i = 0; i < 1500; ++i) {
             const std::string n = std::to_string(area * 1500 + i);
-            files.push_back(File{area, "FILE" + n + ".ZIP",
+            files.push_back(File{area, name_of(static_cast<int>(area) * 1500 + i),
                                  "own" + n + " word" + n + " shared" + std::to_string(i % 7)});
         }
     }
@@ -56,7 +61,7 @@ TEST(SearchPatch, FilesAddedAtTheEndsOfAreasFindTheirFilesThroughThePiecesTheyFa
     // One word that comes before all others, one that is known, one new in the middle; a name
     // whose parts are words of their own.
     more.insert(more.begin() + 1500, File{0, "AAUPLOAD.ZIP", "aaaa word7 middling"});
-    more.insert(more.begin() + 1501, File{0, "FILE7.ZIP", "own7 again"});
+    more.insert(more.begin() + 1501, File{0, name_of(7), "own7 again"});
     more.insert(more.begin() + 3002, File{1,
                                           "\x81"
                                           "BER&<.ZIP",
@@ -106,7 +111,7 @@ TEST(SearchPatch, AnAreaChangedOtherwiseIsEnteredAgain) {
     EXPECT_EQ(result.words.count("own2999"), 0u);
     EXPECT_EQ(result.words.count("own1500"), 0u);
     EXPECT_EQ(result.words["new"], (std::set<Place>{{10, 1500}}));
-    EXPECT_EQ(result.names.count({"FILE2999.ZIP", Place{11, 1499}}), 0u);
+    EXPECT_EQ(result.names.count({name_of(2999), Place{11, 1499}}), 0u);
     EXPECT_EQ(result.words["shared1"].count(Place{12, 1499}), 1u);
 }
 
@@ -146,7 +151,7 @@ TEST(SearchPatch, AnAreaEditedInPlaceIsEnteredAgain) {
     renamed[1601].name = "RENAMED.ZIP";
     ASSERT_TRUE(patched(before, Sources(renamed), result, made));
     EXPECT_EQ(result.names.count({"RENAMED.ZIP", Place{11, 101}}), 1u);
-    EXPECT_EQ(result.names.count({"FILE1601.ZIP", Place{11, 101}}), 0u);
+    EXPECT_EQ(result.names.count({name_of(1601), Place{11, 101}}), 0u);
     EXPECT_EQ(result.words["renamed"], (std::set<Place>{{11, 101}}));
 }
 
