@@ -16,7 +16,7 @@ namespace {
 // without a dot is PATTERN.* and a name without one has an empty extension. Any other query is
 // words, each of which must begin a word of the file's name or description, or be a part of its
 // name (the index holds the parts of three characters or more; one of two is looked for in the
-// names themselves). Only the pieces a query needs are loaded: the index keeps words and names in
+// names themselves, inside a word of a key of ASCII, as one that begins a word is in the index). Only the pieces a query needs are loaded: the index keeps words and names in
 // order, and its data gives the first of each piece, so a query loads the pieces that can hold what
 // begins with its word, or with the characters of a name before its first wildcard (all of them
 // when there are none), then the rows of the hits shown: those of the first two pieces at once, all
@@ -70,8 +70,10 @@ var ts=ps.map(function(p,j){var t=known[leaves[j]];if(!t){var s=steps(p[1],true)
 t=known[leaves[j]]={keys:s.length?p[0].split(' '):[],numbers:s};}all+=t.keys.length;return t;});
 r=new Int32Array(all);ts.forEach(function(t){for(var i=0;i<t.keys.length;i++)
 if(test(t.keys[i]))r[n++]=t.numbers[i];});return ordered(r.subarray(0,n));});}
+function inside(k,x){for(var i=k.indexOf(x,1),c;i>0;i=k.indexOf(x,i+1)){c=k.charCodeAt(i-1);
+if((c>=97&&c<=122)||(c>=48&&c<=57))return true;}return false;}
 function inNames(x){return named(d.names.map(function(e){return e[1];}),function(k){
-return (k.indexOf(x,1)>0||/[^\0-\x7f]/.test(k))&&words(k).some(function(n){return n.indexOf(x)>0;});});}
+return /[^\0-\x7f]/.test(k)?words(k).some(function(n){return n.indexOf(x)>0;}):inside(k,x);});}
 function part(p,any){var r='',i;for(i=0;i<p.length;i++){if(p[i]==='*')return r+any+'*';
 r+=p[i]==='?'?any:p[i].replace(/[\\^$.*+?()[\]{}|\/-]/,'\\$&');}return r;}
 function byName(q){var p=q.toLowerCase(),dot=p.lastIndexOf('.'),base=dot<0?p:p.slice(0,dot),

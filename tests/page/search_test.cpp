@@ -38,7 +38,8 @@ class Search : public testing::Browser {
                   crlf({"COFFEE.ZIP 11-04-23 Caf\x82 games", "SAME.ZIP 11-05-23 Tool of games",
                         "V1.0.TAR 11-05-23 Two dots", "$(X)+[1].Z 11-05-23 Odd signs",
                         "M\x9a"
-                        "LLER.ARJ 11-05-23 Umlaut"}));
+                        "LLER.ARJ 11-05-23 Umlaut",
+                        "CAF\x90.ARJ 11-05-23 Accent"}));
         dir.write("L/3.BBS", crlf({"SECRET.ZIP 11-06-23 secret tool"}));
         // Enough files between two of one word that the step between them takes digits.
         std::vector<std::string> many;
@@ -101,9 +102,9 @@ TEST_F(Search, WordsAndNamesFindTheirFilesByArea) {
     };
     const Case cases[] = {
         {"tool", "Tools: A.ZIP GONE.ZIP | Games: SAME.ZIP | Big: ZEBRA.ZIP"},
-        {"TOOL boa", "Tools: A.ZIP"},   // every word, each the start of a word
-        {"cafe", "Games: COFFEE.ZIP"},  // é folded
-        {"204", "Tools: PKZ204G.EXE"},  // a part of a name
+        {"TOOL boa", "Tools: A.ZIP"},                 // every word, each the start of a word
+        {"cafe", "Games: COFFEE.ZIP CAF\u00c9.ARJ"},  // é folded
+        {"204", "Tools: PKZ204G.EXE"},                // a part of a name
         {"ip", "Tools: A.ZIP GONE.ZIP | Games: COFFEE.ZIP SAME.ZIP | Big: ZEBRA.ZIP"},  // of two
         {"pk*", "Tools: PKZ204G.EXE"},                                                  // PK*.*
         {"*.ZIP", "Tools: A.ZIP GONE.ZIP | Games: COFFEE.ZIP SAME.ZIP | Big: ZEBRA.ZIP"},
@@ -116,6 +117,7 @@ TEST_F(Search, WordsAndNamesFindTheirFilesByArea) {
         {"$(?)%2B[1].*", "Games: $(X)+[1].Z"},    // signs are themselves ("+" in the address)
         {"m\u00fcl*", "Games: M\u00dcLLER.ARJ"},  // case ignored beyond ASCII too
         {"M\u00dc?LER.arj", "Games: M\u00dcLLER.ARJ"},
+        {"f\u00e9", "Games: COFFEE.ZIP CAF\u00c9.ARJ"},  // a part of two that ends a word, folded
         {"secret", "-"},
         {"ool", "-"},  // not the start of a word
     };
