@@ -16,11 +16,12 @@ namespace {
 // without a dot is PATTERN.* and a name without one has an empty extension. Any other query is
 // words, each of which must begin a word of the file's name or description, or be a part of its
 // name (the index holds the parts of three characters or more; one of two is looked for in the
-// names themselves, inside a word of a key of ASCII, as one that begins a word is in the index). Only the pieces a query needs are loaded: the index keeps words and names in
-// order, and its data gives the first of each piece, so a query loads the pieces that can hold what
-// begins with its word, or with the characters of a name before its first wildcard (all of them
-// when there are none), then the rows of the hits shown: those of the first two pieces at once, all
-// when all are there. A name pattern is made into one expression, tested on each key. Many
+// names themselves, inside a word of a key of ASCII, as one that begins a word is in the index).
+// Only the pieces a query needs are loaded: the index keeps words and names in order, and its
+// data gives the first of each piece, so a query loads the pieces that can hold what begins with
+// its word, or with the characters of a name before its first wildcard (all of them when there
+// are none), then the rows of the hits shown: those of the first two pieces at once, all when all
+// are there. A name pattern is made into one expression, tested on each key. Many
 // numbers are put in order through a map of one byte a number, faster than a sort. The files of a
 // word or a pattern, and a piece's names, are kept for the next query that has them. The query
 // lives in the address ("#q=..."), written once the page is idle, as writing it costs a frame;

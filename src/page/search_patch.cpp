@@ -1,7 +1,6 @@
 #include "page/search_patch.h"
 
 #include <algorithm>
-#include <charconv>
 #include <unordered_set>
 
 #include "page/board_frame.h"
