@@ -58,8 +58,9 @@ while(i<a.length&&j<b.length){if(a[i]<b[j])i++;else if(a[i]>b[j])j++;else{r[n++]
 return r.subarray(0,n);}
 function kept(key,make){if(!lists[key]){if(Object.keys(lists).length>32)lists={};lists[key]=make();}
 return lists[key];}
-function byWords(w){return Promise.all(w.map(function(x){return kept(x,function(){return ofWord(x);});}))
-.then(function(l){l=l.slice();l.sort(function(a,b){return a.length-b.length;});return l.reduce(both);});}
+function byWords(w){
+return Promise.all(w.map(function(x){return kept(x,function(){return ofWord(x);});})).then(function(l){
+l=l.slice();l.sort(function(a,b){return a.length-b.length;});return l.reduce(both);});}
 function ofWord(x){var leaves=range(d.words,x);
 var list=Promise.all(leaves.map(load)).then(function(ps){var a=[];ps.forEach(function(p,j){
 var lo=0,hi=p.length>>1,m,k;while(lo<hi){m=(lo+hi)>>1;if(p[2*m]<x)lo=m+1;else hi=m;}
@@ -81,7 +82,8 @@ function byName(q){var p=q.toLowerCase(),dot=p.lastIndexOf('.'),base=dot<0?p:p.s
 ext=dot<0?'*':p.slice(dot+1),fixed=/^[^*?\u0080-\uffff]*/.exec(base)[0],
 re=new RegExp('^(?:'+part(base,'.')+'\\.'+part(ext,'[^.]')+(ext===''||ext[0]==='*'?
 '|(?=[^.]*$)'+part(base,'.'):'')+')$','i');
-return kept('\0'+p,function(){return named(range(d.names,fixed),function(k){return re.test(k);});});}
+return kept('\0'+p,function(){
+return named(range(d.names,fixed),function(k){return re.test(k);});});}
 function area(n){var lo=0,hi=d.areas.length-1;while(lo<hi){var m=(lo+hi+1)>>1;
 if(d.areas[m].first<=n)lo=m;else hi=m-1;}return d.areas[lo];}
 function el(tag,text,cls){var e=document.createElement(tag);if(text!==undefined)e.textContent=text;
