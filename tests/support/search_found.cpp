@@ -7,7 +7,6 @@
 
 #include "page/search_patch.h"
 #include "page/search_words.h"
-#include "page/word_table.h"
 #include "support/steps.h"
 
 namespace travex::testing {
@@ -71,6 +70,8 @@ ListSources SearchBoard::of() const {
 
 namespace {
 
+constexpr const char* kStepDigits = "0123456789abcdefghijklmnopqrstuvABCDEFGHIJKLMNOP";
+
 bool skip(std::string_view& in, std::string_view what) {
     if (!in.starts_with(what)) return false;
     in.remove_prefix(what.size());
@@ -121,8 +122,7 @@ struct Reader {
                 std::string word, steps;
                 if ((!first && !skip(items, ",")) || !read_json_string(items, word) ||
                     !skip(items, ",") || !read_json_string(items, steps) ||
-                    steps.find_first_not_of("0123456789abcdefghijklmnopqrstuvABCDEFGHIJKLMNOP") !=
-                        std::string::npos) {
+                    steps.find_first_not_of(kStepDigits) != std::string::npos) {
                     return fail(ranges[j].leaf + " holds no word at its place");
                 }
                 if (word <= last) return fail("\"" + word + "\" is out of order");
@@ -148,23 +148,30 @@ struct Reader {
                 !read_json_string(items, numbers) || !items.empty()) {
                 return fail(ranges[j].leaf + " holds no names");
             }
-            std::string_view rest = numbers;
-            std::size_t at = 0;
-            for (; !rest.empty(); at = std::min(keys.find(' ', at), keys.size()) + 1) {
-                std::uint32_t n = 0;
-                const std::string key = keys.substr(std::min(at, keys.size()),
-                                                    std::min(keys.find(' ', at), keys.size()) - at);
-                Place where;
-                if (!read_step(rest, n) || !place(n, where)) {
-                    return fail(ranges[j].leaf + " holds no number for \"" + key + "\"");
-                }
-                const auto& [shown, file_key] = files.at(where);
-                if (key != file_key) return fail("\"" + key + "\" is not the name of its file");
-                if (!in_range(ranges, j, key)) return false;
-                found.names.emplace(shown, where);
+            if (numbers.find_first_not_of(kStepDigits) != std::string::npos) {
+                return fail(ranges[j].leaf + " holds no numbers of names");
             }
-            if (at == 0 ? !keys.empty() : at != keys.size() + 1) {
-                return fail(ranges[j].leaf + " holds more names than numbers");
+            const std::vector<std::uint32_t> of = numbers_of_steps(numbers, true);
+            std::vector<std::string> key;  // each name's, the blanks between them
+            const bool none = keys.empty() && of.empty();
+            for (std::size_t at = 0; !none && at <= keys.size();) {
+                const std::size_t end = std::min(keys.find(' ', at), keys.size());
+                key.push_back(keys.substr(at, end - at));
+                at = end + 1;
+            }
+            if (key.size() != of.size()) {
+                return fail(ranges[j].leaf + " holds " + std::to_string(key.size()) +
+                            " names and " + std::to_string(of.size()) + " numbers");
+            }
+            for (std::size_t i = 0; i < key.size(); ++i) {
+                Place where;
+                if (!place(of[i], where)) return false;
+                const auto& [shown, file_key] = files.at(where);
+                if (key[i] != file_key) {
+                    return fail("\"" + key[i] + "\" is not the name of its file");
+                }
+                if (!in_range(ranges, j, key[i])) return false;
+                found.names.emplace(shown, where);
             }
         }
         return true;

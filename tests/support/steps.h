@@ -8,7 +8,8 @@
 
 namespace travex::testing {
 
-inline std::vector<std::uint32_t> numbers_of_steps(std::string_view steps) {
+// Each step from the number before, or from 0 when `each` (the numbers of a piece of names).
+inline std::vector<std::uint32_t> numbers_of_steps(std::string_view steps, bool each = false) {
     std::vector<std::uint32_t> numbers;
     std::uint32_t last = 0, high = 0;
     for (const char c : steps) {
@@ -16,7 +17,9 @@ inline std::vector<std::uint32_t> numbers_of_steps(std::string_view steps) {
             high = high * 16 + static_cast<std::uint32_t>(c - 'A');
             continue;
         }
-        last += high * 32 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+        const std::uint32_t step =
+            high * 32 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+        last = each ? step : last + step;
         numbers.push_back(last);
         high = 0;
     }
