@@ -150,13 +150,18 @@ def in_range(keys, low):
             if key < high and (j + 1 == len(keys) or keys[j + 1][0] > low)]
 
 
-def int_of_step(step):
-    """A number written as a step from 0."""
-    value = 0
-    for c in step[:-1]:
-        value = value * 16 + ord(c) - 65
-    last = step[-1]
-    return value * 32 + (ord(last) - 48 if last <= "9" else ord(last) - 87)
+def numbers_of_steps(steps, each=False):
+    """The numbers a piece writes as steps, each from the one before, or from 0 when `each`."""
+    numbers, last, value = [], 0, 0
+    for c in steps:
+        if "A" <= c <= "P":
+            value = value * 16 + ord(c) - 65
+        else:
+            step = value * 32 + (ord(c) - 48 if c <= "9" else ord(c) - 87)
+            last = step if each else last + step
+            numbers.append(last)
+            value = 0
+    return numbers
 
 
 class Site:
@@ -200,14 +205,7 @@ class Site:
                 items = self.piece(leaf)[0]
                 for key, steps in zip(items[::2], items[1::2]):
                     if key.startswith(word):
-                        last = value = 0
-                        for c in steps:
-                            if "A" <= c <= "P":
-                                value = value * 16 + ord(c) - 65
-                            else:
-                                last += value * 32 + (ord(c) - 48 if c <= "9" else ord(c) - 87)
-                                found.add(last)
-                                value = 0
+                        found.update(numbers_of_steps(steps))
             sets.append(found)
         return leaves, sorted(set.intersection(*sets))
 
@@ -219,9 +217,9 @@ class Site:
         hits = []
         for leaf in leaves:
             keys, numbers = self.piece(leaf)[0]
-            hits += [n for key, n in zip(keys.split(" "), re.findall("[A-P]*[0-9a-v]", numbers))
+            hits += [n for key, n in zip(keys.split(" "), numbers_of_steps(numbers, True))
                      if regex.fullmatch(key)]
-        return leaves, sorted(int_of_step(n) for n in hits)
+        return leaves, sorted(hits)
 
     def cost(self, leaves):
         return sum(self.piece(l)[1] for l in leaves), sum(self.piece(l)[2] for l in leaves)
