@@ -179,15 +179,6 @@ HostStatus page_path(Walk& walk, const HostName& name, std::string& path, bool& 
     return {};
 }
 
-HostStatus remove_page(Walk& walk, const HostName& name) {
-    Resolved at;
-    if (HostStatus status = find_page(walk, name, at); !status.ok() || !at.exists) return status;
-    if (unlinkat(at.dir.fd, at.leaf.c_str(), 0) != 0 && errno != ENOENT) {
-        return from_errno(errno, kDosAccessDenied);
-    }
-    return {};
-}
-
 HostStatus open_page(Walk& walk, const HostName& name, HostFile& file) {
     Resolved at;
     if (HostStatus status = find_page(walk, name, at); !status.ok()) return status;

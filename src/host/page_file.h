@@ -28,9 +28,6 @@ HostStatus open_page(Walk& walk, const HostName& name, HostFile& file);
 // FIFO or character device, which is written where it stands.
 HostStatus page_path(Walk& walk, const HostName& name, std::string& path, bool& exists,
                      FileState& state, bool& in_place);
-// Removes the page `name`, which the run made and no longer writes; a page that is not there is
-// no failure.
-HostStatus remove_page(Walk& walk, const HostName& name);
 // Opens a temporary file of that kind in `dir_fd`, to become `final_name` there at the commit.
 HostStatus open_temporary(int dir_fd, TemporaryKind kind, const std::string& final_name,
                           HostFile& file);

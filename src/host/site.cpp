@@ -75,6 +75,43 @@ int sweep_temporaries(int dir) {
     return removed;
 }
 
+std::vector<DirEntry> list_entries(int dir) {
+    std::vector<DirEntry> entries;
+    const int list_fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list_fd < 0) return entries;
+    DIR* listing = fdopendir(list_fd);
+    if (listing == nullptr) {
+        close(list_fd);
+        return entries;
+    }
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view leaf = entry->d_name;
+        if (leaf == "." || leaf == "..") continue;
+        struct stat st {};
+        const bool known = fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        entries.push_back(DirEntry{std::string(leaf), known && S_ISREG(st.st_mode),
+                                   known && S_ISDIR(st.st_mode)});
+    }
+    closedir(listing);
+    return entries;
+}
+
+bool has_entry(int dir, std::string_view leaf) {
+    struct stat st {};
+    return fstatat(dir, std::string(leaf).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+HostStatus remove_leaf(int dir, std::string_view leaf) {
+    if (leaf.empty() || leaf.front() == '.' || leaf.find('/') != std::string_view::npos ||
+        leaf.find('\0') != std::string_view::npos) {
+        return status_of(kDosInvalidName);
+    }
+    if (unlinkat(dir, std::string(leaf).c_str(), 0) != 0 && errno != ENOENT) {
+        return from_errno(errno, kDosAccessDenied);
+    }
+    return {};
+}
+
 HostStatus open_state_directory(int dir, bool create, Fd& state) {
     if (create && mkdirat(dir, kStateDirectory, 0700) != 0 && errno != EEXIST) {
         return from_errno(errno, kDosAccessDenied);

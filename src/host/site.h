@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/dos_name.h"
 #include "host/directories.h"
@@ -24,6 +25,21 @@ HostStatus lock_directory(int dir, int seconds);
 // Removes the temporary files, ".travex-<digits>-<digits>.tmp", that are regular files of this
 // user: what a killed run left. The number removed.
 int sweep_temporaries(int dir);
+
+// The entries of the directory `dir` but "." and "..", each with what it is (a link is not
+// followed); empty when it cannot be listed.
+struct DirEntry {
+    std::string leaf;
+    bool regular = false;
+    bool directory = false;
+};
+std::vector<DirEntry> list_entries(int dir);
+// Whether `dir` has an entry `leaf`, of any kind.
+bool has_entry(int dir, std::string_view leaf);
+// Removes the entry `leaf` of `dir`, one that is gone already being no failure. Only a leaf of
+// `dir` itself is ever removed: a name with a "/", or one that begins with "." ("." and ".."
+// too), is refused with kDosInvalidName, whoever asks.
+HostStatus remove_leaf(int dir, std::string_view leaf);
 
 // The state directory in `dir`, made when `create` and it is not there; false when it is not
 // there, or is no directory of its own (a link is not followed).

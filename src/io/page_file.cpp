@@ -138,12 +138,4 @@ PageFile open_page(RunState& run, const DosName& dos) {
     return PageFile(run, dos, std::move(file));
 }
 
-bool remove_page(RunState& run, const DosName& name) {
-    check_break();
-    if (!page_target(run, name).exists) return false;
-    const host::HostStatus status = host::remove_page(run.walk, name.host);
-    if (!status.ok()) raise_open_error(run, status, OpenKind::writing, name);
-    return true;
-}
-
 }  // namespace travex

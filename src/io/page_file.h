@@ -75,7 +75,4 @@ class PageFile {
 // Opens the page `name` for writing.
 PageFile open_page(RunState& run, const DosName& name);
 
-// Removes a page the run made earlier and no longer writes; true when there was one.
-bool remove_page(RunState& run, const DosName& name);
-
 }  // namespace travex

@@ -1,6 +1,7 @@
 #include "io/publication.h"
 
 #include "dos/run_stop.h"
+#include "host/site.h"
 #include "io/breaks.h"
 #include "io/file_errors.h"
 #include "io/names.h"
@@ -22,8 +23,20 @@ void Publication::add(PageFile& page, Rank rank) {
     pages_.emplace_back(rank, std::move(prepared));
 }
 
-void Publication::remove(const DosName& name, const Text& shown) {
-    removals_.emplace_back(name, shown);
+void Publication::remove(int dir, std::string leaf, DosName name, Text shown) {
+    removals_.push_back(Removal{dir, std::move(leaf), std::move(name), std::move(shown)});
+}
+
+std::vector<std::string> Publication::leaves_to_write() const {
+    std::vector<std::string> leaves;
+    for (const auto& [rank, page] : pages_) leaves.push_back(page.final_name);
+    return leaves;
+}
+
+std::vector<std::string> Publication::leaves_to_remove() const {
+    std::vector<std::string> leaves;
+    for (const Removal& removal : removals_) leaves.push_back(removal.leaf);
+    return leaves;
 }
 
 void Publication::publish() {
@@ -46,10 +59,15 @@ void Publication::publish() {
         }
     }
     Console& screen = run_->console;
-    for (const auto& [name, shown] : removals_) {
-        if (!page_target(*run_, name).exists) continue;
+    for (const Removal& removal : removals_) {
+        check_break();
+        if (!host::has_entry(removal.dir, removal.leaf)) continue;
+        const Text& shown = removal.shown;
         if (!shown.empty()) screen.write_open("Removing " + shown + "...");
-        remove_page(*run_, name);
+        if (const host::HostStatus status = host::remove_leaf(removal.dir, removal.leaf);
+            !status.ok()) {
+            raise_open_error(*run_, status, OpenKind::writing, removal.name);
+        }
         if (!shown.empty()) screen.write_line("done.");
     }
     for (const host::Fd& dir : dirs_) host::sync_directory(dir.get());

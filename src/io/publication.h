@@ -6,6 +6,7 @@
 // drops every waiting page, and the board stays as it was.
 #pragma once
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,9 +29,13 @@ class Publication {
 
     // Takes the page written out, to be put in place with the pages of its rank.
     void add(PageFile& page, Rank rank);
-    // A page to remove once every page is in place; its console line names it as `shown`, and
-    // one with nothing shown goes without a line.
-    void remove(const DosName& name, const Text& shown);
+    // The entry `leaf` of the directory `dir` (held by the caller) to remove once every page is
+    // in place, in the order asked; its console line names it as `shown`, and one with nothing
+    // shown goes without a line. `name` names it in a report of a failure.
+    void remove(int dir, std::string leaf, DosName name, Text shown);
+    // The leaves of the pages waiting to be put in place, and of the entries to remove.
+    std::vector<std::string> leaves_to_write() const;
+    std::vector<std::string> leaves_to_remove() const;
     // Syncs the pages, puts them in place in rank order and removes what is to go. A signal that
     // comes in stops it between two renames.
     void publish();
@@ -39,7 +44,13 @@ class Publication {
     RunState* run_;
     std::vector<host::Fd> dirs_;  // the pages' directories, each once
     std::vector<std::pair<Rank, host::PreparedPage>> pages_;
-    std::vector<std::pair<DosName, Text>> removals_;
+    struct Removal {
+        int dir;
+        std::string leaf;
+        DosName name;
+        Text shown;
+    };
+    std::vector<Removal> removals_;
 };
 
 }  // namespace travex

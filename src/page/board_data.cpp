@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "page/outputs.h"
 #include "page/search_words.h"
 
 namespace travex {
@@ -33,7 +34,7 @@ void append_number_or_null(Text& out, std::int64_t n) {
 }  // namespace
 
 std::string area_json_of(long area) {
-    return "area" + std::to_string(area) + ".json";
+    return output_name(Output::area_data, static_cast<std::uint64_t>(area));
 }
 
 Text rfc3339_time(std::int64_t seconds) {

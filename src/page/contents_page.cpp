@@ -4,6 +4,7 @@
 
 #include "page/code_page.h"
 #include "page/html.h"
+#include "page/outputs.h"
 
 namespace travex {
 
@@ -98,7 +99,7 @@ void append_archive(Text& out, const ArchiveShown& shown, int code_page) {
 }  // namespace
 
 std::string contents_page_of(long area) {
-    return "area" + std::to_string(area) + "-contents.htm";
+    return output_name(Output::area_contents, static_cast<std::uint64_t>(area));
 }
 
 void append_member_name(Text& out, std::string_view name, bool utf8, int code_page) {

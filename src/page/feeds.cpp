@@ -7,6 +7,7 @@
 #include "page/board_data.h"
 #include "page/board_frame.h"
 #include "page/html.h"
+#include "page/outputs.h"
 
 namespace travex {
 
@@ -95,7 +96,7 @@ std::vector<FeedFile> feed_files(const ListSources& sources, const Date& today, 
 }
 
 std::string area_feed_of(long area) {
-    return "area" + std::to_string(area) + ".xml";
+    return output_name(Output::area_feed, static_cast<std::uint64_t>(area));
 }
 
 void append_feed(Text& out, const ListSources& sources, const std::vector<FeedFile>& all, int only,

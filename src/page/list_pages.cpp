@@ -4,6 +4,7 @@
 
 #include "page/feeds.h"
 #include "page/html.h"
+#include "page/outputs.h"
 
 namespace travex {
 
@@ -135,7 +136,7 @@ void ListedFiles::truncate(std::size_t size) {
 }
 
 std::string all_files_page(std::size_t number) {
-    return number <= 1 ? std::string(kAllFilesPage) : "all" + std::to_string(number) + ".htm";
+    return output_name(Output::all_files, number);
 }
 
 std::size_t all_files_pages(std::size_t files) {

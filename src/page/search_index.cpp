@@ -5,6 +5,7 @@
 #include <span>
 
 #include "page/board_frame.h"
+#include "page/outputs.h"
 #include "page/page_key.h"
 #include "page/search_rows.h"
 #include "page/search_words.h"
@@ -250,12 +251,11 @@ SearchPiece search_piece(std::string script) {
 }
 
 std::string search_piece_leaf(std::uint64_t key) {
-    return "search-" + key_text(key) + ".js";
+    return output_name(Output::search_piece, key);
 }
 
 bool is_search_piece(std::string_view leaf) {
-    if (leaf.size() != 26 || !leaf.starts_with("search-") || !leaf.ends_with(".js")) return false;
-    return leaf.substr(7, 16).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    return is_output(leaf, Output::search_piece);
 }
 
 SearchIndex build_search_index(const ListSources& sources) {

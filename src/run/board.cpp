@@ -5,6 +5,7 @@
 #include "page/board_data.h"
 #include "page/contents_page.h"
 #include "page/feeds.h"
+#include "page/outputs.h"
 #include "page/page_key.h"
 #include "run/board_search.h"
 #include "run/page_sources.h"
@@ -170,7 +171,13 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
 }
 
 std::vector<std::string> area_files_of(long area) {
-    return {area_feed_of(area), area_json_of(area), sums_file_of(area), contents_page_of(area)};
+    std::vector<std::string> files;
+    for (const OutputKind& kind : output_kinds()) {
+        if (kind.owner == Owner::area && kind.output != Output::area_page) {
+            files.push_back(output_name(kind.output, static_cast<std::uint64_t>(area)));
+        }
+    }
+    return files;
 }
 
 void write_area_files(RunState& run, Board& board, const Area& area, const PublishedArea& done,

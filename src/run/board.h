@@ -34,6 +34,8 @@ struct Board {
     long written = 0;                  // areas published now
     long failed = 0;
     RunStop first_failure;
+    std::vector<long> failed_areas;   // each keeps what it published last
+    std::vector<long> skipped_areas;  // hidden from the visitor now
     Manifest before;  // what the last run published
     Manifest now;     // what this one publishes
     Templates templates;
@@ -52,8 +54,8 @@ void write_if_changed(RunState& run, Board& board, const std::string& leaf, std:
 void write_board_pages(RunState& run, Board& board, const DosName& index, int days,
                        Publication& publication);
 
-// The files an area has beside its page: its feed, which links the page and so goes before it
-// when both go, its data, its checksums and the page of its archives' contents.
+// The files an area has beside its page, one of each kind an area owns: its feed, its data, its
+// checksums and the page of its archives' contents.
 std::vector<std::string> area_files_of(long area);
 // Writes what an area published has beside its page: its checksums, its data and its archives'
 // contents, all put in place before the area page, which links them.

@@ -8,10 +8,12 @@
 #include "area/area_record.h"
 #include "host/directories.h"
 #include "host/process.h"
+#include "host/site.h"
 #include "io/names.h"
 #include "page/board_data.h"
 #include "page/contents_page.h"
 #include "page/feeds.h"
+#include "page/outputs.h"
 #include "page/page_key.h"
 #include "run/area_run.h"
 #include "run/board.h"
@@ -33,10 +35,12 @@ Text index_directory(const Text& index) {
 
 // The name of an area's page: made by the run, used exactly as made.
 std::string page_of(const Area& area) {
-    return "area" + std::to_string(area.number) + ".htm";
+    return output_name(Output::area_page, static_cast<std::uint64_t>(area.number));
 }
 
-// The index and every area page the run will write.
+// The index, then every file of a fixed name the run may write: each kind an area owns for
+// every area with a listing, and the board's own. (The search's pieces are named by their bytes,
+// which are not known yet; the first page of all files stands for the rest.)
 std::vector<PlannedPage> planned_pages(const Text& index, const Text& directory,
                                        const std::vector<Area>& areas) {
     std::vector<PlannedPage> pages;
@@ -45,18 +49,24 @@ std::vector<PlannedPage> planned_pages(const Text& index, const Text& directory,
         PlannedPage{"the index " + index_name, canonical_name(index_name, NameOrigin::page)});
     for (const Area& area : areas) {
         if (listing_file(area).empty()) continue;
-        pages.push_back(PlannedPage{
-            "the page of area " + std::to_string(area.number) + " " + directory + page_of(area),
-            made_name(directory, page_of(area))});
-        for (const std::string& leaf : area_files_of(area.number)) {
-            pages.push_back(PlannedPage{
-                "the file of area " + std::to_string(area.number) + " " + directory + leaf,
-                made_name(directory, leaf)});
+        const auto number = static_cast<std::uint64_t>(area.number);
+        for (const OutputKind& kind : output_kinds()) {
+            if (kind.owner != Owner::area) continue;
+            const std::string leaf = output_name(kind.output, number);
+            pages.push_back(
+                PlannedPage{Text(kind.output == Output::area_page ? "the page" : "the file") +
+                                " of area " + std::to_string(area.number) + " " + directory + leaf,
+                            made_name(directory, leaf)});
         }
     }
-    for (const char* list : {kNewFilesPage, kAllFilesPage, kBoardJson, kBoardFeed}) {
+    for (const OutputKind& kind : output_kinds()) {
+        if (kind.owner != Owner::board || kind.form == NameForm::given ||
+            kind.form == NameForm::hashed) {
+            continue;
+        }
+        const std::string leaf = output_name(kind.output, 1);
         pages.push_back(
-            PlannedPage{Text("the page ") + directory + list, made_name(directory, list)});
+            PlannedPage{Text("the page ") + directory + leaf, made_name(directory, leaf)});
     }
     return pages;
 }
@@ -77,15 +87,11 @@ std::vector<DosName> inputs_of(const std::vector<Area>& areas, Templates& templa
     return inputs;
 }
 
-// An area a visitor may not see: no page and no row, and a page left for it goes once the new
-// board is in place, whether a run of travex wrote it or not.
-void skip_area(RunState& run, const Area& area, const Text& why, Board& board,
-               Publication& publication) {
+// An area a visitor may not see: no page and no row, and what was left for it goes once the new
+// board is in place (`remove_unpublished`).
+void skip_area(RunState& run, const Area& area, const Text& why, Board& board) {
     run.console.write_line("Skipping area " + std::to_string(area.number) + ": " + why + ".");
-    for (const std::string& leaf : area_files_of(area.number)) {
-        if (board.before.has_page(leaf)) publication.remove(made_name(board.directory, leaf), {});
-    }
-    publication.remove(made_name(board.directory, page_of(area)), board.directory + page_of(area));
+    board.skipped_areas.push_back(area.number);
 }
 
 // Why an area's page is the one an earlier run left.
@@ -165,6 +171,7 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
             "area " + std::to_string(area.number) + " (" + area.name + ") was not published; " +
             (had_page ? "its old page " + job.destination + " is kept" : "no page written"));
         board.files.truncate(kept_before);
+        board.failed_areas.push_back(area.number);
         if (board.failed++ == 0) board.first_failure = stop;
         if (had_page) keep_last_page(board, area, stop);
     }
@@ -197,15 +204,59 @@ void refuse_unmapped_drives(const std::vector<Area>& areas, const Visitor& visit
     }
 }
 
-// The pages the last run published that this one does not: they go once the new board is in
-// place. Only the names travex gives its pages count (the manifest's reading sees to that).
-// The files that link pages (feeds) go before the pages, so that none links one that is gone.
-void remove_unpublished(const Board& board, Publication& publication) {
-    std::unordered_set<std::string_view> kept(board.now.pages.begin(), board.now.pages.end());
-    for (const bool pages : {false, true}) {
-        for (const std::string& leaf : board.before.pages) {
-            if (leaf.ends_with(".htm") != pages || !kept.insert(leaf).second) continue;
-            publication.remove(made_name(board.directory, leaf), {});
+bool holds(const std::vector<long>& areas, std::uint64_t number) {
+    return std::find(areas.begin(), areas.end(), static_cast<long>(number)) != areas.end();
+}
+
+// What this run does not leave in the site goes once the new board is in place: every file of
+// a kind an area owns and every piece of the search, whoever wrote it, so that no lost manifest
+// strands an area's files or the words of its descriptions; of the board's other kinds, what the
+// last run published. A failed area keeps what it had. The files that link others go first, the
+// reverse of the commit's order, so that none links one that is gone; the page of an area hidden
+// now is named on the console.
+void remove_unpublished(const Board& board, const BoardDirectory& site, Publication& publication) {
+    const std::unordered_set<std::string_view> kept(board.now.pages.begin(), board.now.pages.end());
+    const std::unordered_set<std::string_view> last(board.before.pages.begin(),
+                                                    board.before.pages.end());
+    struct Gone {
+        const OutputKind* kind;
+        std::uint64_t number;
+        const std::string* leaf;
+    };
+    std::vector<Gone> gone;
+    for (const host::DirEntry& entry : site.entries) {
+        const OutputOf of = output_of(entry.leaf);
+        if (of.kind == nullptr || entry.directory || kept.contains(entry.leaf) ||
+            (of.kind->owner == Owner::area && holds(board.failed_areas, of.number))) {
+            continue;
+        }
+        const bool anyones =
+            of.kind->owner == Owner::area || of.kind->output == Output::search_piece;
+        if (!anyones && !last.contains(entry.leaf)) continue;
+        gone.push_back(Gone{of.kind, of.number, &entry.leaf});
+    }
+    std::sort(gone.begin(), gone.end(), [](const Gone& a, const Gone& b) {
+        if (a.kind->rank != b.kind->rank) return a.kind->rank > b.kind->rank;
+        if (a.number != b.number) return a.number < b.number;
+        return *a.leaf < *b.leaf;
+    });
+    for (const Gone& file : gone) {
+        const bool shown =
+            file.kind->output == Output::area_page && holds(board.skipped_areas, file.number);
+        publication.remove(site.dir.get(), *file.leaf, made_name(board.directory, *file.leaf),
+                           shown ? board.directory + *file.leaf : Text());
+    }
+}
+
+// The commit and the removal touch only the index and the kinds of file the board makes: a name
+// of no kind is a fault of the run's own, and nothing is put in place or removed.
+void check_kinds(const Publication& publication, const Text& index_leaf) {
+    for (const bool writing : {true, false}) {
+        for (const std::string& leaf :
+             writing ? publication.leaves_to_write() : publication.leaves_to_remove()) {
+            if ((writing && leaf == index_leaf) || output_of(leaf).kind != nullptr) continue;
+            raise_error(kIllegalFunctionCall,
+                        "internal error: " + leaf + " is of no kind of file the board makes");
         }
     }
 }
@@ -255,6 +306,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     refuse_unmapped_drives(areas, visitor);
     run.walk.forget();  // the directories the checks walked
     const BoardDirectory site = open_site(run, index_name, board.directory);
+    refuse_unmade_reserved(site.entries, board.directory);
     board.before = site.manifest;
     open_digests(run, site.dir.get(), site.state.get(), board.digests);
     open_archives(site.dir.get(), site.state.get(), board.archives);
@@ -267,7 +319,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     for (const Area& area : areas) {
         if (!is_board_area(area)) continue;
         if (const Text why = hidden_from_visitors(area, visitor); !why.empty()) {
-            skip_area(run, area, why, board, publication);
+            skip_area(run, area, why, board);
             continue;
         }
         publish_board_area(run, board, area, publication);
@@ -277,7 +329,8 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
         throw RunStop{EndKind::failed, first.kind == EndKind::fatal ? 1 : first.error, 0, 0, {}};
     }
     write_board_pages(run, board, index_name, days, publication);
-    remove_unpublished(board, publication);
+    remove_unpublished(board, site, publication);
+    check_kinds(publication, board.index_link);
     // The manifest names what may be on the site at any moment of the commit: the pages of both
     // runs while it is under way, this run's once it is done.
     write_manifest(site, both_runs(board));

@@ -2,6 +2,7 @@
 
 #include "host/hashing.h"
 #include "host/site.h"
+#include "page/outputs.h"
 
 namespace travex {
 
@@ -158,7 +159,7 @@ std::string sums_line(const std::string& hex, std::string_view name) {
 }
 
 std::string sums_file_of(long area) {
-    return "area" + std::to_string(area) + ".sha256";
+    return output_name(Output::area_sums, static_cast<std::uint64_t>(area));
 }
 
 }  // namespace travex

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "page/board_frame.h"
+#include "page/outputs.h"
 #include "page/page_key.h"
 #include "page/search_index.h"
 
@@ -12,23 +13,6 @@ namespace travex {
 namespace {
 
 constexpr std::string_view kFirstLine = "travex manifest 1";
-
-bool digits_only(std::string_view text) {
-    if (text.empty() || text.size() > 9 || text.front() == '0') return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
-}
-
-// "prefix<digits>.htm", with the digits optional when `bare` is allowed.
-bool numbered(std::string_view leaf, std::string_view prefix, bool bare,
-              std::string_view extension = ".htm") {
-    if (!leaf.starts_with(prefix) || !leaf.ends_with(extension)) return false;
-    const std::string_view number =
-        leaf.substr(prefix.size(), leaf.size() - prefix.size() - extension.size());
-    return (bare && number.empty()) || digits_only(number);
-}
 
 template <typename Number>
 bool number_of(std::string_view word, Number& out) {
@@ -65,7 +49,7 @@ std::string date_word(const Date& date) {
 }
 
 bool read_area(const std::vector<std::string_view>& w, ManifestArea& area) {
-    return w.size() == 7 && number_of(w[1], area.number) && numbered(w[2], "area", false) &&
+    return w.size() == 7 && number_of(w[1], area.number) && is_output(w[2], Output::area_page) &&
            number_of(w[3], area.files) && number_of(w[4], area.bytes) &&
            read_date(w[5], area.newest) && number_of(w[6], area.updated) &&
            (area.page = std::string(w[2]), true);
@@ -167,15 +151,7 @@ bool Manifest::has_page(std::string_view leaf) const {
 }
 
 bool is_made_name(std::string_view leaf) {
-    return numbered(leaf, "area", false) || numbered(leaf, "area", false, ".sha256") ||
-           numbered(leaf, "area", false, ".json") || numbered(leaf, "area", false, ".xml") ||
-           numbered(leaf, "area", false, "-contents.htm") || leaf == "index.json" ||
-           leaf == "new.xml" || leaf == "new.htm" || leaf == "search.htm" ||
-           is_search_piece(leaf) || is_all_files_name(leaf);
-}
-
-bool is_all_files_name(std::string_view leaf) {
-    return numbered(leaf, "all", true);
+    return output_of(leaf).kind != nullptr;
 }
 
 Text manifest_text(const Manifest& manifest) {

@@ -62,11 +62,8 @@ struct Manifest {
     }
 };
 
-// Whether `leaf` is a name travex gives a page of its own: area<n>.htm, new.htm, all.htm,
-// all<n>.htm, search.htm or a piece of the search's index.
+// Whether `leaf` is a name of one of the kinds of file the board makes beside its index.
 bool is_made_name(std::string_view leaf);
-// Whether `leaf` is one of the names of the pages of all files, all.htm or all<n>.htm.
-bool is_all_files_name(std::string_view leaf);
 
 Text manifest_text(const Manifest& manifest);
 // The manifest of `text`; a line it does not know, or a name travex does not give, is passed over.

@@ -11,7 +11,7 @@
 #include "dos/text.h"
 #include "host/site.h"
 #include "io/names.h"
-#include "run/manifest.h"
+#include "page/outputs.h"
 
 namespace travex {
 
@@ -92,26 +92,43 @@ void refuse_overlaps(RunState& run, const std::vector<PlannedPage>& pages,
     }
 }
 
+bool is_reserved_name(std::string_view leaf) {
+    Text lower(leaf);
+    to_lower_ascii(lower);
+    const OutputOf of = output_of(lower);
+    return (of.kind != nullptr &&
+            (of.kind->output == Output::search_page || of.kind->output == Output::all_files)) ||
+           lower == host::kStateDirectory || lower == kLinksDirectory;
+}
+
+void refuse_unmade_reserved(const std::vector<host::DirEntry>& entries, const Text& directory) {
+    for (const host::DirEntry& entry : entries) {
+        if (entry.regular || !is_reserved_name(entry.leaf) || entry.leaf == host::kStateDirectory ||
+            entry.leaf == kLinksDirectory) {
+            continue;
+        }
+        raise_error(kFileAlreadyOpen, directory + entry.leaf +
+                                          " has a name the board keeps for its own pages and "
+                                          "is no file a run of travex made: remove it");
+    }
+}
+
 void refuse_reserved_names(RunState& run, const PlannedPage& index,
                            const std::vector<DosName>& inputs) {
     const PageTarget target = page_target(run, index.name);
     const auto [directory, leaf] = split_path(target.path);
-    const auto reserved = [](std::string_view name) {
-        Text lower(name);
-        to_lower_ascii(lower);
-        return is_all_files_name(lower) || lower == host::kStateDirectory;
-    };
-    if (reserved(leaf)) {
+    if (is_reserved_name(leaf)) {
         raise_error(kFileAlreadyOpen, index.shown +
-                                          " takes a name the board keeps for its own "
-                                          "pages (all.htm, all2.htm, ...) or its state");
+                                          " takes a name the board keeps for its own pages "
+                                          "(search.htm, all.htm, all2.htm, ...), its links "
+                                          "(files) or its state (.travex)");
     }
     for (const DosName& input : inputs) {
         const Text path = host_path(run, input);
         const auto [input_directory, input_leaf] = split_path(path);
         const bool in_state = std::string_view(path).starts_with(std::string(directory) + "/" +
                                                                  host::kStateDirectory + "/");
-        if (in_state || (input_directory == directory && reserved(input_leaf))) {
+        if (in_state || (input_directory == directory && is_reserved_name(input_leaf))) {
             raise_error(kFileAlreadyOpen, input.canonical + " (" + path +
                                               ") has a name the board keeps for its own pages "
                                               "or its state beside " +

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dos/dos_name.h"
+#include "host/site.h"
 #include "io/run_state.h"
 
 namespace travex {
@@ -19,6 +20,14 @@ struct PlannedPage {
 // case or with one 8+3 form.
 void refuse_overlaps(RunState& run, const std::vector<PlannedPage>& pages,
                      const std::vector<DosName>& inputs);
+
+// Whether `leaf`, in any case, is a name the board keeps beside its index: its search page, its
+// pages of all files, its links' folder or its state directory.
+bool is_reserved_name(std::string_view leaf);
+
+// The run error 55 when the site holds, under a name the board keeps for a page of its own, an
+// entry that no run made, a link or a directory: the run would write over what it does not own.
+void refuse_unmade_reserved(const std::vector<host::DirEntry>& entries, const Text& directory);
 
 // The run error 55 when the index, or a file the run reads beside it, has a name the board keeps
 // for the pages it may write there (every all<n>.htm, whether this run writes it or not) or is

@@ -47,6 +47,7 @@ BoardDirectory open_site(RunState& run, const DosName& index, const Text& shown)
                         ": the board's state directory: " + host::reason(status));
     }
     host::sweep_temporaries(site.state.get());
+    site.entries = host::list_entries(site.dir.get());
     std::string bytes;
     if (host::read_state_file(site.state.get(), kManifestFile, bytes)) {
         site.manifest = parse_manifest(bytes);

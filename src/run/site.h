@@ -5,6 +5,7 @@
 
 #include "dos/dos_name.h"
 #include "host/fd.h"
+#include "host/site.h"
 #include "io/run_state.h"
 #include "run/manifest.h"
 
@@ -24,6 +25,7 @@ struct BoardDirectory {
     host::Fd dir;
     host::Fd state;  // the state directory, ".travex"
     Manifest manifest;
+    std::vector<host::DirEntry> entries;  // what the directory held before the run wrote there
 };
 BoardDirectory open_site(RunState& run, const DosName& index, const Text& shown);
 // Whether a page is what the last run made of the same values: its key the one recorded, and

@@ -1,0 +1,117 @@
+#include "page/outputs.h"
+
+#include <array>
+#include <charconv>
+
+#include "page/board_data.h"
+#include "page/feeds.h"
+#include "page/list_pages.h"
+#include "page/page_key.h"
+#include "page/search_index.h"
+
+namespace travex {
+
+namespace {
+
+constexpr std::array kKinds = {
+    OutputKind{Output::index, "the index", Owner::board, NameForm::given, "", "", Rank::index,
+               "area pages, the lists, the search page, the feeds"},
+    OutputKind{Output::board_data, "the board's data", Owner::board, NameForm::fixed, kBoardJson,
+               "", Rank::list, "area pages, the areas' data"},
+    OutputKind{Output::new_files, "the new files", Owner::board, NameForm::fixed, kNewFilesPage, "",
+               Rank::list, "area pages, contents pages"},
+    OutputKind{Output::board_feed, "the board's feed", Owner::board, NameForm::fixed, kBoardFeed,
+               "", Rank::list, "the new files, area pages"},
+    OutputKind{Output::all_files, "a page of all files", Owner::board, NameForm::first_bare, "all",
+               ".htm", Rank::list, "area pages, contents pages, the other pages of all"},
+    OutputKind{Output::search_page, "the search page", Owner::board, NameForm::fixed, kSearchPage,
+               "", Rank::list, "the search's pieces, area pages"},
+    OutputKind{Output::search_piece, "a piece of the search", Owner::board, NameForm::hashed,
+               "search-", ".js", Rank::leaf, "nothing"},
+    OutputKind{Output::area_page, "the page of an area", Owner::area, NameForm::numbered, "area",
+               ".htm", Rank::area, "its data, sums and contents page"},
+    OutputKind{Output::area_feed, "the feed of an area", Owner::area, NameForm::numbered, "area",
+               ".xml", Rank::list, "its page"},
+    OutputKind{Output::area_data, "the data of an area", Owner::area, NameForm::numbered, "area",
+               ".json", Rank::leaf, "nothing"},
+    OutputKind{Output::area_sums, "the sums of an area", Owner::area, NameForm::numbered, "area",
+               ".sha256", Rank::leaf, "nothing"},
+    OutputKind{Output::area_contents, "the contents of an area's archives", Owner::area,
+               NameForm::numbered, "area", "-contents.htm", Rank::leaf, "nothing"},
+};
+
+// A number as the board writes it: decimal digits without a leading zero, at most nine.
+bool read_decimal(std::string_view text, std::uint64_t& number) {
+    if (text.empty() || text.size() > 9 || text.front() == '0') return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool read_hash(std::string_view text, std::uint64_t& number) {
+    if (text.size() != 16 || text.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+        return false;
+    }
+    std::from_chars(text.data(), text.data() + text.size(), number, 16);
+    return true;
+}
+
+bool matches(const OutputKind& kind, std::string_view leaf, std::uint64_t& number) {
+    number = 0;
+    switch (kind.form) {
+        case NameForm::given:
+            return false;
+        case NameForm::fixed:
+            return leaf == kind.prefix;
+        default:
+            break;
+    }
+    if (leaf.size() < kind.prefix.size() + kind.suffix.size() || !leaf.starts_with(kind.prefix) ||
+        !leaf.ends_with(kind.suffix)) {
+        return false;
+    }
+    const std::string_view middle =
+        leaf.substr(kind.prefix.size(), leaf.size() - kind.prefix.size() - kind.suffix.size());
+    if (kind.form == NameForm::hashed) return read_hash(middle, number);
+    if (kind.form == NameForm::first_bare && middle.empty()) {
+        number = 1;
+        return true;
+    }
+    return read_decimal(middle, number) && (kind.form != NameForm::first_bare || number > 1);
+}
+
+}  // namespace
+
+std::span<const OutputKind> output_kinds() {
+    return kKinds;
+}
+
+const OutputKind& kind_of(Output output) {
+    return kKinds[static_cast<std::size_t>(output)];
+}
+
+std::string output_name(Output output, std::uint64_t number) {
+    const OutputKind& kind = kind_of(output);
+    std::string name(kind.prefix);
+    if (kind.form == NameForm::hashed) {
+        name += key_text(number);
+    } else if (kind.form == NameForm::numbered ||
+               (kind.form == NameForm::first_bare && number > 1)) {
+        name += std::to_string(number);
+    }
+    name += kind.suffix;
+    return name;
+}
+
+OutputOf output_of(std::string_view leaf) {
+    for (const OutputKind& kind : kKinds) {
+        if (std::uint64_t number = 0; matches(kind, leaf, number)) return OutputOf{&kind, number};
+    }
+    return {};
+}
+
+bool is_output(std::string_view leaf, Output output) {
+    const OutputOf of = output_of(leaf);
+    return of.kind != nullptr && of.kind->output == output;
+}
+
+}  // namespace travex
