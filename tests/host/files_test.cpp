@@ -1,6 +1,7 @@
 #include "host/directories.h"
 #include "host/entry_lookup.h"
 #include "host/page_file.h"
+#include "host/site.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -73,6 +74,24 @@ TEST(TemporaryPage, BecomesThePageOnlyWhenKeptAndLeavesNothingElse) {
             EXPECT_EQ(dir.list("d"), std::vector<std::string>{"PAGE.HTM"});
         }
     }
+}
+
+// Only a leaf of the directory itself is ever removed, whatever name the caller hands over: one
+// that climbs out, goes down into another directory or names a hidden entry is refused.
+TEST(RemoveLeaf, RemovesOnlyALeafOfItsDirectory) {
+    ScratchDir dir;
+    for (const char* file : {"site/page.htm", "site/.keep", "site/sub/inner.htm", "outside.txt"}) {
+        dir.write(file, "x");
+    }
+    const Fd site(open((dir.path() + "/site").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const char* refused : {"../outside.txt", "sub/inner.htm", ".keep", ".", "..", ""}) {
+        EXPECT_EQ(remove_leaf(site.get(), refused).error, kDosInvalidName) << refused;
+    }
+    EXPECT_TRUE(remove_leaf(site.get(), "page.htm").ok());
+    EXPECT_TRUE(remove_leaf(site.get(), "page.htm").ok()) << "one gone already is no failure";
+    EXPECT_EQ(dir.list("site"), (std::vector<std::string>{".keep", "sub"}));
+    EXPECT_TRUE(dir.exists("outside.txt"));
+    EXPECT_TRUE(dir.exists("site/sub/inner.htm"));
 }
 
 }  // namespace

@@ -155,6 +155,110 @@ TEST(Transaction, NamesTheBoardKeepsAndNamesThatAreOneFileAreRefused) {
     }
 }
 
+// search.htm is one of the run's pages like any other: no link, spelling or index takes its place.
+TEST(Transaction, TheSearchPageIsCheckedAsEveryOtherPage) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::function<void(const std::string&)> setup;  // given the tree's path
+    } cases[] = {
+        {"search.htm a link to FILECFG.PRO",
+         {"-I", "site/index.html"},
+         [](const std::string& tree) {
+             ASSERT_EQ(symlink("../PB/FILECFG.PRO", (tree + "/site/search.htm").c_str()), 0);
+         }},
+        {"search.htm a link to a file no run made",
+         {"-I", "site/index.html"},
+         [](const std::string& tree) {
+             ASSERT_EQ(symlink("../outside.txt", (tree + "/site/search.htm").c_str()), 0);
+         }},
+        {"search.htm a directory",
+         {"-I", "site/index.html"},
+         [](const std::string& tree) {
+             ASSERT_EQ(mkdir((tree + "/site/search.htm").c_str(), 0755), 0);
+         }},
+        {"the index named search.htm", {"-I", "site/search.htm"}, [](const std::string&) {}},
+        {"the index named SEARCH.HTM", {"-I", "site/SEARCH.HTM"}, [](const std::string&) {}},
+        {"the index named files", {"-I", "site/files"}, [](const std::string&) {}},
+    };
+    for (const Case& c : cases) {
+        Site site;
+        site.dir.write("outside.txt", "the sysop's own\r\n");
+        c.setup(site.dir.path());
+        const std::string filecfg = site.dir.read("PB/FILECFG.PRO");
+        const std::vector<std::string> before = site.dir.list("site");
+        const RunResult result = site.run(c.args);
+        EXPECT_EQ(result.status, 55) << c.what << "\n" << result.errors;
+        EXPECT_TRUE(result.errors.starts_with("travex: ")) << c.what;
+        EXPECT_EQ(site.dir.read("PB/FILECFG.PRO"), filecfg) << c.what;
+        EXPECT_EQ(site.dir.read("outside.txt"), "the sysop's own\r\n") << c.what;
+        std::vector<std::string> after = site.dir.list("site");
+        std::erase(after, ".travex");
+        EXPECT_EQ(after, before) << c.what;
+    }
+}
+
+// Whatever became of the manifest, an area hidden from the visitor or taken out of FILECFG.PRO
+// loses every file of its own and every piece of the search that holds its files; the other
+// areas, the sysop's own files and a failed area's files stay.
+TEST(Transaction, AnAreaThatGoesTakesEveryFileOfItsOwnWithoutAManifest) {
+    struct Case {
+        const char* what;
+        const char* manifest;  // nullptr: removed
+        bool hidden;           // else taken out of FILECFG.PRO
+    } cases[] = {
+        {"no manifest, area 3 hidden", nullptr, true},
+        {"an empty manifest, area 3 taken out", "", false},
+        {"a manifest of garbage, area 3 hidden", "\x01\x02 not a manifest\n", true},
+        {"a manifest of another format, area 3 taken out", "travex manifest 9\npage area3.htm\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        Site site;
+        ASSERT_EQ(site.run().status, 0) << c.what;
+        ASSERT_TRUE(site.dir.exists("site/area3.sha256"));
+        site.dir.write("site/notes.txt", "the sysop's own\r\n");
+        if (c.manifest == nullptr) {
+            ASSERT_EQ(unlink((site.dir.path() + "/site/.travex/manifest").c_str()), 0);
+        } else {
+            site.dir.write("site/.travex/manifest", c.manifest);
+        }
+        std::string third = record("Three", "C:\\L\\3.BBS", "C:\\F\\3");
+        third[240] = 100;  // area 3 now asks for level 100
+        site.dir.write("PB/FILECFG.PRO", record("One", "C:\\L\\1.BBS", "C:\\F\\1") +
+                                             record("Two", "C:\\L\\2.BBS", "C:\\F\\2") +
+                                             (c.hidden ? third : ""));
+        // Area 2 fails this run: it keeps what it has.
+        const int holder = testing::hold_write_lock(site.dir.path() + "/L/2.BBS");
+        const RunResult result = site.run();
+        testing::release_lock(holder);
+        EXPECT_EQ(result.status, 3) << c.what << "\n" << result.errors;
+        for (const auto& [name, bytes] : site.snapshot()) {
+            EXPECT_FALSE(name.starts_with("area3")) << c.what << ": " << name << " stays";
+            if (name.starts_with("search-")) {
+                EXPECT_EQ(bytes.find("A3.ZIP"), std::string::npos) << c.what << ": " << name;
+                EXPECT_EQ(bytes.find("a3.zip"), std::string::npos) << c.what << ": " << name;
+            }
+        }
+        for (const char* kept :
+             {"area1.htm", "area1.json", "area1.sha256", "area1.xml", "area2.htm", "area2.json",
+              "area2.sha256", "area2.xml", "notes.txt"}) {
+            EXPECT_TRUE(site.dir.exists(std::string("site/") + kept)) << c.what << ": " << kept;
+        }
+        std::size_t pieces = 0;
+        for (const auto& [name, bytes] : site.snapshot()) pieces += name.starts_with("search-");
+        EXPECT_GT(pieces, 0u);
+        const std::string search = site.dir.read("site/search.htm");
+        for (const auto& [name, bytes] : site.snapshot()) {
+            if (name.starts_with("search-")) {
+                EXPECT_NE(search.find(name), std::string::npos)
+                    << c.what << ": " << name << " is named by no search page";
+            }
+        }
+        expect_links_resolve(site);
+    }
+}
+
 TEST(Transaction, TheIndexIsLinkedByTheNameItIsWrittenUnder) {
     Site site;
     site.dir.write("site/INDEX.HTM", "an earlier index\r\n");
@@ -182,8 +286,9 @@ TEST(Transaction, OnlyWhatAnEarlierRunPublishedIsRemoved) {
     site.dir.write("site/notes.txt", "the sysop's own\r\n");
     site.dir.write("outside.txt", "not the site's\r\n");
     const std::string manifest = site.dir.read("site/.travex/manifest");
-    site.dir.write("site/.travex/manifest",
-                   manifest + "page ../outside.txt\npage notes.txt\npage /etc/passwd\n");
+    site.dir.write("site/.travex/manifest", manifest +
+                                                "page ../outside.txt\npage notes.txt\npage " +
+                                                site.dir.path() + "/outside.txt\n");
     ASSERT_EQ(site.run().status, 0);
     EXPECT_EQ(site.dir.pages("site"),
               (std::vector<std::string>{
