@@ -5,6 +5,8 @@
 
 #include "dos/run_stop.h"
 #include "host/process.h"
+#include "host/reading.h"
+#include "io/names.h"
 
 namespace travex {
 
@@ -110,15 +112,17 @@ Area read_area(RunState& run, float area_number) {
     Area area = decode_area(std::string_view(record, kRecordLength), number);
     const std::uint64_t size = file.size();
     area.areas_in_file = static_cast<std::int64_t>(size / kRecordLength);
-    const std::uint64_t start = static_cast<std::uint64_t>(number - 1) * kRecordLength;
-    area.cut = size > start && size < start + kRecordLength;
+    area.config_bytes = size;
     return area;
 }
 
-std::vector<Area> read_areas(RunState& run) {
+AreaFile read_areas(RunState& run) {
     RecordFile file = open_records(run, config_file(), kRecordLength, config_hint());
+    AreaFile read;
+    host::state_of(file.file, read.state);
+    refuse_partial_config(file.size());
     const auto count = static_cast<std::int64_t>(file.size() / kRecordLength);
-    std::vector<Area> areas;
+    std::vector<Area>& areas = read.areas;
     areas.reserve(static_cast<std::size_t>(count));
     char record[kRecordLength];
     for (std::int64_t n = 1; n <= count; ++n) {
@@ -126,8 +130,30 @@ std::vector<Area> read_areas(RunState& run) {
         areas.push_back(
             decode_area(std::string_view(record, kRecordLength), static_cast<std::int32_t>(n)));
         areas.back().areas_in_file = count;
+        areas.back().config_bytes = file.size();
     }
-    return areas;
+    return read;
+}
+
+void refuse_partial_config(std::uint64_t bytes) {
+    const Text name = kConfigFileName;
+    if (bytes == 0) raise_error(kPermissionDenied, name + " is empty");
+    if (bytes % kRecordLength != 0) {
+        raise_error(kPermissionDenied, name + " is " + std::to_string(bytes) +
+                                           " bytes, not a whole number of records: being "
+                                           "written?");
+    }
+}
+
+void refuse_changed_config(RunState& run, const host::FileState& read) {
+    host::FileState now;
+    if (file_state(run, config_file(), now) && now.size == read.size &&
+        now.modified_s == read.modified_s && now.modified_ns == read.modified_ns) {
+        return;
+    }
+    raise_error(kPermissionDenied, Text(kConfigFileName) +
+                                       " changed while the run read it: being written? The "
+                                       "board is left as it was; run again");
 }
 
 Text listing_file(const Area& area) {

@@ -10,6 +10,7 @@
 
 #include "dos/dos_name.h"
 #include "dos/text.h"
+#include "host/host_file.h"
 #include "io/records.h"
 #include "io/run_state.h"
 
@@ -29,7 +30,7 @@ struct Area {
     std::uint32_t excluded_flags = 0;  // a caller must have none of these
     std::uint8_t date_format = 0;      // 0 MM/DD/YY, 1 YY/MM/DD, 2 DD/MM/YY
     std::int64_t areas_in_file = 0;    // how many records FILECFG.PRO held when this one was read
-    bool cut = false;  // the file ends inside the record: the fields past its end read as zeros
+    std::uint64_t config_bytes = 0;    // FILECFG.PRO's size when this record was read
 };
 
 // The value of an environment variable, matched by exact case; empty when unset.
@@ -51,8 +52,18 @@ void read_record(RecordFile& file, std::int32_t number, char* area, std::size_t 
 // The fields of one record of kRecordLength bytes.
 Area decode_area(std::string_view record, std::int32_t number);
 Area read_area(RunState& run, float area_number);
-// Every area of FILECFG.PRO, 1 to the last, read in one open.
-std::vector<Area> read_areas(RunState& run);
+// Every area of FILECFG.PRO, 1 to the last, read in one open, and the file's state then.
+struct AreaFile {
+    std::vector<Area> areas;
+    host::FileState state;
+};
+AreaFile read_areas(RunState& run);
+// For the board, which takes an area that is not in the file for one that is gone: stops the
+// run with 70 when FILECFG.PRO of `bytes` is empty or ends inside a record, as it does while the
+// board's setup program writes it.
+void refuse_partial_config(std::uint64_t bytes);
+// The same when FILECFG.PRO is no longer of the size and time it had when it was read (`read`).
+void refuse_changed_config(RunState& run, const host::FileState& read);
 
 // The listing the area uses: its listing path, or FILES.BBS in its download directory when that
 // is empty; empty when it has neither.

@@ -42,9 +42,12 @@ BoardConfig read_board_config(RunState& run) {
     host::HostFile file;
     // Read without keeping writers out: a board that holds the file locked while it writes it
     // must not leave the run without the visitor's rights.
-    host::HostStatus status = host::open_existing(run.walk, name.host, false, file);
+    host::HostStatus status = host::open_existing(run.walk, name.host, false, file, true);
     if (status.error == host::kDosFileNotFound || status.error == host::kDosPathNotFound) {
         return BoardConfig();
+    }
+    if (status.extended == host::kPipeRefused) {
+        raise_open_error(run, status, OpenKind::reading, name);
     }
     if (status.ok() && !file.kind.seekable) {
         status = host::status_of(host::kDosAccessDenied, host::kNotRegular);
@@ -57,15 +60,13 @@ BoardConfig read_board_config(RunState& run) {
         if (part == 0) break;
         got += part;
     }
-    const Text unused = "; the board's name and new callers' rights are not used";
-    if (!status.ok()) {
-        run.console.warn(failure(run, name, status) + unused);
-        return BoardConfig();
-    }
+    // Read as none, it would make the visitor a caller of level 0 and take every area above
+    // that off the site: the board is left as it is.
+    const Text unchanged = "; who may see the areas is not known, so the board is left as it is";
+    if (!status.ok()) raise_error(kPermissionDenied, failure(run, name, status) + unchanged);
     if (got < kBoardConfigNeeded) {
-        run.console.warn(described(run, name) + " is " + std::to_string(got) +
-                         " bytes, shorter than 1,390" + unused);
-        return BoardConfig();
+        raise_error(kPermissionDenied, described(run, name) + " is " + std::to_string(got) +
+                                           " bytes, shorter than 1,390" + unchanged);
     }
     return decode_board_config(bytes);
 }

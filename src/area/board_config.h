@@ -34,8 +34,8 @@ struct Visitor {
 DosName board_config_file();
 // The fields of the file's bytes, which hold at least kBoardConfigNeeded of them.
 BoardConfig decode_board_config(std::string_view bytes);
-// CONFIG.PRO when it is there; one that is short or cannot be read is said on standard error and
-// read as none, since the board pages need nothing of it.
+// CONFIG.PRO when it is there, as none when it is not; one that is there but short, or cannot be
+// read, stops the run with 70, and a FIFO or socket with 75.
 BoardConfig read_board_config(RunState& run);
 // The visitor of `config`, at `level` when -S gave one.
 Visitor visitor_of(const BoardConfig& config, bool level_given, int level);

@@ -16,18 +16,30 @@ HostStatus deny_writes_on(int fd) {
     return {};
 }
 
-HostStatus open_existing(Walk& walk, const HostName& name, bool deny_writes, HostFile& file) {
+HostStatus open_existing(Walk& walk, const HostName& name, bool deny_writes, HostFile& file,
+                         bool refuse_pipes) {
     Resolved at;
     if (HostStatus status = resolve(walk, name, at); !status.ok()) return status;
     if (!at.exists) return status_of(kDosFileNotFound);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (refuse_pipes ? O_NONBLOCK : 0);
     Fd fd;
     do {
-        fd.reset(openat(at.dir.fd, at.leaf.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+        fd.reset(openat(at.dir.fd, at.leaf.c_str(), flags));
     } while (!fd.valid() && try_again());
+    if (!fd.valid() && refuse_pipes && errno == ENXIO) {  // a socket
+        return status_of(kDosAccessDenied, kPipeRefused);
+    }
     if (!fd.valid()) return from_errno(errno, kDosGeneralFailure);
     struct stat st {};
     if (fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
         return status_of(kDosAccessDenied, 0, EISDIR);
+    }
+    if (refuse_pipes && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        return status_of(kDosAccessDenied, kPipeRefused);
+    }
+    // A device is read as it always is, waiting for its bytes.
+    if (refuse_pipes && fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
+        return from_errno(errno, kDosGeneralFailure);
     }
     FileKind kind;
     kind.device = S_ISCHR(st.st_mode);

@@ -8,7 +8,10 @@
 namespace travex::host {
 
 // Opens an existing file read-only; `deny_writes` takes a shared lock that no writer may hold.
-HostStatus open_existing(Walk& walk, const HostName& name, bool deny_writes, HostFile& file);
+// With `refuse_pipes` the open does not wait for a writer, and a FIFO or socket is refused
+// (kPipeRefused).
+HostStatus open_existing(Walk& walk, const HostName& name, bool deny_writes, HostFile& file,
+                         bool refuse_pipes = false);
 
 // Takes the shared lock that keeps writers out of an open regular file.
 HostStatus deny_writes_on(int fd);

@@ -51,6 +51,8 @@ constexpr ExtendedReason kExtendedReasons[] = {
     {kDosCannotMake, "no room for a new file in its directory"},
     {kNotAPage, "neither a file, a character device nor a FIFO, so no page"},
     {kNotRegular, "not a regular file"},
+    {kPipeRefused,
+     "a FIFO or socket, which the board's run does not read, as it could wait on it for ever"},
     {kNotDosName, "a part of it breaks the DOS name rules and no entry has it as typed"},
 };
 

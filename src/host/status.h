@@ -21,9 +21,10 @@ inline constexpr int kDosCannotMake = 82;
 inline constexpr int kDosInvalidName = 123;
 inline constexpr int kInterrupted = 1000;  // a signal the run ends by came in; not a DOS code
 // Extended errors behind an access denial that name what the file is, where DOS has no code.
-inline constexpr int kNotAPage = 1001;    // a block device, socket or other such file
-inline constexpr int kNotRegular = 1002;  // a file read as records that is no regular file
-inline constexpr int kNotDosName = 1003;  // a typed part the DOS rules refuse, not there as typed
+inline constexpr int kNotAPage = 1001;     // a block device, socket or other such file
+inline constexpr int kNotRegular = 1002;   // a file read as records that is no regular file
+inline constexpr int kNotDosName = 1003;   // a typed part the DOS rules refuse, not there as typed
+inline constexpr int kPipeRefused = 1004;  // a FIFO or socket where a board run reads a file
 
 struct HostStatus {
     int error = 0;     // 0 for success

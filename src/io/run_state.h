@@ -18,6 +18,9 @@ struct RunState {
     // The most bytes one read of a reader takes: tests and fuzzing make it small, so that line
     // ends fall across reads.
     std::size_t read_limit = kBlockSize;
+    // A run of board pages reads no FIFO or socket: it would hold the site's lock while it
+    // waited for a writer.
+    bool refuse_pipes = false;
 };
 
 }  // namespace travex

@@ -44,6 +44,13 @@ void show_processing(Console& screen, Text& scratch, std::string_view name) {
     screen.write_open("...");
 }
 
+// A download directory that held the files of the last page and is not there now.
+void refuse_lost_directory(const AreaJob& job, const StoredNames& stored) {
+    if (!job.had_present_files || stored.listed || stored.dos_name.empty()) return;
+    raise_error(kPathNotFound,
+                "download directory " + stored.dos_name + " (" + stored.host_path + ") not found");
+}
+
 // Reads the listing and the download directory. On a board page, a listing that does not exist
 // yet is an empty area, as long as the download directory holds no file either: a listing
 // briefly absent beside files never turns a good page into an empty one.
@@ -51,12 +58,14 @@ void read_sources(RunState& run, const AreaJob& job, const Text& path, AreaSourc
     scan_listing(run, path, job.area.date_format, sources.listing, job.board);
     if (!sources.listing.absent) {
         run.console.write_line("done.");
-        sources.stored = read_stored_names(run, job.area.download_dir);
+        sources.stored = read_stored_names(run, job.area.download_dir, !job.had_present_files);
+        refuse_lost_directory(job, sources.stored);
         return;
     }
     // A new area has neither its listing nor, often, its directory yet: nothing to warn of. An
     // area whose last page listed files and whose files are gone as well has lost its drive.
     sources.stored = read_stored_names(run, job.area.download_dir, false);
+    refuse_lost_directory(job, sources.stored);
     if ((sources.stored.listed && !sources.stored.entries.empty()) || job.had_files) {
         raise_absent(run, sources.listing);
     }
@@ -179,6 +188,9 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     PublishedArea published;
     published.newest = summary.newest;
     published.files = summary.files;
+    if (sources.stored.listed) {
+        for (const BoardRow& row : rows) published.present += row.missing ? 0 : 1;
+    }
     published.bytes = summary.bytes;
     published.updated = summary.updated;
     if (job.kept != nullptr) {

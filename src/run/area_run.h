@@ -39,6 +39,9 @@ struct AreaJob {
     // files fails when its listing and files are gone, rather than becoming empty.
     Publication* publication = nullptr;
     bool had_files = false;
+    // With -I: the last page listed files that its download directory held, so that a directory
+    // gone (a share not mounted) fails the area rather than marking every file missing.
+    bool had_present_files = false;
     // A single area's run holds the page's directory while it writes the page.
     bool hold_directory = false;
     Templates* templates = nullptr;  // as the run found them
@@ -57,6 +60,7 @@ struct AreaJob {
 // What the index tells of a published area.
 struct PublishedArea {
     long files = 0;
+    long present = 0;  // of them, those the download directory holds
     std::int64_t bytes = 0;
     Date newest;               // the newest file's date
     std::int64_t updated = 0;  // the newest change of the listing and its files

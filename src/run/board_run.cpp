@@ -152,6 +152,7 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
     job.data_last = board.before.record(area_json_of(area.number));
     const ManifestArea* last = board.before.area(area.number);
     job.had_files = last != nullptr && last->files > 0;
+    job.had_present_files = last != nullptr && last->present > 0;
     const bool had_page = page_target(run, made_name(board.directory, page)).exists;
     try {
         const PublishedArea done = publish_area(run, job);
@@ -159,8 +160,8 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
             area.number, area.name, page, done.files, done.bytes, done.newest, done.updated, {}});
         board.updated = std::max(board.updated, done.updated);
         board.now.add_page(page, done.key);
-        board.now.areas.push_back(
-            ManifestArea{area.number, page, done.files, done.bytes, done.newest, done.updated});
+        board.now.areas.push_back(ManifestArea{area.number, page, done.files, done.bytes,
+                                               done.newest, done.updated, done.present});
         write_area_files(run, board, area, done, publication);
         ++board.written;
     } catch (const RunStop& stop) {
@@ -261,6 +262,34 @@ void check_kinds(const Publication& publication, const Text& index_leaf) {
     }
 }
 
+// When no area a visitor may see has the download directory its record names, the directories
+// are not there to be read, as when a share did not mount: publishing would empty the board.
+void refuse_unmounted_share(RunState& run, const std::vector<Area>& areas, const Visitor& visitor) {
+    const Area* first = nullptr;  // whose drive the operator is told of
+    for (const Area& area : areas) {
+        if (!is_board_area(area) || area.download_dir.empty() ||
+            !hidden_from_visitors(area, visitor).empty()) {
+            continue;
+        }
+        DosName dos;
+        host::FileIdentity identity;
+        if (valid_name(area.download_dir, NameOrigin::record, dos) &&
+            find_file(run, dos, identity)) {
+            return;
+        }
+        if (first == nullptr) first = &area;
+    }
+    if (first == nullptr) return;
+    DosName dos;
+    valid_name(first->download_dir, NameOrigin::record, dos);
+    const char drive = dos.host.drive;
+    const Text under =
+        drive == 0 ? Text()
+                   : Text(" under TRAVEX_DRIVE_") + drive + "=" + host::drive_mapping(drive);
+    raise_error(kDeviceUnavailable,
+                "no download directory of any area exists" + under + ": is the share mounted?");
+}
+
 // The manifest of this run's pages and the last run's.
 Manifest both_runs(const Board& board) {
     Manifest both = board.now;
@@ -287,7 +316,8 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     const Text index = clean_text(options.index_page);
     if (index.empty()) raise_error(kBadFileNameOrNumber, "-I needs the name of the index page");
     screen.write_open(text_concat(text_concat("Reading ", kConfigFileName), "..."));
-    const std::vector<Area> areas = read_areas(run);
+    const AreaFile config_read = read_areas(run);
+    const std::vector<Area>& areas = config_read.areas;
     screen.write_line("done.");
     const BoardConfig config = read_board_config(run);
     const Visitor visitor = visitor_of(config, options.level_given, level);
@@ -304,6 +334,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     refuse_overlaps(run, pages, inputs);
     refuse_reserved_names(run, pages.front(), inputs);
     refuse_unmapped_drives(areas, visitor);
+    refuse_unmounted_share(run, areas, visitor);
     run.walk.forget();  // the directories the checks walked
     const BoardDirectory site = open_site(run, index_name, board.directory);
     refuse_unmade_reserved(site.entries, board.directory);
@@ -333,6 +364,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     check_kinds(publication, board.index_link);
     // The manifest names what may be on the site at any moment of the commit: the pages of both
     // runs while it is under way, this run's once it is done.
+    refuse_changed_config(run, config_read.state);
     write_manifest(site, both_runs(board));
     publication.publish();
     record_pages(run, board.directory, board.now);

@@ -48,10 +48,12 @@ std::string date_word(const Date& date) {
     return date_text(date);
 }
 
+// The count of present files is the eighth word; the lines of earlier runs have seven.
 bool read_area(const std::vector<std::string_view>& w, ManifestArea& area) {
-    return w.size() == 7 && number_of(w[1], area.number) && is_output(w[2], Output::area_page) &&
-           number_of(w[3], area.files) && number_of(w[4], area.bytes) &&
-           read_date(w[5], area.newest) && number_of(w[6], area.updated) &&
+    return (w.size() == 7 || w.size() == 8) && number_of(w[1], area.number) &&
+           is_output(w[2], Output::area_page) && number_of(w[3], area.files) &&
+           number_of(w[4], area.bytes) && read_date(w[5], area.newest) &&
+           number_of(w[6], area.updated) && (w.size() == 7 || number_of(w[7], area.present)) &&
            (area.page = std::string(w[2]), true);
 }
 
@@ -173,7 +175,7 @@ Text manifest_text(const Manifest& manifest) {
     for (const ManifestArea& a : manifest.areas) {
         text += "area " + std::to_string(a.number) + " " + a.page + " " + std::to_string(a.files) +
                 " " + std::to_string(a.bytes) + " " + date_word(a.newest) + " " +
-                std::to_string(a.updated) + "\n";
+                std::to_string(a.updated) + " " + std::to_string(a.present) + "\n";
     }
     return text;
 }

@@ -25,6 +25,7 @@ struct ManifestArea {
     std::int64_t bytes = 0;
     Date newest;
     std::int64_t updated = 0;
+    long present = -1;  // of the files, those the download directory held; -1 when not recorded
 };
 
 // What a page the last run put in place was made of, as its key, and the file it became: a page

@@ -79,13 +79,8 @@ void warn_of_typos(Console& screen, const RunOptions& options) {
 // A board page of one area is for the board's visitor: the area must be whole, named and one
 // that a new caller may list. The page shows the board's name.
 void check_board_area(RunState& state, const RunOptions& options, int level, AreaJob& job) {
-    // A record cut short reads its access fields as zeros: ProBoard takes it for no area.
-    if (job.area.cut) {
-        raise_error(kPermissionDenied,
-                    "area " + std::to_string(job.area.number) + " of " + config_file_name() +
-                        " is cut short: the file ends inside its record, so who may see "
-                        "the area is not known");
-    }
+    // A file that ends inside a record would read the record's access fields as zeros.
+    refuse_partial_config(job.area.config_bytes);
     if (job.area.name.empty()) {
         raise_error(kPermissionDenied, "area " + std::to_string(job.area.number) + " of " +
                                            config_file_name() +
@@ -106,6 +101,7 @@ EndKind run(RunState& state, const std::vector<std::string>& arguments) {
     Console& screen = state.console;
     RunOptions options;
     parse_command_line(arguments, options);
+    state.refuse_pipes = options.index_given || options.board_page;
     screen.quiet = options.quiet;
     warn_of_typos(screen, options);
     const int level = number_option(screen, options.level_given, options.level, "-S", 65535, 0,

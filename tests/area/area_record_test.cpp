@@ -111,9 +111,8 @@ TEST_F(AreaFile, ReadsTheRecordOfTheAreaAndZerosPastTheEnd) {
     EXPECT_EQ(three.name, "");
     setenv("PROBOARD", (dir.path() + "/pb\\").c_str(), 1);
     EXPECT_EQ(read_area(run, 1.4f).name, "ONE") << "a final backslash changes nothing";
-    const std::vector<Area> all = read_areas(run);
-    ASSERT_EQ(all.size(), 1u) << "a part record is no area of its own";
-    EXPECT_EQ(all[0].name, "ONE");
+    EXPECT_EQ(error_of([&] { read_areas(run); }), kPermissionDenied)
+        << "the board reads no file that ends inside a record";
 }
 
 TEST_F(AreaFile, FailsInTheOrderOfItsSteps) {

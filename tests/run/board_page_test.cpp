@@ -171,35 +171,21 @@ TEST(BoardPage, TheVisitorIsANewCallerAsConfigProHasHim) {
         std::vector<std::string> options;
         const char* visitor;
         std::vector<int> published;
-        const char* warning;
     };
     const std::string level_10_a = config_pro(10, kA, "  The <&> BBS  ");
-    const std::string short_one = level_10_a.substr(0, 1389);
     const Case cases[] = {
-        {"", {}, "level 0, flags -------------------------------- (no CONFIG.PRO)", {4}, ""},
-        {"", {"-S", "10"}, "level 10, flags -------------------------------- (-S)", {1, 4}, ""},
-        {short_one,
-         {},
-         "level 0, flags -------------------------------- (no CONFIG.PRO)",
-         {4},
-         "travex: C:\\PB\\CONFIG.PRO (@/PB/CONFIG.PRO) is 1389 bytes, shorter than 1,390; the "
-         "board's name and new callers' rights are not used\n"},
-        {level_10_a,
-         {},
-         "level 10, flags A------------------------------- (CONFIG.PRO)",
-         {1, 2},
-         ""},
+        {"", {}, "level 0, flags -------------------------------- (no CONFIG.PRO)", {4}},
+        {"", {"-S", "10"}, "level 10, flags -------------------------------- (-S)", {1, 4}},
+        {level_10_a, {}, "level 10, flags A------------------------------- (CONFIG.PRO)", {1, 2}},
         {level_10_a,
          {"-S", "100"},
          "level 100, flags A------------------------------- (-S and CONFIG.PRO)",
-         {1, 2, 5},
-         ""},
+         {1, 2, 5}},
         {level_10_a,
          {"-S", "0"},
          "level 0, flags A------------------------------- "
          "(-S and CONFIG.PRO)",
-         {2},
-         ""},
+         {2}},
     };
     int round = 0;
     for (const Case& c : cases) {
@@ -214,11 +200,7 @@ TEST(BoardPage, TheVisitorIsANewCallerAsConfigProHasHim) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         const RunResult result = run(dir, args);
         EXPECT_EQ(result.status, 0) << round << result.errors;
-        std::string warning = c.warning;
-        if (const auto at = warning.find('@'); at != std::string::npos) {
-            warning.replace(at, 1, dir.path());
-        }
-        EXPECT_EQ(result.errors, warning) << round;
+        EXPECT_EQ(result.errors, "") << round;
         EXPECT_NE(result.console.find(
                       "Reading FILECFG.PRO...done.\r\nVisitor: " + std::string(c.visitor) + "\r\n"),
                   std::string::npos)
@@ -291,8 +273,8 @@ TEST(BoardPage, TheVisitorIsANewCallerAsConfigProHasHim) {
     EXPECT_NE(dir.read("P.HTM").find("F6.ZIP"), std::string::npos);
 }
 
-// A record the file does not hold whole is no area for visitors: its access fields would read as
-// zeros. The classic page, which knows no visitor, reads it as it is.
+// A file that ends inside a record is being written: who may see its areas is not known, so no
+// board page is made of it. The classic page, which knows no visitor, reads it as it is.
 TEST(BoardPage, ARecordCutShortIsNoAreaForVisitors) {
     ScratchDir dir;
     const std::string whole =
@@ -304,15 +286,14 @@ TEST(BoardPage, ARecordCutShortIsNoAreaForVisitors) {
     const RunResult cut = run(dir, {"-A", "2", "-L", "-D", "P.HTM"});
     EXPECT_EQ(cut.status, 70);
     EXPECT_EQ(cut.errors,
-              "travex: area 2 of C:\\PB\\FILECFG.PRO is cut short: the file ends inside its "
-              "record, so who may see the area is not known\n");
+              "travex: FILECFG.PRO is 506 bytes, not a whole number of records: being written?\n");
+    EXPECT_EQ(run(dir, {"-A", "1", "-L", "-D", "P.HTM"}).status, 70) << "a whole record too";
     EXPECT_EQ(dir.read("P.HTM"), "old");
     EXPECT_EQ(run(dir, {"-A", "2", "-D", "P.HTM"}).status, 0);
     EXPECT_NE(dir.read("P.HTM").find("SECRET.ZIP"), std::string::npos);
     dir.write("site/.keep", "");
-    EXPECT_EQ(run(dir, {"-I", "site/index.html"}).status, 0);
-    EXPECT_EQ(dir.read("site/all.htm").find("SECRET.ZIP"), std::string::npos)
-        << "the board passes the cut record over";
+    EXPECT_EQ(run(dir, {"-I", "site/index.html"}).status, 70);
+    EXPECT_EQ(dir.list("site"), std::vector<std::string>{".keep"});
     EXPECT_FALSE(dir.exists("site/area2.htm"));
 }
 

@@ -300,7 +300,7 @@ TEST(WholeBoard, ABreakBeforeTheCommitLeavesTheBoardAsItWas) {
     board.dir.write("PB/FILECFG.PRO", record("One", "C:\\LISTS\\ARC.BBS", "") +
                                           record("Two", "C:\\LISTS\\TXT.BBS", "") +
                                           record("Three", "C:\\LISTS\\SLOW.BBS", ""));
-    ASSERT_EQ(mkfifo((board.dir.path() + "/LISTS/SLOW.BBS").c_str(), 0600), 0);
+    const testing::SlowListing slow(board.dir.path() + "/LISTS/SLOW.BBS");
     board.dir.write("site/area1.htm", kOld);
     board.dir.write("site/area2.htm", kOld);
     board.dir.write("site/area3.htm", kOld);
@@ -308,12 +308,9 @@ TEST(WholeBoard, ABreakBeforeTheCommitLeavesTheBoardAsItWas) {
     const int pid = testing::start_travex(board.dir.path(), {"-I", "site/index.html"},
                                           testing::board_env(board.dir.path()), console);
     // The third area waits for its listing once the first two pages wait for the commit.
-    for (int i = 0; i < 500 && board.dir.list("site").size() < 11; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(board.dir.list("site").size(), 11u)
+    ASSERT_TRUE(testing::wait_for_open(pid, slow.device()));
+    EXPECT_EQ(board.dir.list("site").size(), 11u)
         << "two pages and their data written out, beside the old ones";
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(pid, SIGINT);
     const RunResult result = testing::wait_travex(pid, console);
     EXPECT_EQ(result.signal, SIGINT);
@@ -358,7 +355,7 @@ TEST(WholeBoard, ManyAreasInTheirOwnDirectoriesNeedNoMoreDescriptorsThanOne) {
 }
 
 // The directories an area's names walked are let go when the area is done: paused on the listing
-// of area 2, a FIFO, the run holds none of area 1's.
+// of area 2, a slow device, the run holds none of area 1's.
 TEST(WholeBoard, AnAreaHoldsNoDirectoryOfTheAreaBefore) {
     ScratchDir dir;
     dir.write("PB/FILECFG.PRO", record("One", "C:\\ONE\\FILES.BBS", "C:\\ONE") +
@@ -366,17 +363,14 @@ TEST(WholeBoard, AnAreaHoldsNoDirectoryOfTheAreaBefore) {
     dir.write("ONE/FILES.BBS", "A.ZIP a file\r\n");
     dir.write("ONE/A.ZIP", "");
     dir.write("TWO/A.ZIP", "");
-    ASSERT_EQ(mkfifo((dir.path() + "/TWO/FILES.BBS").c_str(), 0600), 0);
+    const testing::SlowListing slow(dir.path() + "/TWO/FILES.BBS");
     dir.write("site/.keep", "");
     const std::string console = dir.path() + "/.console";
     const int pid = testing::start_travex(dir.path(), {"-I", "site/index.html", "-N", "0"},
                                           testing::board_env(dir.path()), console);
-    const int listing = open((dir.path() + "/TWO/FILES.BBS").c_str(), O_WRONLY);
-    ASSERT_GE(listing, 0);
-    ASSERT_TRUE(testing::wait_for_open(pid, "/TWO/FILES.BBS"));
+    ASSERT_TRUE(testing::wait_for_open(pid, slow.device()));
     const std::vector<std::string> held_in_area_two = testing::files_held(pid);
-    (void)!write(listing, "A.ZIP a file\r\n", 14);
-    close(listing);
+    slow.give("A.ZIP a file\r\n");
     const RunResult result = testing::wait_travex(pid, console, 20);
     EXPECT_EQ(result.status, 0) << result.console << result.errors;
     EXPECT_FALSE(held_in_area_two.empty());
@@ -482,6 +476,7 @@ TEST(WholeBoard, PagesAreNamedAsTheRunMakesThem) {
 TEST(WholeBoard, AnAreaWithoutFilesYetGetsAnEmptyPage) {
     Board board;
     board.dir.write("PB/FILECFG.PRO", record("New uploads", "", "C:\\FILES\\NEW"));
+    std::filesystem::create_directories(board.dir.path() + "/FILES/NEW");
     const RunResult result = board.run();
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(result.errors, "");

@@ -101,7 +101,7 @@ TEST(Transaction, AFailureEveryAreaSharesLeavesTheBoardAsItWas) {
              env["PROBOARD"] = s.dir.path() + "/PB";
              env["TRAVEX_DRIVE_C"] = s.dir.path() + "/EMPTY";
          },
-         76},
+         68},
     };
     for (const Case& c : cases) {
         Site site;
@@ -373,18 +373,17 @@ TEST(Transaction, ARunStoppedBeforeItsCommitLeavesTheOldBoard) {
         const auto before = site.snapshot();
         const std::string third = site.dir.path() + "/L/3.BBS";
         const std::string listing = site.dir.read("L/3.BBS");
-        unlink(third.c_str());
-        ASSERT_EQ(mkfifo(third.c_str(), 0600), 0);
         const std::string console = site.dir.path() + "/.console";
-        const int pid = testing::start_travex(site.dir.path(), {"-I", "site/index.html"},
-                                              testing::board_env(site.dir.path()), console);
-        // The run waits for the third area's listing, the first area's new page written out.
-        const int writer = open(third.c_str(), O_WRONLY);
-        ASSERT_GE(writer, 0);
-        ASSERT_TRUE(testing::wait_for_open(pid, "/L/3.BBS"));
-        kill(pid, signal_number);
-        testing::wait_travex(pid, console, 20);
-        close(writer);
+        int pid = 0;
+        {
+            const testing::SlowListing slow(third);
+            pid = testing::start_travex(site.dir.path(), {"-I", "site/index.html"},
+                                        testing::board_env(site.dir.path()), console);
+            // The run waits for the third area's listing, the first area's new page written out.
+            ASSERT_TRUE(testing::wait_for_open(pid, slow.device()));
+            kill(pid, signal_number);
+            testing::wait_travex(pid, console, 20);
+        }
         std::size_t left = 0;
         for (const auto& [name, bytes] : site.snapshot()) left += name.starts_with(".travex-");
         EXPECT_EQ(left > 0, signal_number == SIGKILL) << "only a killed run leaves temporary files";

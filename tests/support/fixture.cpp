@@ -4,9 +4,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -191,6 +193,35 @@ int start_travex(const std::string& dir, const std::vector<std::string>& args,
         exec_travex(dir, args, env, how.wrapper);
     }
     return pid;
+}
+
+SlowListing::SlowListing(const std::string& path) {
+    char name[64];
+    int slave = -1;
+    if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) {
+        throw std::runtime_error("no terminal for a slow listing");
+    }
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    // Only the run's own open of the listing holds the device, even in a child not yet the run.
+    close(slave);
+    device_ = name;
+    unlink(path.c_str());
+    if (symlink(name, path.c_str()) != 0) throw std::runtime_error("cannot link " + path);
+}
+
+SlowListing::~SlowListing() {
+    close(master_);
+}
+
+void SlowListing::give(const std::string& bytes) const {
+    const std::string all = bytes + "\x1a";
+    if (write(master_, all.data(), all.size()) != static_cast<ssize_t>(all.size())) {
+        throw std::runtime_error("the slow listing took not all of its bytes");
+    }
 }
 
 int hold_write_lock(const std::string& path) {

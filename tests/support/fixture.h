@@ -94,6 +94,24 @@ RunResult wait_travex(int pid, const std::string& console_path, int seconds = 12
 [[noreturn]] void exec_travex(const std::string& dir, const std::vector<std::string>& args,
                               const Environment& env, const std::vector<std::string>& wrapper = {});
 
+// A listing the run waits on: `path` becomes a link to a terminal, a character device, which the
+// run reads as it stands, waiting for its bytes. Until `give`, a run that reads it waits there.
+class SlowListing {
+  public:
+    explicit SlowListing(const std::string& path);
+    ~SlowListing();
+    SlowListing(const SlowListing&) = delete;
+    SlowListing& operator=(const SlowListing&) = delete;
+    // The device the run holds open while it waits, as /proc names it.
+    const std::string& device() const { return device_; }
+    // Sends `bytes` and then Ctrl-Z, where a DOS text ends.
+    void give(const std::string& bytes) const;
+
+  private:
+    int master_ = -1;
+    std::string device_;
+};
+
 // Another program holding a write lock on `path`, until `release_lock`; throws when it cannot.
 int hold_write_lock(const std::string& path);
 void release_lock(int holder);
