@@ -10,9 +10,12 @@
 
 namespace travex {
 
-int lock_wait_seconds() {
-    const Text typed = clean_text(environment_value("TRAVEX_LOCK_WAIT"));
-    if (typed.empty() || typed.size() > 5 || typed.find_first_not_of("0123456789") != Text::npos) {
+int lock_wait_seconds(Console& screen) {
+    const Text typed = environment_value("TRAVEX_LOCK_WAIT");
+    if (typed.empty()) return 60;
+    if (typed.size() > 5 || typed.find_first_not_of("0123456789") != Text::npos) {
+        screen.warn("TRAVEX_LOCK_WAIT=" + clean_text(typed) +
+                    " is not a number of seconds from 0 to 99999; 60 s is used");
         return 60;
     }
     return std::stoi(typed);
@@ -23,7 +26,7 @@ void hold_directory(RunState& run, const DosName& name, const Text& shown, host:
         !status.ok()) {
         raise_open_error(run, status, OpenKind::writing, name);
     }
-    const int seconds = lock_wait_seconds();
+    const int seconds = lock_wait_seconds(run.console);
     const host::HostStatus status = host::lock_directory(held.get(), seconds);
     if (status.error == host::kInterrupted) check_break();
     if (status.extended == host::kDosLockViolation) {

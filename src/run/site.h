@@ -12,8 +12,9 @@
 namespace travex {
 
 // How long a run waits for another publishing into the same directory: TRAVEX_LOCK_WAIT
-// seconds, 60 unless set.
-int lock_wait_seconds();
+// seconds, 60 unless set; a value that is not decimal digits (0 to 99999) is said on `screen`,
+// and 60 used.
+int lock_wait_seconds(Console& screen);
 
 // Opens and locks the directory a page of `name` goes into: held until `held` is closed. `shown`
 // names the directory for the operator.

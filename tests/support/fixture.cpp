@@ -136,9 +136,10 @@ Environment board_env(const std::string& drive_c) {
 }
 
 void exec_travex(const std::string& dir, const std::vector<std::string>& args,
-                 const Environment& env, const std::vector<std::string>& wrapper) {
+                 const Environment& env, const std::vector<std::string>& wrapper,
+                 const std::string& program) {
     std::vector<std::string> argv_text = wrapper;
-    argv_text.emplace_back(TRAVEX_BINARY);
+    argv_text.push_back(program);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
@@ -152,8 +153,33 @@ void exec_travex(const std::string& dir, const std::vector<std::string>& args,
     _exit(127);
 }
 
+namespace {
+
+// A copy of the built program that any user can run, made once for the tests that run it as
+// another user: the build directory may lie where only its owner can reach.
+const std::string& reachable_program() {
+    static const std::string copy = [] {
+        std::string dir = (fs::temp_directory_path() / "tvbinXXXXXX").string();
+        if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("mkdtemp");
+        const std::string program = dir + "/travex";
+        fs::copy_file(TRAVEX_BINARY, program);
+        if (chmod(dir.c_str(), 0755) != 0 || chmod(program.c_str(), 0755) != 0) {
+            throw std::runtime_error("cannot make the copy of the program reachable");
+        }
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(fs::path(reachable_program()).parent_path(), ignored);
+        });
+        return program;
+    }();
+    return copy;
+}
+
+}  // namespace
+
 int start_travex(const std::string& dir, const std::vector<std::string>& args,
                  const Environment& env, const std::string& console_path, const Launch& how) {
+    const std::string program = how.uid != 0 ? reachable_program() : std::string(TRAVEX_BINARY);
     // A plain fork, not a vfork: the run's peak size then starts from what this process holds
     // now, not from the most it ever held.
     const pid_t pid = fork();
@@ -190,7 +216,7 @@ int start_travex(const std::string& dir, const std::vector<std::string>& args,
             close(1);
             close(2);
         }
-        exec_travex(dir, args, env, how.wrapper);
+        exec_travex(dir, args, env, how.wrapper, program);
     }
     return pid;
 }

@@ -91,8 +91,10 @@ int start_travex(const std::string& dir, const std::vector<std::string>& args,
 // Waits for the run to end, killing it after `seconds`.
 RunResult wait_travex(int pid, const std::string& console_path, int seconds = 120);
 // In a child process: moves to `dir` and becomes the built program; never returns.
+// `program` is the built program, or a copy of it.
 [[noreturn]] void exec_travex(const std::string& dir, const std::vector<std::string>& args,
-                              const Environment& env, const std::vector<std::string>& wrapper = {});
+                              const Environment& env, const std::vector<std::string>& wrapper = {},
+                              const std::string& program = TRAVEX_BINARY);
 
 // A listing the run waits on: `path` becomes a link to a terminal, a character device, which the
 // run reads as it stands, waiting for its bytes. Until `give`, a run that reads it waits there.
