@@ -1,5 +1,7 @@
 #include "io/publication.h"
 
+#include <algorithm>
+
 #include "dos/run_stop.h"
 #include "host/site.h"
 #include "io/breaks.h"
@@ -9,10 +11,10 @@
 namespace travex {
 
 Publication::~Publication() {
-    for (const auto& [rank, page] : pages_) host::drop_prepared(page);
+    for (const auto& [order, page] : pages_) host::drop_prepared(page);
 }
 
-void Publication::add(PageFile& page, Rank rank) {
+void Publication::add(PageFile& page, std::size_t order) {
     host::Fd dir;
     host::PreparedPage prepared = page.prepare(dir);
     if (prepared.temp_name.empty()) return;  // nothing to put in place
@@ -20,16 +22,16 @@ void Publication::add(PageFile& page, Rank rank) {
         if (host::same_open_file(held.get(), dir.get())) prepared.dir = held.get();
     }
     if (prepared.dir == dir.get()) dirs_.push_back(std::move(dir));
-    pages_.emplace_back(rank, std::move(prepared));
+    pages_.emplace_back(order, std::move(prepared));
 }
 
 void Publication::remove(int dir, std::string leaf, DosName name, Text shown) {
     removals_.push_back(Removal{dir, std::move(leaf), std::move(name), std::move(shown)});
 }
 
-std::vector<std::string> Publication::leaves_to_write() const {
-    std::vector<std::string> leaves;
-    for (const auto& [rank, page] : pages_) leaves.push_back(page.final_name);
+std::vector<std::pair<std::string, std::size_t>> Publication::leaves_to_write() const {
+    std::vector<std::pair<std::string, std::size_t>> leaves;
+    for (const auto& [order, page] : pages_) leaves.emplace_back(page.final_name, order);
     return leaves;
 }
 
@@ -47,16 +49,16 @@ void Publication::publish() {
                         "the pages cannot be synced: " + host::reason(status));
         }
     }
-    for (const Rank rank : {Rank::leaf, Rank::area, Rank::list, Rank::index}) {
-        for (auto& [of, page] : pages_) {
-            if (of != rank || page.temp_name.empty()) continue;
-            check_break();
-            if (const host::HostStatus status = host::put_in_place(page); !status.ok()) {
-                raise_error(status.error == host::kDosDiskFull ? kDiskFull : kPathFileAccessError,
-                            page.final_name + ": " + host::reason(status));
-            }
-            page.temp_name.clear();
+    std::stable_sort(pages_.begin(), pages_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [order, page] : pages_) {
+        if (page.temp_name.empty()) continue;
+        check_break();
+        if (const host::HostStatus status = host::put_in_place(page); !status.ok()) {
+            raise_error(status.error == host::kDosDiskFull ? kDiskFull : kPathFileAccessError,
+                        page.final_name + ": " + host::reason(status));
         }
+        page.temp_name.clear();
     }
     Console& screen = run_->console;
     for (const Removal& removal : removals_) {

@@ -1,8 +1,8 @@
 // The board's pages as one commit: each page written out and waiting under a temporary name
-// until the run has them all, then synced once and put in place in order, the leaf files first,
-// then the area pages, the lists, the index last, and only then the files no page links any more
-// removed. So a run ended at any moment leaves, page by page, the old board or the new, and no
-// page put in place links one that is not there. A publication that goes without `publish`
+// until the run has them all, then synced once and put in place in the order the run gives (what
+// a page links before the page), and only then the files no page links any more removed. So a
+// run ended at any moment leaves, page by page, the old board or the new, and no page put in
+// place links down to one that is not there. A publication that goes without `publish`
 // drops every waiting page, and the board stays as it was.
 #pragma once
 
@@ -18,8 +18,6 @@
 
 namespace travex {
 
-enum class Rank { leaf, area, list, index };
-
 class Publication {
   public:
     explicit Publication(RunState& run) : run_(&run) {}
@@ -27,14 +25,16 @@ class Publication {
     Publication& operator=(const Publication&) = delete;
     ~Publication();
 
-    // Takes the page written out, to be put in place with the pages of its rank.
-    void add(PageFile& page, Rank rank);
+    // Takes the page written out, to be put in place in `order`, lower first; pages of one order
+    // in the order they came.
+    void add(PageFile& page, std::size_t order);
     // The entry `leaf` of the directory `dir` (held by the caller) to remove once every page is
     // in place, in the order asked; its console line names it as `shown`, and one with nothing
     // shown goes without a line. `name` names it in a report of a failure.
     void remove(int dir, std::string leaf, DosName name, Text shown);
-    // The leaves of the pages waiting to be put in place, and of the entries to remove.
-    std::vector<std::string> leaves_to_write() const;
+    // The leaves of the pages waiting to be put in place, with their order, and of the entries
+    // to remove.
+    std::vector<std::pair<std::string, std::size_t>> leaves_to_write() const;
     std::vector<std::string> leaves_to_remove() const;
     // Syncs the pages, puts them in place in rank order and removes what is to go. A signal that
     // comes in stops it between two renames.
@@ -43,7 +43,7 @@ class Publication {
   private:
     RunState* run_;
     std::vector<host::Fd> dirs_;  // the pages' directories, each once
-    std::vector<std::pair<Rank, host::PreparedPage>> pages_;
+    std::vector<std::pair<std::size_t, host::PreparedPage>> pages_;
     struct Removal {
         int dir;
         std::string leaf;

@@ -126,7 +126,8 @@ host::HostStatus open_reader_if_present(RunState& run, const DosName& dos, bool 
     run.console.show();
     host::HostFile file;
     if (!open_device(dos, DeviceKind::screen, file)) {
-        const host::HostStatus status = host::open_existing(run.walk, dos.host, deny_writes, file, run.refuse_pipes);
+        const host::HostStatus status =
+            host::open_existing(run.walk, dos.host, deny_writes, file, run.refuse_pipes);
         const bool absent =
             status.error == host::kDosFileNotFound || status.error == host::kDosPathNotFound;
         if (absent) return status;

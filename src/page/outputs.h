@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "io/publication.h"
-
 namespace travex {
 
 enum class Owner { board, area };
@@ -19,20 +17,28 @@ enum class Owner { board, area };
 // all2.htm, ...); 16 hexadecimal digits of a hash of the file's bytes.
 enum class NameForm { given, fixed, numbered, first_bare, hashed };
 
+// In the order of the commit, which puts a kind's files in place only after those of every kind
+// it links (the links that lead down, to what a file shows; a page's navigation back up to the
+// index and the lists cannot be ordered, and resolves once the commit is done). Removal goes the
+// other way.
 enum class Output {
-    index,
-    board_data,
-    new_files,
-    board_feed,
-    all_files,
-    search_page,
     search_piece,
-    area_page,
-    area_feed,
-    area_data,
     area_sums,
     area_contents,
+    area_page,
+    area_data,
+    area_feed,
+    new_files,
+    all_files,
+    search_page,
+    board_feed,
+    board_data,
+    index,
 };
+
+constexpr std::uint32_t bit(Output output) {
+    return std::uint32_t{1} << static_cast<unsigned>(output);
+}
 
 struct OutputKind {
     Output output;
@@ -41,9 +47,13 @@ struct OutputKind {
     NameForm form;
     std::string_view prefix;  // the whole name of a fixed one
     std::string_view suffix;
-    Rank rank;          // the commit puts the lower ranks in place first
-    const char* links;  // which kinds it links, which must be in place before it
+    std::uint32_t links;  // the kinds its files link, as bits of `bit`
 };
+
+// Where the files of `output` go in the commit: lower first.
+constexpr std::size_t commit_order(Output output) {
+    return static_cast<std::size_t>(output);
+}
 
 // Every kind, in the order of `Output`.
 std::span<const OutputKind> output_kinds();

@@ -3,6 +3,7 @@
 #include "page/board_data.h"
 #include "page/contents_page.h"
 #include "page/feeds.h"
+#include "page/outputs.h"
 #include "run/archives.h"
 #include "run/area_rows.h"
 
@@ -117,7 +118,8 @@ OpenedPage open_area_page(RunState& run, const AreaJob& job, const DosName& name
 
 // The page done: committed, or with -I handed to the board's one commit.
 void finish_page(const AreaJob& job, OpenedPage& page) {
-    if (job.publication != nullptr) return job.publication->add(page.file, Rank::area);
+    if (job.publication != nullptr)
+        return job.publication->add(page.file, commit_order(Output::area_page));
     page.file.commit();
 }
 

@@ -24,9 +24,9 @@ OpenedPage open_whole(RunState& run, Board& board, const DosName& name, const ch
     return page;
 }
 
-void hand_over(OpenedPage& page, Text& bytes, Publication& publication, Rank rank) {
+void hand_over(OpenedPage& page, Text& bytes, Publication& publication, Output kind) {
     page.file.put(bytes);
-    publication.add(page.file, rank);
+    publication.add(page.file, commit_order(kind));
     bytes.clear();
 }
 
@@ -64,7 +64,7 @@ void write_all_files(RunState& run, Board& board, const std::vector<std::uint64_
         OpenedPage page = open_whole(run, board, made_name(board.directory, leaf), kHeadTemplate,
                                      kFootTemplate, "the page");
         append_all_files(out, list_sources(board, *page.head, *page.foot, board.new_link), number);
-        hand_over(page, out, publication, Rank::list);
+        hand_over(page, out, publication, Output::all_files);
     }
 }
 
@@ -96,14 +96,14 @@ void write_feeds(RunState& run, Board& board, const ListSources& sources, const 
     Text out;
     append_feed(out, sources, fresh, -1, updated);
     write_if_changed(run, board, kBoardFeed, bytes_key(out), out, board.before.record(kBoardFeed),
-                     publication, Rank::list);
+                     publication, Output::board_feed);
     for (std::size_t i = 0; i < sources.areas.size(); ++i) {
         if (!sources.areas[i].stale.empty()) continue;
         out.clear();
         append_feed(out, sources, fresh, static_cast<int>(i), updated);
         const std::string leaf = area_feed_of(sources.areas[i].number);
         write_if_changed(run, board, leaf, bytes_key(out), out, board.before.record(leaf),
-                         publication, Rank::list);
+                         publication, Output::area_feed);
     }
 }
 
@@ -111,13 +111,13 @@ void write_feeds(RunState& run, Board& board, const ListSources& sources, const 
 
 void write_if_changed(RunState& run, Board& board, const std::string& leaf, std::uint64_t key,
                       std::string_view bytes, const PageRecord* last, Publication& publication,
-                      Rank rank) {
+                      Output kind) {
     const DosName name = made_name(board.directory, leaf);
     board.now.add_page(leaf, key);
     if (page_is_as_recorded(run, last, key, name)) return;
     PageFile file = open_page(run, name);
     file.put(bytes);
-    publication.add(file, rank);
+    publication.add(file, commit_order(kind));
 }
 
 void write_board_pages(RunState& run, Board& board, const DosName& index, int days,
@@ -136,11 +136,11 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
         OpenedPage page =
             open_whole(run, board, index, kIndexHeadTemplate, kIndexFootTemplate, "the index");
         append_index(out, value, *page.head, *page.foot);
-        hand_over(page, out, publication, Rank::index);
+        hand_over(page, out, publication, Output::index);
     }
     append_board_json(out, value);
     write_if_changed(run, board, kBoardJson, bytes_key(out), out, board.before.record(kBoardJson),
-                     publication, Rank::list);
+                     publication, Output::board_data);
     out.clear();
     screen.write_line("done.");
     // What the lists and the search are made of, hashed once for all.
@@ -158,9 +158,8 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
                                          kHeadTemplate, kFootTemplate, "the page");
             const ListSources sources = list_sources(board, *page.head, *page.foot, Text());
             append_new_files(out, sources, date_of_time(now), days);
-            hand_over(page, out, publication, Rank::list);
+            hand_over(page, out, publication, Output::new_files);
         }
-        // After the page it links, as the commit puts a rank's files in place in this order.
         write_feeds(run, board, sources, date_of_time(now), days, value.updated, publication);
         screen.write_line("done.");
     }
@@ -185,14 +184,14 @@ void write_area_files(RunState& run, Board& board, const Area& area, const Publi
     const long n = area.number;
     if (const std::string sums = sums_file_of(n); !done.sums.empty()) {  // else none to sum
         write_if_changed(run, board, sums, bytes_key(done.sums), done.sums,
-                         board.before.record(sums), publication, Rank::leaf);
+                         board.before.record(sums), publication, Output::area_sums);
     }
     const std::string data = area_json_of(n);
     if (done.json.empty()) {  // the data the last run wrote stays
         board.now.add_page(data, done.data_key);
     } else {
         write_if_changed(run, board, data, done.data_key, done.json, board.before.record(data),
-                         publication, Rank::leaf);
+                         publication, Output::area_data);
     }
     if (done.contents_key == 0) return;  // an area without archives
     const std::string leaf = contents_page_of(n);
@@ -201,7 +200,7 @@ void write_area_files(RunState& run, Board& board, const Area& area, const Publi
         return;
     }
     write_if_changed(run, board, leaf, done.contents_key, done.contents, board.before.record(leaf),
-                     publication, Rank::leaf);
+                     publication, Output::area_contents);
 }
 
 }  // namespace travex

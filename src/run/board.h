@@ -12,6 +12,7 @@
 #include "io/run_state.h"
 #include "page/board_page.h"
 #include "page/list_pages.h"
+#include "page/outputs.h"
 #include "run/archives.h"
 #include "run/area_run.h"
 #include "run/digests.h"
@@ -36,8 +37,8 @@ struct Board {
     RunStop first_failure;
     std::vector<long> failed_areas;   // each keeps what it published last
     std::vector<long> skipped_areas;  // hidden from the visitor now
-    Manifest before;  // what the last run published
-    Manifest now;     // what this one publishes
+    Manifest before;                  // what the last run published
+    Manifest now;                     // what this one publishes
     Templates templates;
     BoardDigests digests;
     BoardArchives archives;
@@ -47,7 +48,7 @@ struct Board {
 // `publication` unless it is, by that key, the one the last run left (`last`, if any).
 void write_if_changed(RunState& run, Board& board, const std::string& leaf, std::uint64_t key,
                       std::string_view bytes, const PageRecord* last, Publication& publication,
-                      Rank rank);
+                      Output kind);
 
 // The index, then the new files of the last `days` days and all files, each handed to
 // `publication`; each file written is entered in `board.now`.

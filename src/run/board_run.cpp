@@ -237,7 +237,7 @@ void remove_unpublished(const Board& board, const BoardDirectory& site, Publicat
         gone.push_back(Gone{of.kind, of.number, &entry.leaf});
     }
     std::sort(gone.begin(), gone.end(), [](const Gone& a, const Gone& b) {
-        if (a.kind->rank != b.kind->rank) return a.kind->rank > b.kind->rank;
+        if (a.kind->output != b.kind->output) return a.kind->output > b.kind->output;
         if (a.number != b.number) return a.number < b.number;
         return *a.leaf < *b.leaf;
     });
@@ -249,16 +249,22 @@ void remove_unpublished(const Board& board, const BoardDirectory& site, Publicat
     }
 }
 
-// The commit and the removal touch only the index and the kinds of file the board makes: a name
-// of no kind is a fault of the run's own, and nothing is put in place or removed.
+// The commit and the removal touch only the index and the kinds of file the board makes, each
+// file put in place in its kind's order: anything else is a fault of the run's own, and nothing
+// is put in place or removed.
 void check_kinds(const Publication& publication, const Text& index_leaf) {
-    for (const bool writing : {true, false}) {
-        for (const std::string& leaf :
-             writing ? publication.leaves_to_write() : publication.leaves_to_remove()) {
-            if ((writing && leaf == index_leaf) || output_of(leaf).kind != nullptr) continue;
-            raise_error(kIllegalFunctionCall,
-                        "internal error: " + leaf + " is of no kind of file the board makes");
-        }
+    const auto refuse = [](const std::string& leaf, const char* why) {
+        raise_error(kIllegalFunctionCall, "internal error: " + leaf + why);
+    };
+    for (const auto& [leaf, order] : publication.leaves_to_write()) {
+        const OutputOf of = output_of(leaf);
+        if (leaf != index_leaf && of.kind == nullptr)
+            refuse(leaf, " is of no kind the board makes");
+        const Output kind = leaf == index_leaf ? Output::index : of.kind->output;
+        if (order != commit_order(kind)) refuse(leaf, " is not put in place in its kind's order");
+    }
+    for (const std::string& leaf : publication.leaves_to_remove()) {
+        if (output_of(leaf).kind == nullptr) refuse(leaf, " is of no kind the board makes");
     }
 }
 

@@ -145,12 +145,12 @@ void write_search(RunState& run, Board& board, const ListSources& sources, const
     for (const SearchPiece& piece : index.pieces) {
         if (!written.insert(piece.leaf).second) continue;
         write_if_changed(run, board, piece.leaf, piece.key, piece.bytes,
-                         board.before.record(piece.leaf), publication, Rank::leaf);
+                         board.before.record(piece.leaf), publication, Output::search_piece);
     }
     Text out;
     append_search_page(out, sources, index);
     write_if_changed(run, board, kSearchPage, key, out, board.before.record(kSearchPage),
-                     publication, Rank::list);
+                     publication, Output::search_page);
 }
 
 }  // namespace travex

@@ -48,26 +48,22 @@ TEST(Outputs, ANameIsOfTheKindAndNumberItWasMadeOf) {
     }
 }
 
-// The table is in the order of its enumeration, and a kind is put in place after every kind it
-// links: an area's page after its own files, its feed after its page, the index last.
+// The table is in the order of its enumeration, which is the commit's, and every kind a kind
+// links comes before it, so that no file in place links down to one that is not there yet.
 TEST(Outputs, EachKindIsPutInPlaceAfterWhatItLinks) {
     for (std::size_t i = 0; i < output_kinds().size(); ++i) {
-        EXPECT_EQ(static_cast<std::size_t>(output_kinds()[i].output), i);
-    }
-    const auto before = [](Output linked, Output linking) {
-        return kind_of(linked).rank < kind_of(linking).rank;
-    };
-    for (const Output own : {Output::area_data, Output::area_sums, Output::area_contents}) {
-        EXPECT_TRUE(before(own, Output::area_page));
-    }
-    EXPECT_TRUE(before(Output::area_page, Output::area_feed));
-    EXPECT_TRUE(before(Output::search_piece, Output::search_page));
-    EXPECT_TRUE(before(Output::area_page, Output::all_files));
-    for (const OutputKind& kind : output_kinds()) {
-        if (kind.output != Output::index) {
-            EXPECT_TRUE(before(kind.output, Output::index)) << kind.what;
+        const OutputKind& kind = output_kinds()[i];
+        EXPECT_EQ(commit_order(kind.output), i);
+        for (const OutputKind& linked : output_kinds()) {
+            if ((kind.links & bit(linked.output)) != 0) {
+                EXPECT_LT(commit_order(linked.output), i) << kind.what << " links " << linked.what;
+            }
         }
     }
+    EXPECT_EQ(output_kinds().back().output, Output::index);
+    EXPECT_NE(kind_of(Output::index).links & bit(Output::area_page), 0u);
+    EXPECT_NE(kind_of(Output::area_feed).links & bit(Output::area_page), 0u);
+    EXPECT_NE(kind_of(Output::search_page).links & bit(Output::search_piece), 0u);
 }
 
 }  // namespace

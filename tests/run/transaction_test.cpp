@@ -21,6 +21,7 @@
 #include <regex>
 #include <thread>
 
+#include "page/outputs.h"
 #include "support/fixture.h"
 
 namespace travex {
@@ -70,13 +71,28 @@ struct Site {
     ScratchDir dir;
 };
 
-// Every link from a page of the site to another page of it leads to a file that is there.
-void expect_links_resolve(const Site& site) {
-    const std::regex link("href=\"([a-z0-9]+\\.htm[l]?)\"");
+// The kind of a file of the site, the index's included; null for a file the board did not make.
+const OutputKind* kind_in_site(const std::string& leaf) {
+    return leaf == "index.html" ? &kind_of(Output::index) : output_of(leaf).kind;
+}
+
+// Every name of a file of the board that a file of the site holds in quotes (a link, a feed's
+// link, a script the search loads, a piece named in the search's list) is a file that is there;
+// with `down_only`, only the names of the kinds the file's own kind links down to, which the
+// commit puts in place before it.
+void expect_links_resolve(const Site& site, bool down_only = false) {
+    const std::regex quoted("\"([A-Za-z0-9._-]+)\"");
     for (const auto& [name, bytes] : site.snapshot()) {
-        for (std::sregex_iterator it(bytes.begin(), bytes.end(), link), end; it != end; ++it) {
-            EXPECT_TRUE(site.dir.exists("site/" + (*it)[1].str()))
-                << name << " links " << (*it)[1] << ", which is not there";
+        const OutputKind* kind = kind_in_site(name);
+        if (kind == nullptr) continue;
+        for (std::sregex_iterator it(bytes.begin(), bytes.end(), quoted), end; it != end; ++it) {
+            const std::string linked = (*it)[1].str();
+            const OutputKind* target = kind_in_site(linked);
+            if (target == nullptr || (down_only && (kind->links & bit(target->output)) == 0)) {
+                continue;
+            }
+            EXPECT_TRUE(site.dir.exists("site/" + linked))
+                << name << " links " << linked << ", which is not there";
         }
     }
 }
@@ -443,23 +459,28 @@ TEST(Transaction, AnUnchangedBoardIsNotRenderedAndEveryChangeIsSeen) {
 
 // A run stopped at each step of its commit, by SIGTERM and by SIGKILL: strace holds every rename
 // back a little, so that the run can be stopped after any number of pages are in place. Every
-// page is then the old one or the new one, no page links one that is not there, and no page put
-// in place by the run that hid area 3 links it.
+// page is then the old one or the new one, no file links one that is not there, and no page put
+// in place by the run that hid area 3 links it. The new board has files that first appear in it:
+// a new area's, and the new files' page and feeds, which the old board, made with -N 0, had not.
 TEST(Transaction, ARunStoppedAtEachStepOfItsCommitLeavesOldOrNewPages) {
     if (access("/usr/bin/strace", X_OK) != 0) {
         std::cout << "skipped: no strace (install strace)\n";
         GTEST_SKIP() << "skipped: no strace";
     }
     Site site;
-    ASSERT_EQ(site.run().status, 0);
+    ASSERT_EQ(site.run({"-I", "site/index.html", "-N", "0"}).status, 0);
     const auto old_pages = site.snapshot();
+    ASSERT_FALSE(old_pages.contains("new.htm"));
     const std::string old_manifest = site.dir.read("site/.travex/manifest");
     std::string hidden = record("Three", "C:\\L\\3.BBS", "C:\\F\\3");
     hidden[240] = 100;  // area 3 now asks for level 100
     site.dir.write("PB/FILECFG.PRO", record("One", "C:\\L\\1.BBS", "C:\\F\\1") +
-                                         record("Two", "C:\\L\\2.BBS", "C:\\F\\2") + hidden);
+                                         record("Two", "C:\\L\\2.BBS", "C:\\F\\2") + hidden +
+                                         record("Four", "C:\\L\\4.BBS", "C:\\F\\4"));
     site.dir.write("L/1.BBS", "A1.ZIP file 1, changed\r\n");
     site.dir.write("L/2.BBS", "A2.ZIP file 2, changed\r\n");
+    site.dir.write("L/4.BBS", "A4.ZIP file 4, new\r\n");
+    site.dir.write("F/4/A4.ZIP", "x");
     const auto restore = [&] {
         for (const auto& [name, bytes] : site.snapshot())
             unlink((site.dir.path() + "/site/" + name).c_str());
@@ -487,7 +508,7 @@ TEST(Transaction, ARunStoppedAtEachStepOfItsCommitLeavesOldOrNewPages) {
                               "-e",
                               "trace=renameat,renameat2",
                               "-e",
-                              "inject=renameat,renameat2:delay_enter=150000"};
+                              "inject=renameat,renameat2:delay_enter=100000"};
             const int tracer = testing::start_travex(site.dir.path(), {"-I", "site/index.html"},
                                                      env, console, traced);
             // The run is the tracer's child; its pages wait under temporary names, then go in
@@ -520,7 +541,7 @@ TEST(Transaction, ARunStoppedAtEachStepOfItsCommitLeavesOldOrNewPages) {
                     EXPECT_EQ(bytes.find("area3.htm"), std::string::npos) << name;
                 }
             }
-            expect_links_resolve(site);
+            expect_links_resolve(site, true);
             if (in_place == changed) break;
         }
     }
