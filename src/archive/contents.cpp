@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "host/hashing.h"
+#include "host/regular_files.h"
 
 namespace travex {
 

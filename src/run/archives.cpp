@@ -1,6 +1,6 @@
 #include "run/archives.h"
 
-#include "host/hashing.h"
+#include "host/regular_files.h"
 #include "host/site.h"
 #include "page/html.h"
 

@@ -1,12 +1,32 @@
 #include "run/digests.h"
 
-#include "host/hashing.h"
+#include "host/regular_files.h"
 #include "host/site.h"
 #include "page/outputs.h"
 
 namespace travex {
 
 namespace {
+
+// The SHA-256 of `entry` of `dir` into `digest`, read through `block`, and the state it was read
+// in; `bytes` counts what was read. False for anything but a regular file, a failed read, and a
+// file that changed while it was read, which gets no digest.
+bool hash_file_at(int dir, const std::string& entry, Sha256& sha, std::vector<char>& block,
+                  Digest& digest, host::FileState& state, std::uint64_t& bytes) {
+    host::WholeRead read;
+    if (!host::open_whole(dir, entry, read)) return false;
+    for (long n; (n = host::read_next(read, block)) != 0;) {
+        if (n < 0) {
+            sha.finish();  // the next file starts afresh
+            return false;
+        }
+        sha.add(block.data(), static_cast<std::size_t>(n));
+        bytes += static_cast<std::uint64_t>(n);
+    }
+    digest = sha.finish();
+    state = read.state;
+    return host::unchanged_since_opened(read);
+}
 
 // Records are added in batches, so that a first run does not write once for every file.
 constexpr std::size_t kWaitingRecords = 256;
@@ -115,8 +135,7 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, StoredNames& stor
             Digest digest;
             host::FileState state;
             std::uint64_t bytes = 0;
-            if (host::hash_file_at(stored.dir.get(), *name, sha, digests.block, digest, state,
-                                   bytes) != host::Hashed::done) {
+            if (!hash_file_at(stored.dir.get(), *name, sha, digests.block, digest, state, bytes)) {
                 continue;
             }
             area.hex[i] = digest_hex(digest);

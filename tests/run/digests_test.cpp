@@ -16,7 +16,7 @@
 
 #include "digest/digest_store.h"
 #include "host/fd.h"
-#include "host/hashing.h"
+#include "host/regular_files.h"
 #include "run/digests.h"
 #include "support/fixture.h"
 

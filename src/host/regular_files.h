@@ -1,7 +1,7 @@
 // Reading a file of the download directories, whole for its digest or in parts for what an
 // archive holds: opened without blocking and only when regular, so that a FIFO or a device a
-// listing names never holds the run up, and checked after the read, so that a file written
-// meanwhile gets no digest.
+// listing names never holds the run up, and its state told after the read, so that a file
+// written meanwhile is seen as such.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "digest/sha256.h"
 #include "host/fd.h"
 #include "host/host_file.h"
 
@@ -19,11 +18,18 @@ namespace travex::host {
 // anything else.
 bool regular_state_at(int dir, const std::string& entry, FileState& state);
 
-enum class Hashed { done, changed, failed };  // failed: also anything but a regular file
-// The SHA-256 of `entry` of `dir` into `digest`, read through `block` (made 1 MiB when it is
-// smaller), and the state it was read in; `bytes` counts what was read.
-Hashed hash_file_at(int dir, const std::string& entry, Sha256& sha, std::vector<char>& block,
-                    Digest& digest, FileState& state, std::uint64_t& bytes);
+// A regular file read once from its start to its end, as for its digest.
+struct WholeRead {
+    Fd file;
+    FileState state;  // as it was opened
+};
+// Opens `entry` of `dir` to be read whole; false for anything but a regular file.
+bool open_whole(int dir, const std::string& entry, WholeRead& read);
+// The next bytes of the file, read into `block` (made 1 MiB when it is smaller): how many, 0 at
+// its end, -1 on a failure.
+long read_next(const WholeRead& read, std::vector<char>& block);
+// Whether the file is still as it was opened.
+bool unchanged_since_opened(const WholeRead& read);
 
 // `entry` of `dir` open for reading when it is a regular file (else not valid), with its state.
 Fd open_regular_at(int dir, const std::string& entry, FileState& state);

@@ -1,4 +1,4 @@
-#include "host/hashing.h"
+#include "host/regular_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,24 +16,25 @@ bool regular_state_at(int dir, const std::string& entry, FileState& state) {
     return true;
 }
 
-Hashed hash_file_at(int dir, const std::string& entry, Sha256& sha, std::vector<char>& block,
-                    Digest& digest, FileState& state, std::uint64_t& bytes) {
-    const Fd file = open_regular_at(dir, entry, state);
-    if (!file.valid()) return Hashed::failed;
-    posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+bool open_whole(int dir, const std::string& entry, WholeRead& read) {
+    read.file = open_regular_at(dir, entry, read.state);
+    if (!read.file.valid()) return false;
+    posix_fadvise(read.file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return true;
+}
+
+long read_next(const WholeRead& read, std::vector<char>& block) {
     if (block.size() < (1u << 20)) block.resize(1u << 20);
     for (;;) {
-        const ssize_t n = read(file.get(), block.data(), block.size());
+        const ssize_t n = ::read(read.file.get(), block.data(), block.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Hashed::failed;
-        if (n == 0) break;
-        sha.add(block.data(), static_cast<std::size_t>(n));
-        bytes += static_cast<std::uint64_t>(n);
+        return n < 0 ? -1 : static_cast<long>(n);
     }
-    digest = sha.finish();
+}
+
+bool unchanged_since_opened(const WholeRead& read) {
     FileState after;
-    if (!state_now(file.get(), after)) return Hashed::failed;
-    return after == state ? Hashed::done : Hashed::changed;
+    return state_now(read.file.get(), after) && after == read.state;
 }
 
 Fd open_regular_at(int dir, const std::string& entry, FileState& state) {
