@@ -47,7 +47,10 @@ void show_processing(Console& screen, Text& scratch, std::string_view name) {
 
 // A download directory that held the files of the last page and is not there now.
 void refuse_lost_directory(const AreaJob& job, const StoredNames& stored) {
-    if (!job.had_present_files || stored.listed || stored.dos_name.empty()) return;
+    if (job.in_board == nullptr || !job.in_board->had_present_files || stored.listed ||
+        stored.dos_name.empty()) {
+        return;
+    }
     raise_error(kPathNotFound,
                 "download directory " + stored.dos_name + " (" + stored.host_path + ") not found");
 }
@@ -59,7 +62,9 @@ void read_sources(RunState& run, const AreaJob& job, const Text& path, AreaSourc
     scan_listing(run, path, job.area.date_format, sources.listing, job.board);
     if (!sources.listing.absent) {
         run.console.write_line("done.");
-        sources.stored = read_stored_names(run, job.area.download_dir, !job.had_present_files);
+        sources.stored =
+            read_stored_names(run, job.area.download_dir,
+                              job.in_board == nullptr || !job.in_board->had_present_files);
         refuse_lost_directory(job, sources.stored);
         return;
     }
@@ -67,7 +72,8 @@ void read_sources(RunState& run, const AreaJob& job, const Text& path, AreaSourc
     // area whose last page listed files and whose files are gone as well has lost its drive.
     sources.stored = read_stored_names(run, job.area.download_dir, false);
     refuse_lost_directory(job, sources.stored);
-    if ((sources.stored.listed && !sources.stored.entries.empty()) || job.had_files) {
+    if ((sources.stored.listed && !sources.stored.entries.empty()) ||
+        (job.in_board != nullptr && job.in_board->had_files)) {
         raise_absent(run, sources.listing);
     }
     run.console.write_line("done.");
@@ -118,8 +124,9 @@ OpenedPage open_area_page(RunState& run, const AreaJob& job, const DosName& name
 
 // The page done: committed, or with -I handed to the board's one commit.
 void finish_page(const AreaJob& job, OpenedPage& page) {
-    if (job.publication != nullptr)
-        return job.publication->add(page.file, commit_order(Output::area_page));
+    if (job.in_board != nullptr) {
+        return job.in_board->publication->add(page.file, commit_order(Output::area_page));
+    }
     page.file.commit();
 }
 
@@ -195,25 +202,23 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     }
     published.bytes = summary.bytes;
     published.updated = summary.updated;
-    if (job.kept != nullptr) {
-        for (const BoardRow& row : rows) job.kept->add(row, job.kept_area);
-    }
-    if (job.publication != nullptr) {
+    if (const BoardShare* board = job.in_board; board != nullptr) {
+        for (const BoardRow& row : rows) board->kept->add(row, board->kept_area);
         published.key = area_page_key(summary, rows, job.templates->read(run, kHeadTemplate),
                                       job.templates->read(run, kFootTemplate));
         published.data_key = area_data_key(published.key, job.made_leaf);
-        if (!page_is_as_recorded(run, job.data_last, published.data_key,
+        if (!page_is_as_recorded(run, board->data_last, published.data_key,
                                  made_name(job.directory, area_json_of(job.area.number)))) {
             append_area_json(published.json, summary, job.made_leaf, rows);
         }
         published.contents_key = contents_key_of(published.key, rows, digests);
         const std::string leaf = contents_page_of(job.area.number);
         if (published.contents_key != 0 &&
-            !page_is_as_recorded(run, job.contents_last, published.contents_key,
+            !page_is_as_recorded(run, board->contents_last, published.contents_key,
                                  made_name(job.directory, leaf))) {
             published.contents = contents_page(run, job, rows, summary);
         }
-        if (page_is_as_recorded(run, job.last, published.key, name)) {
+        if (page_is_as_recorded(run, board->last, published.key, name)) {
             show_rows(run, listing);
             warn_missing_rows(screen, rows, sources.stored);
             return published;
@@ -263,12 +268,10 @@ PublishedArea publish_area(RunState& run, const AreaJob& job) {
 
     AreaDigests digests;
     std::vector<const Contents*> archives;
-    if (job.digests != nullptr) {
-        digests = area_digests(run, *job.digests, sources.stored, sources.listing);
-    }
-    if (job.archives != nullptr) {
+    if (const BoardShare* board = job.in_board; board != nullptr) {
+        digests = area_digests(run, *board->digests, sources.stored, sources.listing);
         archives =
-            area_archives(run, *job.archives, sources.stored, sources.listing, digests.states);
+            area_archives(run, *board->archives, sources.stored, sources.listing, digests.states);
     }
 
     screen.write_open("Loading header file...");

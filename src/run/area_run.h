@@ -17,6 +17,26 @@
 
 namespace travex {
 
+// What the board's run (-I) adds to an area's: where its rows and its page go, the board's stores,
+// and what the last run made of the area.
+struct BoardShare {
+    ListedFiles* kept = nullptr;  // the rows, for the pages of every area's files
+    std::uint32_t kept_area = 0;  // the area's place among the index's areas
+    // The page waits for the board's one commit.
+    Publication* publication = nullptr;
+    // The last page listed files: the area fails when its listing and files are gone, rather
+    // than becoming empty.
+    bool had_files = false;
+    // The last page listed files that its download directory held, so that a directory gone (a
+    // share not mounted) fails the area rather than marking every file missing.
+    bool had_present_files = false;
+    const PageRecord* last = nullptr;           // what the last run made the page of
+    BoardDigests* digests = nullptr;            // which each file of the area gets
+    BoardArchives* archives = nullptr;          // what the board's archives hold
+    const PageRecord* contents_last = nullptr;  // what the last run made the contents page of
+    const PageRecord* data_last = nullptr;      // and the area's data
+};
+
 struct AreaJob {
     Area area;
     float area_number = 0;  // as typed, for the page's title
@@ -32,29 +52,11 @@ struct AreaJob {
     Text index_link;     // the board page's way back to the index; empty for none
     Text new_link;       // the board page's links to the new and all files; empty for none
     Text all_link;
-    Text board_name;              // from CONFIG.PRO; empty for none
-    ListedFiles* kept = nullptr;  // with -I: where the rows go for the pages of every area's files
-    std::uint32_t kept_area = 0;  // the area's place among the index's areas
-    // With -I: the page waits for the board's one commit, and an area whose last page listed
-    // files fails when its listing and files are gone, rather than becoming empty.
-    Publication* publication = nullptr;
-    bool had_files = false;
-    // With -I: the last page listed files that its download directory held, so that a directory
-    // gone (a share not mounted) fails the area rather than marking every file missing.
-    bool had_present_files = false;
+    Text board_name;  // from CONFIG.PRO; empty for none
     // A single area's run holds the page's directory while it writes the page.
     bool hold_directory = false;
-    Templates* templates = nullptr;  // as the run found them
-    // With -I: what the last run made the page of, when it recorded it.
-    const PageRecord* last = nullptr;
-    // With -I: the board's digests, which each file of the area gets.
-    BoardDigests* digests = nullptr;
-    // With -I: what the board's archives hold, and what the last run made the area's contents
-    // page of.
-    BoardArchives* archives = nullptr;
-    const PageRecord* contents_last = nullptr;
-    // With -I: what the last run made the area's data of.
-    const PageRecord* data_last = nullptr;
+    Templates* templates = nullptr;        // as the run found them
+    const BoardShare* in_board = nullptr;  // with -I
 };
 
 // What the index tells of a published area.

@@ -126,7 +126,9 @@ void keep_last_page(Board& board, const Area& area, const RunStop& stop) {
 // Either way the directories the area's names walked are let go.
 void publish_board_area(RunState& run, Board& board, const Area& area, Publication& publication) {
     const std::string page = page_of(area);
+    BoardShare share;
     AreaJob job;
+    job.in_board = &share;
     job.area = area;
     job.area_number = static_cast<float>(area.number);
     job.destination = board.directory + page;
@@ -140,19 +142,19 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
     job.new_link = board.new_link;
     job.all_link = kAllFilesPage;
     job.board_name = board.board_name;
-    job.kept = &board.files;
-    job.kept_area = static_cast<std::uint32_t>(board.published.size());
+    share.kept = &board.files;
+    share.kept_area = static_cast<std::uint32_t>(board.published.size());
     const std::size_t kept_before = board.files.rows.size();
-    job.publication = &publication;
+    share.publication = &publication;
     job.templates = &board.templates;
-    job.last = board.before.record(page);
-    job.digests = &board.digests;
-    job.archives = &board.archives;
-    job.contents_last = board.before.record(contents_page_of(area.number));
-    job.data_last = board.before.record(area_json_of(area.number));
+    share.last = board.before.record(page);
+    share.digests = &board.digests;
+    share.archives = &board.archives;
+    share.contents_last = board.before.record(contents_page_of(area.number));
+    share.data_last = board.before.record(area_json_of(area.number));
     const ManifestArea* last = board.before.area(area.number);
-    job.had_files = last != nullptr && last->files > 0;
-    job.had_present_files = last != nullptr && last->present > 0;
+    share.had_files = last != nullptr && last->files > 0;
+    share.had_present_files = last != nullptr && last->present > 0;
     const bool had_page = page_target(run, made_name(board.directory, page)).exists;
     try {
         const PublishedArea done = publish_area(run, job);
