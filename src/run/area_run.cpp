@@ -195,12 +195,10 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
                                                   contents_page_of(job.area.number), descriptions);
     const BoardSummary summary = area_summary(job, listing, rows);
     PublishedArea published;
-    published.newest = summary.newest;
     published.files = summary.files;
-    if (sources.stored.listed) {
-        for (const BoardRow& row : rows) published.present += row.missing ? 0 : 1;
-    }
+    published.present = present_files(sources.stored, rows);
     published.bytes = summary.bytes;
+    published.newest = summary.newest;
     published.updated = summary.updated;
     if (const BoardShare* board = job.in_board; board != nullptr) {
         for (const BoardRow& row : rows) board->kept->add(row, board->kept_area);

@@ -1,5 +1,6 @@
 #include "run/stored_names.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "dos/short_names.h"
@@ -115,6 +116,12 @@ BoardRow board_row(StoredNames& stored, const Text& base, const Entry& entry,
         append_percent_encoded(row.href, lower);
     }
     return row;
+}
+
+long present_files(const StoredNames& names, const std::vector<BoardRow>& rows) {
+    if (!names.listed) return 0;
+    return static_cast<long>(
+        std::count_if(rows.begin(), rows.end(), [](const BoardRow& row) { return !row.missing; }));
 }
 
 }  // namespace travex

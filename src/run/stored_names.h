@@ -53,4 +53,7 @@ const std::string* stored_name(StoredNames& names, std::string_view name);
 BoardRow board_row(StoredNames& stored, const Text& base, const Entry& entry,
                    const host::FileState* state = nullptr);
 
+// How many of `rows` name a file the directory holds; none when it could not be read.
+long present_files(const StoredNames& names, const std::vector<BoardRow>& rows);
+
 }  // namespace travex
