@@ -157,22 +157,27 @@ namespace {
 
 // A copy of the built program that any user can run, made once for the tests that run it as
 // another user: the build directory may lie where only its owner can reach.
-const std::string& reachable_program() {
-    static const std::string copy = [] {
-        std::string dir = (fs::temp_directory_path() / "tvbinXXXXXX").string();
+struct ProgramCopy {
+    ProgramCopy() {
+        dir = (fs::temp_directory_path() / "tvbinXXXXXX").string();
         if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        const std::string program = dir + "/travex";
+        program = dir + "/travex";
         fs::copy_file(TRAVEX_BINARY, program);
         if (chmod(dir.c_str(), 0755) != 0 || chmod(program.c_str(), 0755) != 0) {
             throw std::runtime_error("cannot make the copy of the program reachable");
         }
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(fs::path(reachable_program()).parent_path(), ignored);
-        });
-        return program;
-    }();
-    return copy;
+    }
+    ~ProgramCopy() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    std::string dir;
+    std::string program;
+};
+
+const std::string& reachable_program() {
+    static const ProgramCopy copy;
+    return copy.program;
 }
 
 }  // namespace
