@@ -87,6 +87,12 @@ std::vector<DirEntry> list_entries(int dir) {
     while (const dirent* entry = readdir(listing)) {
         const std::string_view leaf = entry->d_name;
         if (leaf == "." || leaf == "..") continue;
+        // The entry's type as the directory gives it; a stat only where the file system does not.
+        if (entry->d_type != DT_UNKNOWN) {
+            entries.push_back(
+                DirEntry{std::string(leaf), entry->d_type == DT_REG, entry->d_type == DT_DIR});
+            continue;
+        }
         struct stat st {};
         const bool known = fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
         entries.push_back(DirEntry{std::string(leaf), known && S_ISREG(st.st_mode),
