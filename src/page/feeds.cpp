@@ -99,8 +99,8 @@ std::string area_feed_of(long area) {
     return output_name(Output::area_feed, static_cast<std::uint64_t>(area));
 }
 
-void append_feed(Text& out, const ListSources& sources, const std::vector<FeedFile>& all, int only,
-                 std::int64_t updated) {
+Text append_feed(Text& out, const ListSources& sources, const std::vector<FeedFile>& all, int only,
+                 const Text& updated) {
     std::vector<const FeedFile*> fresh;
     for (const FeedFile& file : all) {
         if (fresh.size() == kFeedEntries) break;
@@ -119,9 +119,8 @@ void append_feed(Text& out, const ListSources& sources, const std::vector<FeedFi
                      std::string(sources.index_link) +
                      (area != nullptr ? "\n" + std::to_string(area->number) : std::string())) +
            "</id>\n";
-    out += "<updated>" +
-           (fresh.empty() ? rfc3339_time(updated) : day_time(fresh.front()->row->date)) +
-           "</updated>\n<author>";
+    const Text shown = fresh.empty() ? updated : day_time(fresh.front()->row->date);
+    out += "<updated>" + shown + "</updated>\n<author>";
     put_element(out, "name", sources.board_name.empty() ? Text("travex") : sources.board_name,
                 sources.code_page);
     out += "</author>\n<link rel=\"alternate\" type=\"text/html\" href=\"";
@@ -129,6 +128,7 @@ void append_feed(Text& out, const ListSources& sources, const std::vector<FeedFi
     out += "\"/>\n";
     for (const FeedFile* file : fresh) append_entry(out, sources, *file);
     out += "</feed>\n";
+    return shown;
 }
 
 }  // namespace travex

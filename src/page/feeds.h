@@ -29,9 +29,9 @@ struct FeedFile {
 std::vector<FeedFile> feed_files(const ListSources& sources, const Date& today, int days);
 
 // The feed of the new files `fresh` of `sources`: of every area, or only of the area `only`
-// (its place in `sources.areas`) when that is not -1. A feed with no entry is as new as
-// `updated`, the index's time.
-void append_feed(Text& out, const ListSources& sources, const std::vector<FeedFile>& fresh,
-                 int only, std::int64_t updated);
+// (its place in `sources.areas`) when that is not -1. A feed is as new as its newest entry, and
+// one with no entry as `updated` (an RFC 3339 time); the time it shows.
+Text append_feed(Text& out, const ListSources& sources, const std::vector<FeedFile>& fresh,
+                 int only, const Text& updated);
 
 }  // namespace travex

@@ -139,14 +139,27 @@ std::string all_files_page(std::size_t number) {
     return output_name(Output::all_files, number);
 }
 
-std::size_t all_files_pages(std::size_t files) {
-    return files <= kSplitAbove ? 1 : (files + kRowsPerPage - 1) / kRowsPerPage;
-}
-
-std::pair<std::size_t, std::size_t> all_files_rows(std::size_t files, std::size_t number) {
-    const std::size_t per_page = all_files_pages(files) == 1 ? files : kRowsPerPage;
-    const std::size_t first = (number - 1) * per_page;
-    return {first, std::min(files, first + per_page)};
+std::vector<PageCut> all_files_cuts(const std::deque<ListedFiles::Row>& rows) {
+    if (rows.size() <= kSplitAbove) return {PageCut{0, rows.size()}};
+    std::vector<PageCut> cuts;
+    std::size_t start = 0;  // of the page being filled
+    for (std::size_t at = 0; at < rows.size();) {
+        std::size_t end = at;
+        while (end < rows.size() && rows[end].area == rows[at].area) ++end;
+        if (end - at > kRowsPerPage) {
+            if (start < at) cuts.emplace_back(start, at);
+            for (; at < end; at += kRowsPerPage) {
+                cuts.emplace_back(at, std::min(end, at + kRowsPerPage));
+            }
+            start = end;
+        } else if (end - start > kRowsPerPage) {
+            cuts.emplace_back(start, at);
+            start = at;
+        }
+        at = end;
+    }
+    if (start < rows.size()) cuts.emplace_back(start, rows.size());
+    return cuts;
 }
 
 bool is_new_file(const Date& date, const Date& today, int days) {
@@ -210,13 +223,14 @@ void append_new_files(Text& out, const ListSources& sources, const Date& today, 
     append_board_end(out, summary, true, true, sources.foot);
 }
 
-void append_all_files(Text& out, const ListSources& sources, std::size_t page) {
+void append_all_files(Text& out, const ListSources& sources, const std::vector<PageCut>& cuts,
+                      std::size_t page) {
     const std::deque<ListedFiles::Row>& files = sources.files.rows;
     const int code_page = sources.code_page;
     const bool counters = std::any_of(
         files.begin(), files.end(), [](const ListedFiles::Row& file) { return file.counter >= 0; });
-    const std::size_t pages = all_files_pages(files.size());
-    const auto [first, end] = all_files_rows(files.size(), page);
+    const std::size_t pages = cuts.size();
+    const auto [first, end] = cuts[page - 1];
     BoardSummary summary;
     summary.code_page = code_page;
     summary.board_name = sources.board_name;

@@ -63,10 +63,12 @@ struct ListedFiles {
 
 // The name of the all-files page `number`, from 1: all.htm, all2.htm, ...
 std::string all_files_page(std::size_t number);
-// How many all-files pages `files` take, and the files the page `number` lists: from the first
-// to before the second.
-std::size_t all_files_pages(std::size_t files);
-std::pair<std::size_t, std::size_t> all_files_rows(std::size_t files, std::size_t number);
+// The rows each all-files page lists, from the first to before the second: all on one page up to
+// 20,000 files; above that pages of at most 5,000 rows, cut between areas, so that a file added to
+// one area changes the page that holds it and not those after it. An area of more than a page
+// has pages of its own.
+using PageCut = std::pair<std::size_t, std::size_t>;
+std::vector<PageCut> all_files_cuts(const std::deque<ListedFiles::Row>& rows);
 
 // What the pages of every area's files are made of: the areas of the index, their files, the
 // code page of their texts, the links between the pages and the templates.
@@ -96,7 +98,8 @@ bool is_new_file(const Date& date, const Date& today, int days);
 bool dated_after_tomorrow(const Date& date, const Date& today);
 // new.htm: the new files, newest first.
 void append_new_files(Text& out, const ListSources& sources, const Date& today, int days);
-// The all-files page `page`, from 1.
-void append_all_files(Text& out, const ListSources& sources, std::size_t page);
+// The all-files page `page`, from 1, of those `cuts` makes.
+void append_all_files(Text& out, const ListSources& sources, const std::vector<PageCut>& cuts,
+                      std::size_t page);
 
 }  // namespace travex

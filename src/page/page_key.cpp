@@ -189,7 +189,8 @@ std::vector<std::uint64_t> all_files_keys(const ListSources& sources, const File
     board.text(sources.new_link);
     board.templ(sources.head);
     board.templ(sources.foot);
-    board.number(static_cast<std::int64_t>(rows.size()));
+    const std::vector<PageCut> cuts = all_files_cuts(rows);
+    board.number(static_cast<std::int64_t>(cuts.size()));
     board.number(std::any_of(rows.begin(), rows.end(),
                              [](const ListedFiles::Row& row) { return row.counter >= 0; }));
     for (const IndexArea& area : sources.areas) {
@@ -199,11 +200,11 @@ std::vector<std::uint64_t> all_files_keys(const ListSources& sources, const File
         board.text(area.stale);
     }
     std::vector<std::uint64_t> keys;
-    for (std::size_t page = 1; page <= all_files_pages(rows.size()); ++page) {
+    for (std::size_t page = 1; page <= cuts.size(); ++page) {
         Hash hash = board;
         hash.number(static_cast<std::int64_t>(page));
         std::vector<bool> shown(sources.areas.size());
-        const auto [first, end] = all_files_rows(rows.size(), page);
+        const auto [first, end] = cuts[page - 1];
         for (std::size_t i = first; i < end; ++i) {
             hash.mix(files.hits[i]);
             hash.mix(files.texts[i]);

@@ -58,12 +58,14 @@ bool to_render(RunState& run, Board& board, const std::string& leaf, std::uint64
 void write_all_files(RunState& run, Board& board, const std::vector<std::uint64_t>& keys,
                      Publication& publication) {
     Text out;
+    const std::vector<PageCut> cuts = all_files_cuts(board.files.rows);
     for (std::size_t number = 1; number <= keys.size(); ++number) {
         const std::string leaf = all_files_page(number);
         if (!to_render(run, board, leaf, keys[number - 1])) continue;
         OpenedPage page = open_whole(run, board, made_name(board.directory, leaf), kHeadTemplate,
                                      kFootTemplate, "the page");
-        append_all_files(out, list_sources(board, *page.head, *page.foot, board.new_link), number);
+        append_all_files(out, list_sources(board, *page.head, *page.foot, board.new_link), cuts,
+                         number);
         hand_over(page, out, publication, Output::all_files);
     }
 }
@@ -93,15 +95,25 @@ void warn_future_files(RunState& run, const ListSources& sources, const Date& to
 void write_feeds(RunState& run, Board& board, const ListSources& sources, const Date& today,
                  int days, std::int64_t updated, Publication& publication) {
     const std::vector<FeedFile> fresh = feed_files(sources, today, days);
+    const Text index_time = rfc3339_time(updated);
     Text out;
-    append_feed(out, sources, fresh, -1, updated);
+    append_feed(out, sources, fresh, -1, index_time);
     write_if_changed(run, board, kBoardFeed, bytes_key(out), out, board.before.record(kBoardFeed),
                      publication, Output::board_feed);
     for (std::size_t i = 0; i < sources.areas.size(); ++i) {
         if (!sources.areas[i].stale.empty()) continue;
+        // An area's feed with no entries keeps the time it had, so that an upload elsewhere on
+        // the board does not show every area as updated.
+        const long number = sources.areas[i].number;
+        const ManifestArea* last = board.before.area(number);
+        const Text& kept =
+            last != nullptr && !last->feed_updated.empty() ? last->feed_updated : index_time;
         out.clear();
-        append_feed(out, sources, fresh, static_cast<int>(i), updated);
-        const std::string leaf = area_feed_of(sources.areas[i].number);
+        const Text shown = append_feed(out, sources, fresh, static_cast<int>(i), kept);
+        for (ManifestArea& area : board.now.areas) {
+            if (area.number == number) area.feed_updated = shown;
+        }
+        const std::string leaf = area_feed_of(number);
         write_if_changed(run, board, leaf, bytes_key(out), out, board.before.record(leaf),
                          publication, Output::area_feed);
     }

@@ -114,8 +114,14 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
             area.number, area.name, page, done.files, done.bytes, done.newest, done.updated, {}});
         board.updated = std::max(board.updated, done.updated);
         board.now.add_page(page, done.key);
-        board.now.areas.push_back(ManifestArea{area.number, page, done.files, done.bytes,
-                                               done.newest, done.updated, done.present});
+        board.now.areas.push_back(ManifestArea{area.number,
+                                               page,
+                                               done.files,
+                                               done.bytes,
+                                               done.newest,
+                                               done.updated,
+                                               done.present,
+                                               {}});
         write_area_files(run, board, area, done, publication);
         ++board.written;
     } catch (const RunStop& stop) {

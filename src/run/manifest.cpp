@@ -48,13 +48,18 @@ std::string date_word(const Date& date) {
     return date_text(date);
 }
 
-// The count of present files is the eighth word; the lines of earlier runs have seven.
+// The count of present files is the eighth word and the feed's time ("-" for none) the ninth;
+// the lines of earlier runs have seven or eight.
 bool read_area(const std::vector<std::string_view>& w, ManifestArea& area) {
-    return (w.size() == 7 || w.size() == 8) && number_of(w[1], area.number) &&
-           is_output(w[2], Output::area_page) && number_of(w[3], area.files) &&
-           number_of(w[4], area.bytes) && read_date(w[5], area.newest) &&
-           number_of(w[6], area.updated) && (w.size() == 7 || number_of(w[7], area.present)) &&
-           (area.page = std::string(w[2]), true);
+    if (w.size() < 7 || w.size() > 9 || !number_of(w[1], area.number) ||
+        !is_output(w[2], Output::area_page) || !number_of(w[3], area.files) ||
+        !number_of(w[4], area.bytes) || !read_date(w[5], area.newest) ||
+        !number_of(w[6], area.updated) || (w.size() > 7 && !number_of(w[7], area.present))) {
+        return false;
+    }
+    if (w.size() == 9 && w[8] != "-") area.feed_updated = Text(w[8]);
+    area.page = std::string(w[2]);
+    return true;
 }
 
 // A key in hexadecimal digits, as `key_text` writes it.
@@ -175,7 +180,8 @@ Text manifest_text(const Manifest& manifest) {
     for (const ManifestArea& a : manifest.areas) {
         text += "area " + std::to_string(a.number) + " " + a.page + " " + std::to_string(a.files) +
                 " " + std::to_string(a.bytes) + " " + date_word(a.newest) + " " +
-                std::to_string(a.updated) + " " + std::to_string(a.present) + "\n";
+                std::to_string(a.updated) + " " + std::to_string(a.present) + " " +
+                (a.feed_updated.empty() ? Text("-") : a.feed_updated) + "\n";
     }
     return text;
 }

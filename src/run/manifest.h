@@ -26,6 +26,7 @@ struct ManifestArea {
     Date newest;
     std::int64_t updated = 0;
     long present = -1;  // of the files, those the download directory held; -1 when not recorded
+    Text feed_updated;  // the time its feed shows, which one with no entries keeps; empty: none
 };
 
 // What a page the last run put in place was made of, as its key, and the file it became: a page

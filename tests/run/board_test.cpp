@@ -544,11 +544,12 @@ TEST(WholeBoard, EachPageOfAllFilesFollowsTheChangesToTheFilesItLists) {
     board.dir.write("LISTS/TXT.BBS", many);
     settle(board.dir, Board::kSettled);
     ASSERT_EQ(board.run().status, 3);  // area 4 has no listing
-    ASSERT_TRUE(board.dir.exists("site/all5.htm"));
-    ASSERT_FALSE(board.dir.exists("site/all6.htm"));
+    ASSERT_TRUE(board.dir.exists("site/all7.htm"));
+    ASSERT_FALSE(board.dir.exists("site/all8.htm"));
     const auto stamps = [&board] {
         std::vector<std::pair<ino_t, long>> all;
-        for (const char* page : {"all.htm", "all2.htm", "all3.htm", "all4.htm", "all5.htm"}) {
+        for (const char* page :
+             {"all.htm", "all2.htm", "all3.htm", "all4.htm", "all5.htm", "all6.htm", "all7.htm"}) {
             struct stat st {};
             EXPECT_EQ(stat((board.dir.path() + "/site/" + page).c_str(), &st), 0) << page;
             all.emplace_back(st.st_ino, st.st_mtim.tv_sec * 1000000000L + st.st_mtim.tv_nsec);
@@ -561,8 +562,8 @@ TEST(WholeBoard, EachPageOfAllFilesFollowsTheChangesToTheFilesItLists) {
         ASSERT_EQ(utimensat(AT_FDCWD, (board.dir.path() + "/LISTS/" + listing).c_str(), times, 0),
                   0);
     };
-    // The last page lists the last files of area 3 and the file of area 5; the first, the files
-    // of area 1 and the first of area 3.
+    // The pages are cut between areas: the first lists area 1, the next five area 3, which is
+    // larger than a page, and the last area 5.
     const struct Change {
         const char* what;
         std::function<void()> make;
@@ -573,9 +574,9 @@ TEST(WholeBoard, EachPageOfAllFilesFollowsTheChangesToTheFilesItLists) {
              board.dir.write("LISTS/LOCK.BBS", crlf({"X.ZIP y"}));
              listed_at("LOCK.BBS", Board::kSettled);
          },
-         4},
+         6},
         {"only the time of a listing, which updates its area",
-         [&] { listed_at("LOCK.BBS", Board::kSettled + 86400); }, 4},
+         [&] { listed_at("LOCK.BBS", Board::kSettled + 86400); }, 6},
         {"a download counter",
          [&] {
              board.dir.write("LISTS/ARC.BBS", crlf({"PKZ204G.EXE 202574 02-01-93 [ 5] PKZIP",
