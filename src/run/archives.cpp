@@ -16,9 +16,6 @@ void open_archives(int dir, int state, BoardArchives& archives) {
     archives.taken.assign(archives.known.size(), nullptr);
 }
 
-namespace {
-
-// What the store knows of the file in `state`, taken into this run's; null when it knows nothing.
 const Contents* known_contents(BoardArchives& board, const host::FileState& state) {
     std::size_t at = board.next;
     if (at >= board.known.size() || board.known[at].first != state) {
@@ -40,8 +37,6 @@ const Contents* known_contents(BoardArchives& board, const host::FileState& stat
     return board.taken[at];
 }
 
-}  // namespace
-
 void close_archives(RunState& run, BoardArchives& archives) {
     // A store of this run's files in this run's order stays as it is.
     if (!archives.made && !archives.moved && archives.used.size() == archives.known.size()) return;
@@ -58,32 +53,17 @@ void close_archives(RunState& run, BoardArchives& archives) {
     }
 }
 
-std::vector<const Contents*> area_archives(
-    RunState& run, BoardArchives& board, StoredNames& stored, const Listing& listing,
-    const std::vector<std::optional<host::FileState>>& states) {
-    std::vector<const Contents*> archives(listing.entries.size());
-    if (!stored.listed) return archives;
-    for (std::size_t i = 0; i < listing.entries.size() && i < states.size(); ++i) {
-        if (!states[i].has_value()) continue;  // no regular file of the directory
-        if ((archives[i] = known_contents(board, *states[i])) != nullptr) continue;
-        const std::string* name = stored_name(stored, listing.entries[i].name);
-        if (name == nullptr) continue;
-        host::FileState state;
-        const host::Fd file = host::open_regular_at(stored.dir.get(), *name, state);
-        if (!file.valid() || state != *states[i]) continue;
-        ArchiveBytes bytes{file.get(), {}, state.size, 0};
-        const ArchiveKind kind = identify_archive(bytes);
-        Contents contents = read_contents(bytes, kind, kEllipsis);
-        host::FileState after;
-        if (!host::state_now(file.get(), after) || after != state) continue;
-        if (contents.unreadable) {
-            run.console.warn(std::string(listing.entries[i].name) + " (" + stored.host_path + "/" +
-                             *name + "): contents unreadable: " + contents.why);
-        }
-        board.made = true;
-        archives[i] = &board.used.emplace_back(state, std::move(contents)).second;
-    }
-    return archives;
+Contents read_open_archive(int fd, const host::FileState& state) {
+    ArchiveBytes bytes{fd, {}, state.size, 0};
+    const ArchiveKind kind = identify_archive(bytes);
+    return read_contents(bytes, kind, kEllipsis);
+}
+
+const Contents* keep_contents(RunState& run, BoardArchives& board, const host::FileState& state,
+                              Contents contents, const Text& shown) {
+    if (contents.unreadable) run.console.warn(shown + ": contents unreadable: " + contents.why);
+    board.made = true;
+    return &board.used.emplace_back(state, std::move(contents)).second;
 }
 
 }  // namespace travex

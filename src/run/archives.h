@@ -10,8 +10,6 @@
 
 #include "archive/contents_store.h"
 #include "io/run_state.h"
-#include "listing/listing.h"
-#include "run/stored_names.h"
 
 namespace travex {
 
@@ -37,11 +35,14 @@ void open_archives(int dir, int state, BoardArchives& archives);
 // Writes the store anew with this run's files only, unless they are those it holds.
 void close_archives(RunState& run, BoardArchives& archives);
 
-// By entry of `listing`, what the file holds (kept in `board`), or null for a file that is not
-// there or is no longer in the state the digests found (`states`, by entry), which is left for
-// the next run.
-std::vector<const Contents*> area_archives(
-    RunState& run, BoardArchives& board, StoredNames& stored, const Listing& listing,
-    const std::vector<std::optional<host::FileState>>& states);
+// What the store knows of the file in `state`, taken into this run's; null when it knows nothing.
+const Contents* known_contents(BoardArchives& board, const host::FileState& state);
+// What the file open as `fd`, found in `state`, holds as an archive, read from that descriptor;
+// to be kept only if the file is still in that state once it is read.
+Contents read_open_archive(int fd, const host::FileState& state);
+// Keeps what a file read in `state` holds in `board`, saying on standard error of one that
+// cannot be read, named `shown`.
+const Contents* keep_contents(RunState& run, BoardArchives& board, const host::FileState& state,
+                              Contents contents, const Text& shown);
 
 }  // namespace travex

@@ -267,9 +267,9 @@ PublishedArea publish_area(RunState& run, const AreaJob& job) {
     AreaDigests digests;
     std::vector<const Contents*> archives;
     if (const BoardShare* board = job.in_board; board != nullptr) {
-        digests = area_digests(run, *board->digests, sources.stored, sources.listing);
-        archives =
-            area_archives(run, *board->archives, sources.stored, sources.listing, digests.states);
+        digests =
+            area_digests(run, *board->digests, *board->archives, sources.stored, sources.listing);
+        archives = digests.contents;
     }
 
     screen.write_open("Loading header file...");

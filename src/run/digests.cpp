@@ -8,13 +8,10 @@ namespace travex {
 
 namespace {
 
-// The SHA-256 of `entry` of `dir` into `digest`, read through `block`, and the state it was read
-// in; `bytes` counts what was read. False for anything but a regular file, a failed read, and a
-// file that changed while it was read, which gets no digest.
-bool hash_file_at(int dir, const std::string& entry, Sha256& sha, std::vector<char>& block,
-                  Digest& digest, host::FileState& state, std::uint64_t& bytes) {
-    host::WholeRead read;
-    if (!host::open_whole(dir, entry, read)) return false;
+// The SHA-256 of the file open as `read` into `digest`, read through `block`; `bytes` counts what
+// was read. False for a failed read.
+bool hash_open_file(const host::WholeRead& read, Sha256& sha, std::vector<char>& block,
+                    Digest& digest, std::uint64_t& bytes) {
     for (long n; (n = host::read_next(read, block)) != 0;) {
         if (n < 0) {
             sha.finish();  // the next file starts afresh
@@ -24,8 +21,7 @@ bool hash_file_at(int dir, const std::string& entry, Sha256& sha, std::vector<ch
         bytes += static_cast<std::uint64_t>(n);
     }
     digest = sha.finish();
-    state = read.state;
-    return host::unchanged_since_opened(read);
+    return true;
 }
 
 // Records are added in batches, so that a first run does not write once for every file.
@@ -105,14 +101,16 @@ void close_digests(RunState& run, BoardDigests& digests) {
     }
 }
 
-AreaDigests area_digests(RunState& run, BoardDigests& digests, StoredNames& stored,
-                         const Listing& listing) {
+AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& archives,
+                         StoredNames& stored, const Listing& listing) {
     AreaDigests area;
     area.hex.resize(listing.entries.size());
     area.states.resize(listing.entries.size());
+    area.contents.resize(listing.entries.size());
     if (!stored.listed) return area;
-    // Those the store knows first, so that the console can say how many are to be read.
-    std::vector<std::pair<std::size_t, const std::string*>> unknown;
+    // What the stores know first, so that the console can say how many files are to be hashed.
+    std::vector<std::size_t> unknown;
+    long to_hash = 0;
     std::vector<const std::string*> names(listing.entries.size());
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
         const std::string* name = stored_name(stored, listing.entries[i].name);
@@ -124,30 +122,49 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, StoredNames& stor
             area.hex[i] = digest_hex(found->second);
             digests.used.emplace_back(state, found->second);
         } else {
-            unknown.emplace_back(i, name);
+            ++to_hash;
         }
+        area.contents[i] = known_contents(archives, state);
+        if (area.hex[i].empty() || area.contents[i] == nullptr) unknown.push_back(i);
     }
-    if (!unknown.empty()) {
-        run.console.write_open("Hashing " + counted_files(static_cast<long>(unknown.size())) +
-                               "...");
-        Sha256 sha;
-        for (const auto& [i, name] : unknown) {
-            Digest digest;
-            host::FileState state;
-            std::uint64_t bytes = 0;
-            if (!hash_file_at(stored.dir.get(), *name, sha, digests.block, digest, state, bytes)) {
-                continue;
-            }
+    if (to_hash > 0) run.console.write_open("Hashing " + counted_files(to_hash) + "...");
+    // Each file read is opened once, for its digest and what it holds as an archive alike.
+    Sha256 sha;
+    for (const std::size_t i : unknown) {
+        host::WholeRead read;
+        if (!host::open_whole(stored.dir.get(), *names[i], read) || read.state != *area.states[i]) {
+            continue;
+        }
+        // What it holds and its digest, then one look at its state for both: a file that changed
+        // while it was read gets neither, and is left for the next run.
+        std::optional<Contents> contents;
+        if (area.contents[i] == nullptr) contents = read_open_archive(read.file.get(), read.state);
+        Digest digest;
+        std::uint64_t bytes = 0;
+        const bool hashing = area.hex[i].empty();
+        if ((hashing && !hash_open_file(read, sha, digests.block, digest, bytes)) ||
+            !host::unchanged_since_opened(read)) {
+            continue;
+        }
+        if (contents) {
+            area.contents[i] = keep_contents(
+                run, archives, read.state, std::move(*contents),
+                Text(listing.entries[i].name) + " (" + stored.host_path + "/" + *names[i] + ")");
+        }
+        if (hashing) {
             area.hex[i] = digest_hex(digest);
-            digests.used.emplace_back(state, digest);
+            digests.used.emplace_back(read.state, digest);
             digests.made = true;
-            digests.waiting += digest_store_record(digests.board, state, digest, digests.checks);
+            digests.waiting +=
+                digest_store_record(digests.board, read.state, digest, digests.checks);
             digests.waiting_bytes += bytes;
             if (digests.waiting.size() >= kWaitingRecords * 96 ||
                 digests.waiting_bytes >= kWaitingBytes) {
                 add_waiting(run, digests);
             }
         }
+    }
+    if (to_hash > 0) {
         add_waiting(run, digests);
         run.console.write_line("done.");
     }

@@ -13,6 +13,7 @@
 #include "host/fd.h"
 #include "io/run_state.h"
 #include "listing/listing.h"
+#include "run/archives.h"
 #include "run/stored_names.h"
 
 namespace travex {
@@ -39,12 +40,14 @@ void close_digests(RunState& run, BoardDigests& digests);
 struct AreaDigests {
     std::vector<std::string> hex;                        // by entry of the listing; empty for none
     std::vector<std::optional<host::FileState>> states;  // of the regular files, by entry
-    std::string sums;                                    // the checksum file's lines
+    std::vector<const Contents*> contents;  // what each holds as an archive; null for none known
+    std::string sums;                       // the checksum file's lines
 };
-// The digests of the files of `listing` that `stored` holds as regular files, with one console
-// line when any has to be read.
-AreaDigests area_digests(RunState& run, BoardDigests& digests, StoredNames& stored,
-                         const Listing& listing);
+// The digests of the files of `listing` that `stored` holds as regular files, and what each holds
+// as an archive, with one console line when any has to be hashed. A file the stores know is not
+// opened; one they do not is opened once, for both.
+AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& archives,
+                         StoredNames& stored, const Listing& listing);
 
 // The checksum file's line of a file: its digest, two blanks and its name, as sha256sum writes
 // them: a name that holds "\" or a line end begins its line with "\", and holds them as "\\",

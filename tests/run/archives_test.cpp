@@ -4,6 +4,11 @@
 // succeeds; hostile member names stay text; an unchanged second run opens no archive.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
 #include <string>
 
 #include "support/archives.h"
@@ -133,6 +138,43 @@ TEST(Archives, AnUnchangedRunOpensNoArchiveAndAChangedOneIsReadAgain) {
     ASSERT_EQ(board.run().status, 0);
     EXPECT_FALSE(board.dir.exists("site/area1-contents.htm"));
     EXPECT_EQ(board.dir.read("site/area1.htm").find("contents"), std::string::npos);
+}
+
+// A first run opens each download file once, for its digest and its contents alike; a file
+// written again in place, of the same size and with its time set back, is read again, as its
+// change time tells.
+TEST(Archives, EachFileIsOpenedOnceAndAFileRewrittenInPlaceIsReadAgain) {
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    Board board;
+    const auto opens_of = [&board] {
+        const std::string log = board.dir.path() + "/opens.txt";
+        testing::Launch traced;
+        traced.wrapper = {"/usr/bin/strace", "-f", "-o", log, "-e", "trace=openat"};
+        EXPECT_EQ(board.run({}, traced).status, 0);
+        const std::string opens = board.dir.read("opens.txt");
+        std::map<std::string, int> count;
+        for (const char* file : {"DIZ.ZIP", "OWN.ZIP", "BROKEN.ZIP", "EVIL.ZIP", "PLAIN.TXT"}) {
+            const std::string call = "\"" + std::string(file) + "\", O_RDONLY";
+            for (std::size_t at = opens.find(call); at != std::string::npos;
+                 at = opens.find(call, at + 1)) {
+                ++count[file];
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(
+        opens_of(),
+        (std::map<std::string, int>{
+            {"BROKEN.ZIP", 1}, {"DIZ.ZIP", 1}, {"EVIL.ZIP", 1}, {"OWN.ZIP", 1}, {"PLAIN.TXT", 1}}));
+    const std::string path = board.dir.path() + "/F/1/OWN.ZIP";
+    struct stat was {};
+    ASSERT_EQ(stat(path.c_str(), &was), 0);
+    std::string bytes = board.dir.read("F/1/OWN.ZIP");
+    bytes.back() ^= 1;  // in the end record's comment length: the same size, other bytes
+    board.dir.write("F/1/OWN.ZIP", bytes);
+    const timespec times[2] = {was.st_atim, was.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(opens_of(), (std::map<std::string, int>{{"OWN.ZIP", 1}}));
 }
 
 }  // namespace
