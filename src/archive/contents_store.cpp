@@ -4,7 +4,7 @@ namespace travex {
 
 namespace {
 
-constexpr std::string_view kMagic = "travex contents 1\n";
+constexpr std::string_view kMagic = "travex contents 2\n";
 constexpr std::size_t kHeader = 32;
 
 void put(std::string& out, std::uint64_t n, int bytes) {
@@ -83,7 +83,7 @@ std::string contents_store_header(std::uint64_t board) {
 }
 
 std::string contents_store_record(std::uint64_t board, const host::FileState& state,
-                                  const Contents& c, Sha256& sha) {
+                                  const Contents& c) {
     std::string payload;
     append_state(payload, state);
     put(payload, static_cast<std::uint64_t>(c.kind), 1);
@@ -107,28 +107,32 @@ std::string contents_store_record(std::uint64_t board, const host::FileState& st
     std::string record;
     put(record, payload.size(), 4);
     record += payload;
-    put(record, store_check(sha, board, payload), 8);
+    put(record, store_check(board, payload), 8);
     return record;
 }
 
-KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, Sha256& sha) {
+KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, bool& whole) {
     KnownContents known;
+    whole = false;
     if (bytes.size() < kHeader || bytes.substr(0, kHeader) != contents_store_header(board)) {
         return known;
     }
     Fields records{bytes.substr(kHeader)};
     while (!records.rest.empty()) {
         const std::uint64_t size = records.take(4);
-        if (!records.ok || size > records.rest.size() || records.rest.size() - size < 8) break;
+        if (!records.ok || size > records.rest.size() || records.rest.size() - size < 8) {
+            return known;
+        }
         const std::string_view payload = records.rest.substr(0, size);
         records.rest.remove_prefix(size);
-        if (records.take(8) != store_check(sha, board, payload)) break;
+        if (records.take(8) != store_check(board, payload)) return known;
         Fields in{payload};
         host::FileState state;
         Contents contents;
-        if (!read_record(in, state, contents)) break;
+        if (!read_record(in, state, contents)) return known;
         known.emplace_back(state, std::move(contents));
     }
+    whole = true;
     return known;
 }
 

@@ -12,7 +12,6 @@
 
 #include "archive/contents.h"
 #include "digest/digest_store.h"
-#include "digest/sha256.h"
 
 namespace travex {
 
@@ -21,9 +20,11 @@ inline constexpr const char* kContentsFile = "contents";
 // In the order of the store, which is the order a run found the files in.
 using KnownContents = std::vector<std::pair<host::FileState, Contents>>;
 
-KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, Sha256& sha);
+// The contents of the store `bytes` of the board `board`; `whole` says whether every byte was a
+// sound part of such a store, so that records may be added to its end.
+KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, bool& whole);
 std::string contents_store_header(std::uint64_t board);
 std::string contents_store_record(std::uint64_t board, const host::FileState& state,
-                                  const Contents& contents, Sha256& sha);
+                                  const Contents& contents);
 
 }  // namespace travex

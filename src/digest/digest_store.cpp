@@ -6,7 +6,7 @@ namespace travex {
 
 namespace {
 
-constexpr std::string_view kMagic = "travex digests 1";  // 16 bytes
+constexpr std::string_view kMagic = "travex digests 2";  // 16 bytes
 constexpr std::size_t kHeaderSize = 16 + 8 + 8;
 constexpr std::size_t kRecordSize = kStateBytes + 32 + 8;
 
@@ -44,51 +44,58 @@ host::FileState state_at(std::string_view bytes, std::size_t at) {
     return state;
 }
 
-std::uint64_t store_check(Sha256& sha, std::uint64_t board, std::string_view bytes) {
-    std::string number;
-    put64(number, board);
-    sha.add(number.data(), number.size());
-    sha.add(bytes.data(), bytes.size());
-    const Digest digest = sha.finish();
-    std::uint64_t n = 0;
-    for (int i = 7; i >= 0; --i) n = n << 8 | digest[i];
-    return n;
+std::uint64_t store_check(std::uint64_t board, std::string_view bytes) {
+    // Eight bytes at a time, each folded in by a multiply and a shift (the mixer of splitmix64).
+    const auto mix = [](std::uint64_t h, std::uint64_t word) {
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 31);
+    };
+    std::uint64_t h = mix(board, bytes.size() * 0x9E3779B97F4A7C15ull);
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) h = mix(h, get64(bytes, at));
+    std::uint64_t tail = 0;
+    for (std::size_t i = bytes.size(); i > at; --i) {
+        tail = tail << 8 | static_cast<unsigned char>(bytes[i - 1]);
+    }
+    h = mix(h, tail) * 0x94D049BB133111EBull;
+    return h ^ (h >> 29);
 }
 
 std::string digest_store_header(std::uint64_t board) {
     std::string header(kMagic);
     put64(header, board);
-    Sha256 sha;
-    put64(header, store_check(sha, board, header));
+    put64(header, store_check(board, header));
     return header;
 }
 
 std::string digest_store_record(std::uint64_t board, const host::FileState& state,
-                                const Digest& digest, Sha256& sha) {
+                                const Digest& digest) {
     std::string record;
     append_state(record, state);
     record.append(reinterpret_cast<const char*>(digest.data()), digest.size());
-    put64(record, store_check(sha, board, record));
+    put64(record, store_check(board, record));
     return record;
 }
 
-KnownDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool& whole) {
+KnownDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool& whole,
+                               std::size_t& records) {
     KnownDigests known;
+    records = 0;
     whole =
         bytes.size() >= kHeaderSize && bytes.substr(0, kHeaderSize) == digest_store_header(board);
     if (!whole) return known;
-    Sha256 sha;
     known.reserve((bytes.size() - kHeaderSize) / kRecordSize);
     std::size_t at = kHeaderSize;
     for (; at + kRecordSize <= bytes.size(); at += kRecordSize) {
         const std::string_view record = bytes.substr(at, kRecordSize);
         if (get64(record, kRecordSize - 8) !=
-            store_check(sha, board, record.substr(0, kRecordSize - 8))) {
+            store_check(board, record.substr(0, kRecordSize - 8))) {
             break;
         }
         Digest digest;
         std::memcpy(digest.data(), record.data() + kStateBytes, digest.size());
         known[state_at(record, 0)] = digest;
+        ++records;
     }
     whole = at == bytes.size();
     return known;

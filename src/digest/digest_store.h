@@ -33,19 +33,22 @@ using KnownDigests = std::unordered_map<host::FileState, Digest, FileStateHash>;
 using FileDigests = std::vector<std::pair<host::FileState, Digest>>;
 
 // What the state directory's stores share: a file's state as kStateBytes little-endian bytes, and
-// the check of a record of the board `board`: the first eight bytes of the SHA-256 of the board's
-// number and the record.
+// the check of a record of the board `board`: a 64-bit hash of the board's number and the record,
+// made for speed. It catches a torn or damaged record, not one forged: the stores are the run's
+// own, in a directory of mode 0700.
 inline constexpr std::size_t kStateBytes = 7 * 8;
 void append_state(std::string& out, const host::FileState& state);
 host::FileState state_at(std::string_view bytes, std::size_t at);
-std::uint64_t store_check(Sha256& sha, std::uint64_t board, std::string_view record);
+std::uint64_t store_check(std::uint64_t board, std::string_view record);
 
 // The digests of the store `bytes` of the board `board`; `whole` says whether every byte was
-// a sound part of such a store (else it is to be written anew before anything is added).
-KnownDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool& whole);
+// a sound part of such a store (else it is to be written anew before anything is added), and
+// `records` counts those read, a file's later record replacing its earlier.
+KnownDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool& whole,
+                               std::size_t& records);
 // The bytes a store of `board` begins with, and those of one record.
 std::string digest_store_header(std::uint64_t board);
 std::string digest_store_record(std::uint64_t board, const host::FileState& state,
-                                const Digest& digest, Sha256& sha);
+                                const Digest& digest);
 
 }  // namespace travex

@@ -1,5 +1,7 @@
 #include "run/archives.h"
 
+#include <algorithm>
+
 #include "host/regular_files.h"
 #include "host/site.h"
 #include "page/html.h"
@@ -11,8 +13,9 @@ void open_archives(int dir, int state, BoardArchives& archives) {
     archives.board = host::directory_number(dir);
     std::string bytes;
     if (host::read_state_file(state, kContentsFile, bytes)) {
-        archives.known = read_contents_store(bytes, archives.board, archives.checks);
+        archives.known = read_contents_store(bytes, archives.board, archives.whole);
     }
+    archives.records = archives.known.size();
     archives.taken.assign(archives.known.size(), nullptr);
 }
 
@@ -28,7 +31,6 @@ const Contents* known_contents(BoardArchives& board, const host::FileState& stat
         const auto found = board.index.find(state);
         if (found == board.index.end()) return nullptr;
         at = found->second;
-        board.moved = true;
     }
     board.next = at + 1;
     if (board.taken[at] == nullptr) {
@@ -37,19 +39,37 @@ const Contents* known_contents(BoardArchives& board, const host::FileState& stat
     return board.taken[at];
 }
 
+namespace {
+
+void warn_unkept(RunState& run, const host::HostStatus& status) {
+    run.console.warn(std::string(host::kStateDirectory) + "/" + kContentsFile +
+                     ": the archives' contents cannot be kept (" + host::reason(status) +
+                     "); the next run reads the archives again");
+}
+
+}  // namespace
+
 void close_archives(RunState& run, BoardArchives& archives) {
-    // A store of this run's files in this run's order stays as it is.
-    if (!archives.made && !archives.moved && archives.used.size() == archives.known.size()) return;
+    // The records of the files read this run go to the end of a sound store; the store is
+    // written anew, with this run's files only, when more than a quarter of its records are of
+    // files that are gone or changed.
+    const std::size_t live = std::min(archives.used.size(), archives.records);
+    if (archives.whole && (archives.records - live) * 4 <= archives.records) {
+        if (archives.made.empty()) return;
+        host::Fd file;
+        host::HostStatus status = host::open_state_for_adding(archives.state, kContentsFile, file);
+        if (status.ok()) status = host::add_bytes(file.get(), archives.made);
+        if (!status.ok()) warn_unkept(run, status);
+        return;
+    }
     std::string bytes = contents_store_header(archives.board);
     for (const auto& [file, contents] : archives.used) {
-        bytes += contents_store_record(archives.board, file, contents, archives.checks);
+        bytes += contents_store_record(archives.board, file, contents);
     }
     if (const host::HostStatus status =
             host::write_state_file(archives.state, kContentsFile, bytes);
         !status.ok()) {
-        run.console.warn(std::string(host::kStateDirectory) + "/" + kContentsFile +
-                         ": the archives' contents cannot be kept (" + host::reason(status) +
-                         "); the next run reads the archives again");
+        warn_unkept(run, status);
     }
 }
 
@@ -62,7 +82,8 @@ Contents read_open_archive(int fd, const host::FileState& state) {
 const Contents* keep_contents(RunState& run, BoardArchives& board, const host::FileState& state,
                               Contents contents, const Text& shown) {
     if (contents.unreadable) run.console.warn(shown + ": contents unreadable: " + contents.why);
-    board.made = true;
+    board.made += contents_store_record(board.board, state, contents);
+    ++board.records;
     return &board.used.emplace_back(state, std::move(contents)).second;
 }
 

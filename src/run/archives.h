@@ -24,9 +24,9 @@ struct BoardArchives {
     std::size_t next = 0;
     std::unordered_map<host::FileState, std::size_t, FileStateHash> index;
     std::deque<std::pair<host::FileState, Contents>> used;  // this run's, which the store keeps
-    bool made = false;                                      // any file read this run
-    bool moved = false;  // a file found elsewhere than where the store has it
-    Sha256 checks;       // of the store's records
+    bool whole = false;       // every byte of the store was read as sound: it may be added to
+    std::size_t records = 0;  // in the store, and made this run
+    std::string made;         // the records of the files read this run, to add to its end
 };
 
 // The store of the state directory `state` of the board directory `dir`; one of another board,

@@ -1,5 +1,7 @@
 #include "run/digests.h"
 
+#include <algorithm>
+
 #include "host/regular_files.h"
 #include "host/site.h"
 #include "page/outputs.h"
@@ -65,13 +67,14 @@ void open_digests(RunState& run, int dir, int state, BoardDigests& digests) {
     std::string bytes;
     bool whole = false;
     if (host::read_state_file(state, kDigestFile, bytes)) {
-        digests.known = read_digest_store(bytes, digests.board, whole);
+        digests.known = read_digest_store(bytes, digests.board, whole, digests.records);
     }
     if (!whole) {
         std::string fresh = digest_store_header(digests.board);
         for (const auto& [file, digest] : digests.known) {
-            fresh += digest_store_record(digests.board, file, digest, digests.checks);
+            fresh += digest_store_record(digests.board, file, digest);
         }
+        digests.records = digests.known.size();
         if (const host::HostStatus status = host::write_state_file(state, kDigestFile, fresh);
             !status.ok()) {
             stop_saving(run, digests, status);
@@ -89,11 +92,14 @@ void close_digests(RunState& run, BoardDigests& digests) {
     add_waiting(run, digests);
     if (!digests.adding.valid()) return;
     digests.adding.reset();
-    // A run that made no digest and used every one the store has leaves it as it is.
-    if (!digests.made && digests.used.size() == digests.known.size()) return;
+    // The store holds this run's new digests already, added as they were made. It is written
+    // anew with this run's digests only when more than a quarter of its records are of files
+    // that are gone or changed.
+    const std::size_t live = std::min(digests.used.size(), digests.records);
+    if ((digests.records - live) * 4 <= digests.records) return;
     std::string bytes = digest_store_header(digests.board);
     for (const auto& [file, digest] : digests.used) {
-        bytes += digest_store_record(digests.board, file, digest, digests.checks);
+        bytes += digest_store_record(digests.board, file, digest);
     }
     if (const host::HostStatus status = host::write_state_file(digests.state, kDigestFile, bytes);
         !status.ok()) {
@@ -155,8 +161,8 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
             area.hex[i] = digest_hex(digest);
             digests.used.emplace_back(read.state, digest);
             digests.made = true;
-            digests.waiting +=
-                digest_store_record(digests.board, read.state, digest, digests.checks);
+            digests.waiting += digest_store_record(digests.board, read.state, digest);
+            ++digests.records;
             digests.waiting_bytes += bytes;
             if (digests.waiting.size() >= kWaitingRecords * 96 ||
                 digests.waiting_bytes >= kWaitingBytes) {

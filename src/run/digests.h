@@ -23,7 +23,7 @@ struct BoardDigests {
     std::uint64_t board = 0;
     KnownDigests known;       // as the store had them
     FileDigests used;         // this run's, which the store keeps
-    Sha256 checks;            // of the store's records
+    std::size_t records = 0;  // in the store: those read, and those added since
     std::vector<char> block;  // what files are read through
     host::Fd adding;          // the store, open to add to; not valid once it cannot be written
     std::string waiting;      // records not added yet

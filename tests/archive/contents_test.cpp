@@ -185,20 +185,23 @@ TEST(ArchiveContents, TheStoreGivesBackWhatItKeptAndNothingOnceDamaged) {
     ArchiveKind kind;
     const Contents zip = contents_of(testing::zip_of(kFiles, kDosDate, kDosTime), kind);
     host::FileState state{{3, 77}, 1234, 10, 20, 30, 40};
-    Sha256 sha;
-    const std::string store = contents_store_header(9) + contents_store_record(9, state, zip, sha);
-    KnownContents known = read_contents_store(store, 9, sha);
+    const std::string store = contents_store_header(9) + contents_store_record(9, state, zip);
+    bool whole = false;
+    KnownContents known = read_contents_store(store, 9, whole);
+    EXPECT_TRUE(whole);
     ASSERT_EQ(known.size(), 1u);
     EXPECT_EQ(known[0].first, state);
     EXPECT_EQ(known[0].second.members, zip.members);
     EXPECT_EQ(known[0].second.description, zip.description);
-    EXPECT_TRUE(read_contents_store(store, 10, sha).empty()) << "another board's";
+    EXPECT_TRUE(read_contents_store(store, 10, whole).empty()) << "another board's";
     for (std::size_t at : {std::size_t{40}, store.size() / 2, store.size() - 1}) {
         std::string damaged = store;
         damaged[at] ^= 1;
-        EXPECT_TRUE(read_contents_store(damaged, 9, sha).empty()) << "a byte changed at " << at;
+        EXPECT_TRUE(read_contents_store(damaged, 9, whole).empty()) << "a byte changed at " << at;
+        EXPECT_FALSE(whole);
     }
-    EXPECT_TRUE(read_contents_store(store.substr(0, store.size() - 3), 9, sha).empty());
+    EXPECT_TRUE(read_contents_store(store.substr(0, store.size() - 3), 9, whole).empty());
+    EXPECT_FALSE(whole) << "a torn record at the end";
 }
 
 TEST(ArchiveContents, ADescriptionKeepsTenLinesOfFortyFiveCharacters) {

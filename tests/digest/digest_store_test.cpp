@@ -30,14 +30,17 @@ TEST(DigestStore, ReadsBackWhatWasWrittenAndBelievesNothingElse) {
     EXPECT_EQ(digest_hex(digest_of("abc")),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     const std::uint64_t board = 42;
-    Sha256 sha;
     const std::string store = digest_store_header(board) +
-                              digest_store_record(board, state_of(1), digest_of("one"), sha) +
-                              digest_store_record(board, state_of(2), digest_of("two"), sha);
+                              digest_store_record(board, state_of(1), digest_of("old")) +
+                              digest_store_record(board, state_of(2), digest_of("two")) +
+                              digest_store_record(board, state_of(1), digest_of("one"));
     bool whole = false;
-    KnownDigests known = read_digest_store(store, board, whole);
+    std::size_t records = 0;
+    KnownDigests known = read_digest_store(store, board, whole, records);
     EXPECT_TRUE(whole);
+    EXPECT_EQ(records, 3u);
     ASSERT_EQ(known.size(), 2u);
+    EXPECT_EQ(known.at(state_of(1)), digest_of("one")) << "a record added later holds";
     EXPECT_EQ(known.at(state_of(2)), digest_of("two"));
 
     struct Case {
@@ -47,21 +50,21 @@ TEST(DigestStore, ReadsBackWhatWasWrittenAndBelievesNothingElse) {
         std::size_t believed;
     };
     std::string flipped = store;
-    flipped[flipped.size() - 40] ^= 1;  // in the second record's digest
+    flipped[flipped.size() - 40] ^= 1;  // in the third record's digest
     const Case cases[] = {
         {"another board's", store, 43, 0},
-        {"cut in its second record", store.substr(0, store.size() - 10), board, 1},
-        {"a byte of a digest changed", flipped, board, 1},
+        {"cut in its third record", store.substr(0, store.size() - 10), board, 2},
+        {"a byte of a digest changed", flipped, board, 2},
         {"cut in its header", store.substr(0, 20), board, 0},
         {"garbage", std::string(store.size(), '\x5A'), board, 0},
         {"empty", "", board, 0},
     };
     for (const Case& c : cases) {
-        known = read_digest_store(c.bytes, c.board, whole);
+        known = read_digest_store(c.bytes, c.board, whole, records);
         EXPECT_FALSE(whole) << c.what;
         EXPECT_EQ(known.size(), c.believed) << c.what;
-        if (c.believed == 1) {
-            EXPECT_EQ(known.at(state_of(1)), digest_of("one")) << c.what;
+        if (c.believed == 2) {
+            EXPECT_EQ(known.at(state_of(1)), digest_of("old")) << c.what;
         }
     }
 }

@@ -143,8 +143,7 @@ TEST(Digests, AStoreThatIsDamagedOrAnotherBoardsIsNotBelieved) {
         for (const char* name : {"A.ZIP", "B.ZIP"}) {
             host::FileState state;
             ASSERT_TRUE(host::regular_state_at(files.get(), name, state));
-            Sha256 sha;
-            bytes += digest_store_record(owner, state, Sha256().finish(), sha);
+            bytes += digest_store_record(owner, state, Sha256().finish());
         }
     }
     lies[1][32 + 90] ^= 1;
@@ -167,6 +166,49 @@ TEST(Digests, AStoreThatIsDamagedOrAnotherBoardsIsNotBelieved) {
 
 // Names a listing cannot give, but a checksum file must still write as sha256sum does, so that
 // sha256sum -c reads them back.
+// The stores grow by what is new: a run that reads one new file adds its records to their ends,
+// the stores' files kept; once more than a quarter of their records are of files that are gone,
+// they are written anew with the files of the run.
+TEST(Digests, TheStoresGrowByWhatIsNewAndAreWrittenAnewWhenAQuarterIsGone) {
+    Board board;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "F" + std::to_string(i) + ".ZIP";
+        lines.push_back(name + " file " + std::to_string(i));
+        board.dir.write("F/1/" + name, "bytes of " + name);
+    }
+    board.dir.write("L/1.BBS", testing::crlf(lines));
+    ASSERT_EQ(board.run().status, 0);
+    const auto stat_of = [&board](const char* store) {
+        struct stat st {};
+        EXPECT_EQ(stat((board.dir.path() + "/site/.travex/" + store).c_str(), &st), 0);
+        return std::make_pair(st.st_ino, st.st_size);
+    };
+    const auto digests = stat_of("digests"), contents = stat_of("contents");
+    EXPECT_EQ(digests.second, 32 + 8 * 96);
+
+    board.dir.write("F/1/NEW.ZIP", "an upload");
+    lines.push_back("NEW.ZIP an upload");
+    board.dir.write("L/1.BBS", testing::crlf(lines));
+    ASSERT_EQ(board.run().status, 0);
+    EXPECT_EQ(stat_of("digests"), std::make_pair(digests.first, digests.second + 96));
+    EXPECT_EQ(stat_of("contents").first, contents.first);
+    EXPECT_GT(stat_of("contents").second, contents.second);
+    EXPECT_TRUE(board.sums_check());
+
+    lines.erase(lines.begin(), lines.begin() + 2);  // two of nine gone: less than a quarter
+    board.dir.write("L/1.BBS", testing::crlf(lines));
+    ASSERT_EQ(board.run().status, 0);
+    EXPECT_EQ(stat_of("digests"), std::make_pair(digests.first, digests.second + 96));
+    lines.erase(lines.begin());  // three of nine
+    board.dir.write("L/1.BBS", testing::crlf(lines));
+    ASSERT_EQ(board.run().status, 0);
+    EXPECT_NE(stat_of("digests").first, digests.first);
+    EXPECT_EQ(stat_of("digests").second, 32 + 6 * 96);
+    EXPECT_NE(stat_of("contents").first, contents.first);
+    EXPECT_TRUE(board.sums_check());
+}
+
 TEST(Digests, ANameWithABackslashOrALineEndIsWrittenAsSha256sumWritesIt) {
     ScratchDir dir;
     std::string sums;
