@@ -32,16 +32,31 @@ Digest Sha256::finish() {
     return digest;
 }
 
-std::string name_uuid(std::string_view name) {
+NameUuids::NameUuids()
+    : method_(EVP_MD_fetch(nullptr, "SHA1", nullptr)), context_(EVP_MD_CTX_new()) {
+    if (method_ == nullptr || context_ == nullptr) {
+        EVP_MD_CTX_free(context_);
+        EVP_MD_free(method_);
+        throw std::bad_alloc();
+    }
+}
+
+NameUuids::~NameUuids() {
+    EVP_MD_CTX_free(context_);
+    EVP_MD_free(method_);
+}
+
+std::string NameUuids::of(std::string_view name) {
     // The namespace of the names travex gives its feeds and their entries.
     static constexpr unsigned char kNamespace[16] = {0x5b, 0x1c, 0x8e, 0x04, 0x9a, 0x3f,
                                                      0x4d, 0x62, 0xb1, 0x77, 0x0e, 0xc9,
                                                      0x2a, 0x51, 0xd8, 0x36};
-    std::string bytes(reinterpret_cast<const char*>(kNamespace), sizeof kNamespace);
-    bytes.append(name);
     unsigned char hash[EVP_MAX_MD_SIZE];
     unsigned size = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), hash, &size, EVP_sha1(), nullptr) != 1) {
+    if (EVP_DigestInit_ex(context_, method_, nullptr) != 1 ||
+        EVP_DigestUpdate(context_, kNamespace, sizeof kNamespace) != 1 ||
+        EVP_DigestUpdate(context_, name.data(), name.size()) != 1 ||
+        EVP_DigestFinal_ex(context_, hash, &size) != 1) {
         throw std::bad_alloc();
     }
     hash[6] = static_cast<unsigned char>((hash[6] & 0x0F) | 0x50);  // version 5
@@ -58,11 +73,10 @@ std::string name_uuid(std::string_view name) {
 
 std::string digest_hex(const Digest& digest) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(64);
-    for (const std::uint8_t b : digest) {
-        hex += kHex[b >> 4];
-        hex += kHex[b & 15];
+    std::string hex(2 * digest.size(), '0');
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+        hex[2 * i] = kHex[digest[i] >> 4];
+        hex[2 * i + 1] = kHex[digest[i] & 15];
     }
     return hex;
 }

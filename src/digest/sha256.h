@@ -33,8 +33,21 @@ class Sha256 {
 
 std::string digest_hex(const Digest& digest);
 
-// A name-based UUID (version 5, SHA-1) of `name` in the namespace of travex's names, as
-// "urn:uuid:...": the same name gives the same UUID on every run and every machine.
-std::string name_uuid(std::string_view name);
+// Name-based UUIDs (version 5, SHA-1) in the namespace of travex's names, as "urn:uuid:...": the
+// same name gives the same UUID on every run and every machine. The hash is fetched once for all
+// the names of one maker.
+class NameUuids {
+  public:
+    NameUuids();
+    NameUuids(const NameUuids&) = delete;
+    NameUuids& operator=(const NameUuids&) = delete;
+    ~NameUuids();
+
+    std::string of(std::string_view name);
+
+  private:
+    evp_md_st* method_;
+    evp_md_ctx_st* context_;
+};
 
 }  // namespace travex

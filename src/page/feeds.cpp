@@ -27,7 +27,7 @@ void put_element(Text& out, const char* tag, std::string_view text, int code_pag
     out += ">\n";
 }
 
-void append_entry(Text& out, const ListSources& sources, const FeedFile& file) {
+void append_entry(Text& out, const ListSources& sources, const FeedFile& file, NameUuids& uuids) {
     const ListedFiles& files = sources.files;
     const ListedFiles::Row& row = *file.row;
     const IndexArea& area = sources.areas[row.area];
@@ -35,8 +35,8 @@ void append_entry(Text& out, const ListSources& sources, const FeedFile& file) {
     out += "<entry>\n";
     put_element(out, "title", name, sources.code_page);
     out += "<id>" +
-           name_uuid("file\n" + std::to_string(area.number) + "\n" + std::string(name) + "\n" +
-                     std::to_string(row.bytes) + "\n" + date_text(row.date)) +
+           uuids.of("file\n" + std::to_string(area.number) + "\n" + std::string(name) + "\n" +
+                    std::to_string(row.bytes) + "\n" + date_text(row.date)) +
            "</id>\n";
     out += "<updated>" + day_time(row.date) + "</updated>\n<link rel=\"alternate\" href=\"";
     if (row.missing) {
@@ -100,7 +100,7 @@ std::string area_feed_of(long area) {
 }
 
 Text append_feed(Text& out, const ListSources& sources, const std::vector<FeedFile>& all, int only,
-                 const Text& updated) {
+                 const Text& updated, NameUuids& uuids) {
     std::vector<const FeedFile*> fresh;
     for (const FeedFile& file : all) {
         if (fresh.size() == kFeedEntries) break;
@@ -115,9 +115,9 @@ Text append_feed(Text& out, const ListSources& sources, const std::vector<FeedFi
                                               : "New files of " + sources.board_name;
     put_element(out, "title", title, sources.code_page);
     out += "<id>" +
-           name_uuid("feed\n" + std::string(sources.board_name) + "\n" +
-                     std::string(sources.index_link) +
-                     (area != nullptr ? "\n" + std::to_string(area->number) : std::string())) +
+           uuids.of("feed\n" + std::string(sources.board_name) + "\n" +
+                    std::string(sources.index_link) +
+                    (area != nullptr ? "\n" + std::to_string(area->number) : std::string())) +
            "</id>\n";
     const Text shown = fresh.empty() ? updated : day_time(fresh.front()->row->date);
     out += "<updated>" + shown + "</updated>\n<author>";
@@ -126,7 +126,7 @@ Text append_feed(Text& out, const ListSources& sources, const std::vector<FeedFi
     out += "</author>\n<link rel=\"alternate\" type=\"text/html\" href=\"";
     append_attribute(out, area != nullptr ? area->page : Text(kNewFilesPage));
     out += "\"/>\n";
-    for (const FeedFile* file : fresh) append_entry(out, sources, *file);
+    for (const FeedFile* file : fresh) append_entry(out, sources, *file, uuids);
     out += "</feed>\n";
     return shown;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "digest/sha256.h"
 #include "page/list_pages.h"
 
 namespace travex {
@@ -30,8 +31,8 @@ std::vector<FeedFile> feed_files(const ListSources& sources, const Date& today, 
 
 // The feed of the new files `fresh` of `sources`: of every area, or only of the area `only`
 // (its place in `sources.areas`) when that is not -1. A feed is as new as its newest entry, and
-// one with no entry as `updated` (an RFC 3339 time); the time it shows.
+// one with no entry as `updated` (an RFC 3339 time); the time it shows. Ids come from `uuids`.
 Text append_feed(Text& out, const ListSources& sources, const std::vector<FeedFile>& fresh,
-                 int only, const Text& updated);
+                 int only, const Text& updated, NameUuids& uuids);
 
 }  // namespace travex

@@ -96,8 +96,9 @@ void write_feeds(RunState& run, Board& board, const ListSources& sources, const 
                  int days, std::int64_t updated, Publication& publication) {
     const std::vector<FeedFile> fresh = feed_files(sources, today, days);
     const Text index_time = rfc3339_time(updated);
+    NameUuids uuids;
     Text out;
-    append_feed(out, sources, fresh, -1, index_time);
+    append_feed(out, sources, fresh, -1, index_time, uuids);
     write_if_changed(run, board, kBoardFeed, bytes_key(out), out, board.before.record(kBoardFeed),
                      publication, Output::board_feed);
     for (std::size_t i = 0; i < sources.areas.size(); ++i) {
@@ -109,7 +110,7 @@ void write_feeds(RunState& run, Board& board, const ListSources& sources, const 
         const Text& kept =
             last != nullptr && !last->feed_updated.empty() ? last->feed_updated : index_time;
         out.clear();
-        const Text shown = append_feed(out, sources, fresh, static_cast<int>(i), kept);
+        const Text shown = append_feed(out, sources, fresh, static_cast<int>(i), kept, uuids);
         for (ManifestArea& area : board.now.areas) {
             if (area.number == number) area.feed_updated = shown;
         }

@@ -135,7 +135,7 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
     }
     if (to_hash > 0) run.console.write_open("Hashing " + counted_files(to_hash) + "...");
     // Each file read is opened once, for its digest and what it holds as an archive alike.
-    Sha256 sha;
+    std::optional<Sha256> sha;  // made at the first file to hash: it costs a fetch of the hash
     for (const std::size_t i : unknown) {
         host::WholeRead read;
         if (!host::open_whole(stored.dir.get(), *names[i], read) || read.state != *area.states[i]) {
@@ -148,7 +148,8 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
         Digest digest;
         std::uint64_t bytes = 0;
         const bool hashing = area.hex[i].empty();
-        if ((hashing && !hash_open_file(read, sha, digests.block, digest, bytes)) ||
+        if (hashing && !sha) sha.emplace();
+        if ((hashing && !hash_open_file(read, *sha, digests.block, digest, bytes)) ||
             !host::unchanged_since_opened(read)) {
             continue;
         }
@@ -181,6 +182,11 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
 }
 
 std::string sums_line(const std::string& hex, std::string_view name) {
+    if (name.find_first_of("\\\n\r") == std::string_view::npos) {
+        std::string line;
+        line.reserve(hex.size() + name.size() + 3);
+        return line.append(hex).append("  ").append(name).append("\n");
+    }
     std::string escaped;
     bool special = false;
     for (const char c : name) {
