@@ -16,8 +16,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,45 @@ std::string make_board(long entries, std::string& listing_path) {
 // the -I run with the new and all files' pages, without the new files' page (-N 0), and the same
 // board again unchanged, whose pages are all left as they were, beside what it cannot do without:
 // reading every listing and stat'ing every file.
+// The files of the site beside the index, by name: which file each is and when it was written.
+std::map<std::string, std::pair<ino_t, long>> site_files(const std::string& site) {
+    std::map<std::string, std::pair<ino_t, long>> files;
+    for (const auto& entry : fs::directory_iterator(site)) {
+        struct stat st {};
+        if (!entry.is_regular_file() || stat(entry.path().c_str(), &st) != 0) continue;
+        files[entry.path().filename().string()] = {
+            st.st_ino, st.st_mtim.tv_sec * 1000000000L + st.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+// One upload to the middle area, dated today, a name and one line of six words: the run's time
+// and the files of the site it replaced or added, the search's pieces counted apart.
+struct Upload {
+    Timing timing;
+    std::size_t files = 0;
+    std::size_t pieces = 0;
+};
+Upload upload(const std::string& dir, const std::string& host_dir, int number,
+              const std::vector<std::string>& board, const std::vector<std::string>& env) {
+    char today[16];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(today, sizeof today, "%m-%d-%y", std::gmtime(&now));
+    const std::string name = "UPLOAD" + std::to_string(number) + ".ZIP";
+    close(open((host_dir + "/" + name).c_str(), O_WRONLY | O_CREAT, 0644));
+    std::ofstream(host_dir + "/FILES.BBS", std::ios::binary | std::ios::app)
+        << name << " " << today << " the sysop's new upload of today\r\n";
+    const auto before = site_files(dir + "/site");
+    Upload made;
+    made.timing = run(board, dir, env);
+    for (const auto& [leaf, file] : site_files(dir + "/site")) {
+        const auto was = before.find(leaf);
+        if (was != before.end() && was->second == file) continue;
+        ++(leaf.starts_with("search-") ? made.pieces : made.files);
+    }
+    return made;
+}
+
 void whole_board(long areas, long files) {
     std::string dir = (fs::temp_directory_path() / "tvbXXXXXX").string();
     if (mkdtemp(dir.data()) == nullptr) std::exit(1);
@@ -143,6 +184,17 @@ void whole_board(long areas, long files) {
     no_new.insert(no_new.end(), {"-N", "0"});
     const Timing first = run(board, dir, env);
     const Timing again = best_of(3, board, dir, env);
+    Upload uploaded;
+    for (int number = 1; number <= 3; ++number) {
+        const Upload one =
+            upload(dir, drive + "/FILES/A" + std::to_string(areas / 2), number, board, env);
+        // The fastest time, and the most files any of them changed.
+        if (number == 1 || one.timing.seconds < uploaded.timing.seconds) {
+            uploaded.timing = one.timing;
+        }
+        uploaded.files = std::max(uploaded.files, one.files);
+        uploaded.pieces = std::max(uploaded.pieces, one.pieces);
+    }
     fs::create_directories(dir + "/limit");
     const Timing limit =
         best_of(3, {TRAVEX_BOARD_LIMIT, drive + "/FILES", dir + "/site", dir + "/limit"}, dir, env);
@@ -157,6 +209,11 @@ void whole_board(long areas, long files) {
         areas, files, first.seconds, without_new.seconds, again.seconds,
         again.seconds / first.seconds, again.seconds / looked.seconds, looked.seconds,
         limit.seconds, first.seconds / limit.seconds);
+    std::printf(
+        "after one upload %.3f s (%.2fx unchanged), %zu files replaced or added in the site and "
+        "%zu search pieces; peak %ld KiB first, %ld KiB unchanged\n",
+        uploaded.timing.seconds, uploaded.timing.seconds / again.seconds, uploaded.files,
+        uploaded.pieces, first.peak_kib, again.peak_kib);
     fs::remove_all(dir);
 }
 

@@ -178,7 +178,8 @@ FileKeys file_keys(const ListSources& sources) {
     return keys;
 }
 
-std::vector<std::uint64_t> all_files_keys(const ListSources& sources, const FileKeys& files) {
+std::vector<std::uint64_t> all_files_keys(const ListSources& sources, const FileKeys& files,
+                                          const std::vector<PageCut>& cuts) {
     const std::deque<ListedFiles::Row>& rows = sources.files.rows;
     Hash board;
     board.program();
@@ -189,7 +190,6 @@ std::vector<std::uint64_t> all_files_keys(const ListSources& sources, const File
     board.text(sources.new_link);
     board.templ(sources.head);
     board.templ(sources.foot);
-    const std::vector<PageCut> cuts = all_files_cuts(rows);
     board.number(static_cast<std::int64_t>(cuts.size()));
     board.number(std::any_of(rows.begin(), rows.end(),
                              [](const ListedFiles::Row& row) { return row.counter >= 0; }));

@@ -32,7 +32,8 @@ FileKeys file_keys(const ListSources& sources);
 // Each page of all files of `sources` (whose files are `files`): what it shows of the board (its
 // links, templates and the areas' names, pages and failures), its own files, and when the areas
 // they are in last changed; so that a changed file renders again only the page that lists it.
-std::vector<std::uint64_t> all_files_keys(const ListSources& sources, const FileKeys& files);
+std::vector<std::uint64_t> all_files_keys(const ListSources& sources, const FileKeys& files,
+                                          const std::vector<PageCut>& cuts);
 // What the board-wide pages are made of beyond the day: the pages of all files (their
 // `all_files_keys`), which hold every file, and the rest of what the index tells of each area;
 // once a run, for the keys below.

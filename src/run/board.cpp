@@ -55,10 +55,9 @@ bool to_render(RunState& run, Board& board, const std::string& leaf, std::uint64
 }
 
 // The pages of all files, each rendered unless it is as its key (of `keys`) recorded it.
-void write_all_files(RunState& run, Board& board, const std::vector<std::uint64_t>& keys,
-                     Publication& publication) {
+void write_all_files(RunState& run, Board& board, const std::vector<PageCut>& cuts,
+                     const std::vector<std::uint64_t>& keys, Publication& publication) {
     Text out;
-    const std::vector<PageCut> cuts = all_files_cuts(board.files.rows);
     for (std::size_t number = 1; number <= keys.size(); ++number) {
         const std::string leaf = all_files_page(number);
         if (!to_render(run, board, leaf, keys[number - 1])) continue;
@@ -161,7 +160,10 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
         list_sources(board, board.templates.read(run, kHeadTemplate),
                      board.templates.read(run, kFootTemplate), board.new_link);
     const FileKeys files = file_keys(sources);
-    const std::vector<std::uint64_t> all_files = all_files_keys(sources, files);
+    const std::vector<PageCut> cuts =
+        all_files_cuts(board.files.rows, board.published, board.before.page_starts);
+    board.now.page_starts = page_starts(board.files.rows, board.published, cuts);
+    const std::vector<std::uint64_t> all_files = all_files_keys(sources, files, cuts);
     const std::uint64_t made_of = sources_key(sources, all_files);
     if (days > 0) {
         warn_future_files(run, sources, date_of_time(now));
@@ -177,7 +179,7 @@ void write_board_pages(RunState& run, Board& board, const DosName& index, int da
         screen.write_line("done.");
     }
     screen.write_open("Writing all files...");
-    write_all_files(run, board, all_files, publication);
+    write_all_files(run, board, cuts, all_files, publication);
     write_search(run, board, sources, files, made_of, publication);
     screen.write_line("done.");
 }

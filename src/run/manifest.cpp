@@ -177,6 +177,11 @@ Text manifest_text(const Manifest& manifest) {
         text += "\n";
     }
     if (manifest.words.key != 0) text += words_line(manifest.words);
+    if (!manifest.page_starts.empty()) {
+        text += "pages";
+        for (const long number : manifest.page_starts) text += " " + std::to_string(number);
+        text += "\n";
+    }
     for (const ManifestArea& a : manifest.areas) {
         text += "area " + std::to_string(a.number) + " " + a.page + " " + std::to_string(a.files) +
                 " " + std::to_string(a.bytes) + " " + date_word(a.newest) + " " +
@@ -204,6 +209,12 @@ Manifest parse_manifest(std::string_view text) {
             manifest.areas.push_back(std::move(area));
         } else if (PageRecord record; !w.empty() && w[0] == "record" && read_record(w, record)) {
             manifest.records.push_back(std::move(record));
+        } else if (!w.empty() && w[0] == "pages") {
+            std::vector<long> starts(w.size() - 1);
+            bool read = true;
+            for (std::size_t i = 1; i < w.size(); ++i)
+                read = read && number_of(w[i], starts[i - 1]);
+            if (read) manifest.page_starts = std::move(starts);
         }
     }
     std::stable_sort(manifest.records.begin(), manifest.records.end(),

@@ -53,6 +53,7 @@ struct Manifest {
     std::vector<ManifestArea> areas;
     std::vector<PageRecord> records;  // once parsed, in the order of their leaves
     ManifestWords words;
+    std::vector<long> page_starts;  // the areas, by number, that began a page of all files
     const ManifestArea* area(long number) const;
     bool has_page(std::string_view leaf) const;
     // The record of `leaf` in a parsed manifest, found by halves; the first of its leaf.
