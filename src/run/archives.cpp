@@ -49,17 +49,27 @@ void warn_unkept(RunState& run, const host::HostStatus& status) {
 
 }  // namespace
 
+void add_made(RunState& run, BoardArchives& board) {
+    if (board.made.empty()) return;
+    host::HostStatus status;
+    if (!board.adding.valid()) {
+        status = host::open_state_for_adding(board.state, kContentsFile, board.adding);
+    }
+    if (status.ok()) status = host::add_bytes(board.adding.get(), board.made);
+    board.made.clear();
+    if (!status.ok()) {
+        warn_unkept(run, status);
+        board.whole = false;  // written anew at the end, if it can be
+    }
+}
+
 void close_archives(RunState& run, BoardArchives& archives) {
     // The records of the files read this run go to the end of a sound store; the store is
     // written anew, with this run's files only, when more than a quarter of its records are of
     // files that are gone or changed.
     const std::size_t live = std::min(archives.used.size(), archives.records);
     if (archives.whole && (archives.records - live) * 4 <= archives.records) {
-        if (archives.made.empty()) return;
-        host::Fd file;
-        host::HostStatus status = host::open_state_for_adding(archives.state, kContentsFile, file);
-        if (status.ok()) status = host::add_bytes(file.get(), archives.made);
-        if (!status.ok()) warn_unkept(run, status);
+        add_made(run, archives);
         return;
     }
     std::string bytes = contents_store_header(archives.board);
@@ -82,8 +92,12 @@ Contents read_open_archive(int fd, const host::FileState& state) {
 const Contents* keep_contents(RunState& run, BoardArchives& board, const host::FileState& state,
                               Contents contents, const Text& shown) {
     if (contents.unreadable) run.console.warn(shown + ": contents unreadable: " + contents.why);
-    board.made += contents_store_record(board.board, state, contents);
     ++board.records;
+    // A store written anew at the end needs no records kept for its end.
+    if (board.whole) {
+        board.made += contents_store_record(board.board, state, contents);
+        if (board.made.size() >= kMadeBytes) add_made(run, board);
+    }
     return &board.used.emplace_back(state, std::move(contents)).second;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/contents_store.h"
+#include "host/fd.h"
 #include "io/run_state.h"
 
 namespace travex {
@@ -27,6 +28,7 @@ struct BoardArchives {
     bool whole = false;       // every byte of the store was read as sound: it may be added to
     std::size_t records = 0;  // in the store, and made this run
     std::string made;         // the records of the files read this run, to add to its end
+    host::Fd adding;          // the store, open to add to once any record was added
 };
 
 // The store of the state directory `state` of the board directory `dir`; one of another board,
@@ -34,6 +36,11 @@ struct BoardArchives {
 void open_archives(int dir, int state, BoardArchives& archives);
 // Writes the store anew with this run's files only, unless they are those it holds.
 void close_archives(RunState& run, BoardArchives& archives);
+
+// Records are added to the store's end in batches of about a megabyte.
+inline constexpr std::size_t kMadeBytes = 1 << 20;
+// Adds the records made and not added yet to the store's end.
+void add_made(RunState& run, BoardArchives& board);
 
 // What the store knows of the file in `state`, taken into this run's; null when it knows nothing.
 const Contents* known_contents(BoardArchives& board, const host::FileState& state);
