@@ -63,21 +63,8 @@ struct ListedFiles {
 
 // The name of the all-files page `number`, from 1: all.htm, all2.htm, ...
 std::string all_files_page(std::size_t number);
-// The rows each all-files page lists, from the first to before the second: all on one page up to
-// 20,000 files; above that pages of at most 5,000 rows, cut between areas, so that a file added to
-// one area changes the page that holds it and not those after it. An area of more than a page
-// has pages of its own. A page begins where the last run's did (`starts`, the areas of `areas`
-// by number that began a page) while its rows fit; pages laid out anew are filled to 4,000 rows,
-// so that uploads have room before a page must be cut again and the pages after it renumbered.
+// The rows an all-files page lists, from the first to before the second (page_cuts.h).
 using PageCut = std::pair<std::size_t, std::size_t>;
-std::vector<PageCut> all_files_cuts(const std::deque<ListedFiles::Row>& rows,
-                                    const std::vector<IndexArea>& areas,
-                                    const std::vector<long>& starts);
-// The areas, by number, that begin the pages of `cuts` after the first, as the next run's
-// `starts`.
-std::vector<long> page_starts(const std::deque<ListedFiles::Row>& rows,
-                              const std::vector<IndexArea>& areas,
-                              const std::vector<PageCut>& cuts);
 
 // What the pages of every area's files are made of: the areas of the index, their files, the
 // code page of their texts, the links between the pages and the templates.

@@ -1,6 +1,7 @@
 #include "page/page_key.h"
 
 #include "page/board_assets.h"
+#include "page/page_cuts.h"
 
 #include <algorithm>
 #include <cstdio>

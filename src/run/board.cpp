@@ -6,6 +6,7 @@
 #include "page/contents_page.h"
 #include "page/feeds.h"
 #include "page/outputs.h"
+#include "page/page_cuts.h"
 #include "page/page_key.h"
 #include "run/board_search.h"
 #include "run/page_sources.h"

@@ -52,6 +52,42 @@ void add_waiting(RunState& run, BoardDigests& digests) {
     digests.waiting_bytes = 0;
 }
 
+// A digest made this run, added to the store in batches.
+void keep_digest(RunState& run, BoardDigests& digests, const host::FileState& state,
+                 const Digest& digest, std::uint64_t bytes) {
+    digests.used.emplace_back(state, digest);
+    digests.made = true;
+    digests.waiting += digest_store_record(digests.board, state, digest);
+    ++digests.records;
+    digests.waiting_bytes += bytes;
+    if (digests.waiting.size() >= kWaitingRecords * 96 || digests.waiting_bytes >= kWaitingBytes) {
+        add_waiting(run, digests);
+    }
+}
+
+// The digest (when `hex` is empty) and the contents (when `contents` is null) of the file open as
+// `read`, then one look at its state for both: a file that changed while it was read gets
+// neither, and is left for the next run. `shown` names it on standard error.
+void read_once(RunState& run, BoardDigests& digests, BoardArchives& archives,
+               const host::WholeRead& read, std::optional<Sha256>& sha, std::string& hex,
+               const Contents*& contents, const Text& shown) {
+    std::optional<Contents> held;
+    if (contents == nullptr) held = read_open_archive(read.file.get(), read.state);
+    Digest digest;
+    std::uint64_t bytes = 0;
+    const bool hashing = hex.empty();
+    if (hashing && !sha) sha.emplace();
+    if ((hashing && !hash_open_file(read, *sha, digests.block, digest, bytes)) ||
+        !host::unchanged_since_opened(read)) {
+        return;
+    }
+    if (held) contents = keep_contents(run, archives, read.state, std::move(*held), shown);
+    if (hashing) {
+        hex = digest_hex(digest);
+        keep_digest(run, digests, read.state, digest, bytes);
+    }
+}
+
 // "1,234 files".
 Text counted_files(long files) {
     std::string digits = std::to_string(files);
@@ -138,37 +174,10 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
     std::optional<Sha256> sha;  // made at the first file to hash: it costs a fetch of the hash
     for (const std::size_t i : unknown) {
         host::WholeRead read;
-        if (!host::open_whole(stored.dir.get(), *names[i], read) || read.state != *area.states[i]) {
-            continue;
-        }
-        // What it holds and its digest, then one look at its state for both: a file that changed
-        // while it was read gets neither, and is left for the next run.
-        std::optional<Contents> contents;
-        if (area.contents[i] == nullptr) contents = read_open_archive(read.file.get(), read.state);
-        Digest digest;
-        std::uint64_t bytes = 0;
-        const bool hashing = area.hex[i].empty();
-        if (hashing && !sha) sha.emplace();
-        if ((hashing && !hash_open_file(read, *sha, digests.block, digest, bytes)) ||
-            !host::unchanged_since_opened(read)) {
-            continue;
-        }
-        if (contents) {
-            area.contents[i] = keep_contents(
-                run, archives, read.state, std::move(*contents),
+        if (host::open_whole(stored.dir.get(), *names[i], read) && read.state == *area.states[i]) {
+            read_once(
+                run, digests, archives, read, sha, area.hex[i], area.contents[i],
                 Text(listing.entries[i].name) + " (" + stored.host_path + "/" + *names[i] + ")");
-        }
-        if (hashing) {
-            area.hex[i] = digest_hex(digest);
-            digests.used.emplace_back(read.state, digest);
-            digests.made = true;
-            digests.waiting += digest_store_record(digests.board, read.state, digest);
-            ++digests.records;
-            digests.waiting_bytes += bytes;
-            if (digests.waiting.size() >= kWaitingRecords * 96 ||
-                digests.waiting_bytes >= kWaitingBytes) {
-                add_waiting(run, digests);
-            }
         }
     }
     if (to_hash > 0) {

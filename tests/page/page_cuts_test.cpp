@@ -1,4 +1,4 @@
-#include "page/list_pages.h"
+#include "page/page_cuts.h"
 
 #include <gtest/gtest.h>
 
