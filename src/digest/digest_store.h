@@ -30,7 +30,6 @@ struct FileStateHash {
     }
 };
 using KnownDigests = std::unordered_map<host::FileState, Digest, FileStateHash>;
-using FileDigests = std::vector<std::pair<host::FileState, Digest>>;
 
 // What the state directory's stores share: a file's state as kStateBytes little-endian bytes, and
 // the check of a record of the board `board`: a 64-bit hash of the board's number and the record,

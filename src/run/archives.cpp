@@ -34,7 +34,8 @@ const Contents* known_contents(BoardArchives& board, const host::FileState& stat
     }
     board.next = at + 1;
     if (board.taken[at] == nullptr) {
-        board.taken[at] = &board.used.emplace_back(std::move(board.known[at])).second;
+        board.taken[at] = &board.known[at].second;
+        ++board.live;
     }
     return board.taken[at];
 }
@@ -67,13 +68,17 @@ void close_archives(RunState& run, BoardArchives& archives) {
     // The records of the files read this run go to the end of a sound store; the store is
     // written anew, with this run's files only, when more than a quarter of its records are of
     // files that are gone or changed.
-    const std::size_t live = std::min(archives.used.size(), archives.records);
+    const std::size_t live = std::min(archives.live, archives.records);
     if (archives.whole && (archives.records - live) * 4 <= archives.records) {
         add_made(run, archives);
         return;
     }
     std::string bytes = contents_store_header(archives.board);
-    for (const auto& [file, contents] : archives.used) {
+    for (std::size_t i = 0; i < archives.known.size(); ++i) {
+        if (archives.taken[i] == nullptr) continue;
+        bytes += contents_store_record(archives.board, archives.known[i].first, *archives.taken[i]);
+    }
+    for (const auto& [file, contents] : archives.fresh) {
         bytes += contents_store_record(archives.board, file, contents);
     }
     if (const host::HostStatus status =
@@ -98,7 +103,8 @@ const Contents* keep_contents(RunState& run, BoardArchives& board, const host::F
         board.made += contents_store_record(board.board, state, contents);
         if (board.made.size() >= kMadeBytes) add_made(run, board);
     }
-    return &board.used.emplace_back(state, std::move(contents)).second;
+    ++board.live;
+    return &board.fresh.emplace_back(state, std::move(contents)).second;
 }
 
 }  // namespace travex

@@ -24,7 +24,10 @@ struct BoardArchives {
     std::vector<const Contents*> taken;
     std::size_t next = 0;
     std::unordered_map<host::FileState, std::size_t, FileStateHash> index;
-    std::deque<std::pair<host::FileState, Contents>> used;  // this run's, which the store keeps
+    // The files read this run; with those taken from `known`, what the store keeps. What is
+    // taken stays where it is, so that a run holds each file's contents once.
+    std::deque<std::pair<host::FileState, Contents>> fresh;
+    std::size_t live = 0;     // taken and read this run
     bool whole = false;       // every byte of the store was read as sound: it may be added to
     std::size_t records = 0;  // in the store, and made this run
     std::string made;         // the records of the files read this run, to add to its end

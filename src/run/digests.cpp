@@ -55,7 +55,7 @@ void add_waiting(RunState& run, BoardDigests& digests) {
 // A digest made this run, added to the store in batches.
 void keep_digest(RunState& run, BoardDigests& digests, const host::FileState& state,
                  const Digest& digest, std::uint64_t bytes) {
-    digests.used.emplace_back(state, digest);
+    digests.used.push_back(&*digests.known.insert_or_assign(state, digest).first);
     digests.made = true;
     digests.waiting += digest_store_record(digests.board, state, digest);
     ++digests.records;
@@ -134,7 +134,8 @@ void close_digests(RunState& run, BoardDigests& digests) {
     const std::size_t live = std::min(digests.used.size(), digests.records);
     if ((digests.records - live) * 4 <= digests.records) return;
     std::string bytes = digest_store_header(digests.board);
-    for (const auto& [file, digest] : digests.used) {
+    for (const auto* const entry : digests.used) {
+        const auto& [file, digest] = *entry;
         bytes += digest_store_record(digests.board, file, digest);
     }
     if (const host::HostStatus status = host::write_state_file(digests.state, kDigestFile, bytes);
@@ -162,7 +163,7 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
         area.states[i] = state;
         if (const auto found = digests.known.find(state); found != digests.known.end()) {
             area.hex[i] = digest_hex(found->second);
-            digests.used.emplace_back(state, found->second);
+            digests.used.push_back(&*found);
         } else {
             ++to_hash;
         }

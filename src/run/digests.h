@@ -21,8 +21,10 @@ namespace travex {
 struct BoardDigests {
     int state = -1;  // the state directory
     std::uint64_t board = 0;
-    KnownDigests known;       // as the store had them
-    FileDigests used;         // this run's, which the store keeps
+    KnownDigests known;  // as the store had them
+    // This run's, which the store keeps: entries of `known`, where a digest made is put too, so
+    // that a run holds each digest once.
+    std::vector<const KnownDigests::value_type*> used;
     std::size_t records = 0;  // in the store: those read, and those added since
     std::vector<char> block;  // what files are read through
     host::Fd adding;          // the store, open to add to; not valid once it cannot be written
