@@ -17,6 +17,15 @@ void open_archives(int dir, int state, BoardArchives& archives) {
     }
     archives.records = archives.known.size();
     archives.taken.assign(archives.known.size(), nullptr);
+    // A store that is not there, or not sound to its end, is begun anew with what was sound of
+    // it, so that this run's records can go to its end as they are made.
+    if (!archives.whole) {
+        std::string fresh = contents_store_header(archives.board);
+        for (const auto& [file, contents] : archives.known) {
+            fresh += contents_store_record(archives.board, file, contents);
+        }
+        archives.whole = host::write_state_file(state, kContentsFile, fresh).ok();
+    }
 }
 
 const Contents* known_contents(BoardArchives& board, const host::FileState& state) {
@@ -98,7 +107,7 @@ const Contents* keep_contents(RunState& run, BoardArchives& board, const host::F
                               Contents contents, const Text& shown) {
     if (contents.unreadable) run.console.warn(shown + ": contents unreadable: " + contents.why);
     ++board.records;
-    // A store written anew at the end needs no records kept for its end.
+    // A store to be written anew at the end needs no records kept for its end.
     if (board.whole) {
         board.made += contents_store_record(board.board, state, contents);
         if (board.made.size() >= kMadeBytes) add_made(run, board);
