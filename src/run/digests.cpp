@@ -186,34 +186,31 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
         run.console.write_line("done.");
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!area.hex[i].empty()) area.sums += sums_line(area.hex[i], *names[i]);
+        if (!area.hex[i].empty()) append_sums_line(area.sums, area.hex[i], *names[i]);
     }
     return area;
 }
 
-std::string sums_line(const std::string& hex, std::string_view name) {
-    if (name.find_first_of("\\\n\r") == std::string_view::npos) {
-        std::string line;
-        line.reserve(hex.size() + name.size() + 3);
-        return line.append(hex).append("  ").append(name).append("\n");
-    }
-    std::string escaped;
-    bool special = false;
-    for (const char c : name) {
-        if (c == '\\') {
-            escaped += "\\\\";
-            special = true;
-        } else if (c == '\n') {
-            escaped += "\\n";
-            special = true;
-        } else if (c == '\r') {
-            escaped += "\\r";
-            special = true;
-        } else {
-            escaped += c;
+void append_sums_line(std::string& out, const std::string& hex, std::string_view name) {
+    const bool special = name.find_first_of("\\\n\r") != std::string_view::npos;
+    if (special) out += '\\';
+    out.append(hex).append("  ");
+    if (!special) {
+        out.append(name);
+    } else {
+        for (const char c : name) {
+            if (c == '\\') {
+                out += "\\\\";
+            } else if (c == '\n') {
+                out += "\\n";
+            } else if (c == '\r') {
+                out += "\\r";
+            } else {
+                out += c;
+            }
         }
     }
-    return (special ? "\\" : "") + hex + "  " + escaped + "\n";
+    out += '\n';
 }
 
 std::string sums_file_of(long area) {

@@ -51,10 +51,11 @@ struct AreaDigests {
 AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& archives,
                          StoredNames& stored, const Listing& listing);
 
-// The checksum file's line of a file: its digest, two blanks and its name, as sha256sum writes
-// them: a name that holds "\" or a line end begins its line with "\", and holds them as "\\",
+// Appends the checksum file's line of a file: its digest, two blanks and its name, as sha256sum
+// writes them: a name that holds "\" or a line end begins its line with "\", and holds them as
+// "\\",
 // "\n" and "\r".
-std::string sums_line(const std::string& hex, std::string_view name);
+void append_sums_line(std::string& out, const std::string& hex, std::string_view name);
 
 // The name of an area's checksum file: "area<n>.sha256".
 std::string sums_file_of(long area);

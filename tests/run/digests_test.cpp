@@ -216,7 +216,7 @@ TEST(Digests, ANameWithABackslashOrALineEndIsWrittenAsSha256sumWritesIt) {
         dir.write("files/" + name, name);
         Sha256 sha;
         sha.add(name.data(), name.size());
-        sums += sums_line(digest_hex(sha.finish()), name);
+        append_sums_line(sums, digest_hex(sha.finish()), name);
     }
     dir.write("sums", sums);
     const std::string theirs =
