@@ -53,8 +53,7 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
 
 // Appends the checksum file's line of a file: its digest, two blanks and its name, as sha256sum
 // writes them: a name that holds "\" or a line end begins its line with "\", and holds them as
-// "\\",
-// "\n" and "\r".
+// "\\", "\n" and "\r".
 void append_sums_line(std::string& out, const std::string& hex, std::string_view name);
 
 // The name of an area's checksum file: "area<n>.sha256".
