@@ -36,7 +36,7 @@ class Publication {
     // to remove.
     std::vector<std::pair<std::string, std::size_t>> leaves_to_write() const;
     std::vector<std::string> leaves_to_remove() const;
-    // Syncs the pages, puts them in place in rank order and removes what is to go. A signal that
+    // Syncs the pages, puts them in place in their order and removes what is to go. A signal that
     // comes in stops it between two renames.
     void publish();
 

@@ -1,5 +1,5 @@
 // What a board's run makes beside its index, kind by kind: each kind's name or the pattern of its
-// names, whether it belongs to the board or to one area, its rank in the commit and what it
+// names, whether it belongs to the board or to one area, its place in the commit and what it
 // links. The plan, the checks of names, the removal and the commit order are all read from here.
 #pragma once
 

@@ -21,7 +21,7 @@ namespace travex {
 struct BoardDigests {
     int state = -1;  // the state directory
     std::uint64_t board = 0;
-    KnownDigests known;  // as the store had them
+    KnownDigests known;  // as the store had them, and the digests made this run
     // This run's, which the store keeps: entries of `known`, where a digest made is put too, so
     // that a run holds each digest once.
     std::vector<const KnownDigests::value_type*> used;
