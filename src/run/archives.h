@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "archive/contents_store.h"
-#include "host/fd.h"
 #include "io/run_state.h"
+#include "run/growing_store.h"
 
 namespace travex {
 
 struct BoardArchives {
-    int state = -1;  // the state directory
+    GrowingStore store{
+        .name = kContentsFile, .kept = "the archives' contents", .read_again = "the archives"};
     std::uint64_t board = 0;
     // As the store had them, and where this run keeps each it takes. A run finds its files in
     // the order the last one did, so each is looked for first where the last left off; the
@@ -27,23 +28,14 @@ struct BoardArchives {
     // The files read this run; with those taken from `known`, what the store keeps. What is
     // taken stays where it is, so that a run holds each file's contents once.
     std::deque<std::pair<host::FileState, Contents>> fresh;
-    std::size_t live = 0;     // taken and read this run
-    bool whole = false;       // every byte of the store was read as sound: it may be added to
-    std::size_t records = 0;  // in the store, and made this run
-    std::string made;         // the records of the files read this run, to add to its end
-    host::Fd adding;          // the store, open to add to once any record was added
+    std::size_t live = 0;  // taken and read this run
 };
 
 // The store of the state directory `state` of the board directory `dir`; one of another board,
 // or whatever of it fails its checks, is left out.
-void open_archives(int dir, int state, BoardArchives& archives);
+void open_archives(RunState& run, int dir, int state, BoardArchives& archives);
 // Writes the store anew with this run's files only, unless they are those it holds.
 void close_archives(RunState& run, BoardArchives& archives);
-
-// Records are added to the store's end in batches of about a megabyte.
-inline constexpr std::size_t kMadeBytes = 1 << 20;
-// Adds the records made and not added yet to the store's end.
-void add_made(RunState& run, BoardArchives& board);
 
 // What the store knows of the file in `state`, taken into this run's; null when it knows nothing.
 const Contents* known_contents(BoardArchives& board, const host::FileState& state);

@@ -182,7 +182,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     refuse_unmade_reserved(site.entries, board.directory);
     board.before = site.manifest;
     open_digests(run, site.dir.get(), site.state.get(), board.digests);
-    open_archives(site.dir.get(), site.state.get(), board.archives);
+    open_archives(run, site.dir.get(), site.state.get(), board.archives);
     board.index_link = written_leaf(run, index_name, index);
     board.new_link = days > 0 ? Text(kNewFilesPage) : Text();
     board.base = clean_text(options.base_url);

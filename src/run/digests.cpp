@@ -26,42 +26,21 @@ bool hash_open_file(const host::WholeRead& read, Sha256& sha, std::vector<char>&
     return true;
 }
 
-// Records are added in batches, so that a first run does not write once for every file.
+// Records are added in batches, so that a first run does not write once for every file, and
+// at least every 256 MiB hashed, so that a run stopped early keeps what it did.
 constexpr std::size_t kWaitingRecords = 256;
 constexpr std::uint64_t kWaitingBytes = 256ull << 20;
-
-Text store_name() {
-    return Text(host::kStateDirectory) + "/" + kDigestFile;
-}
-
-// The store cannot be written: the run goes on, its digests made again by the next.
-void stop_saving(RunState& run, BoardDigests& digests, const host::HostStatus& status) {
-    run.console.warn(store_name() + ": the digests cannot be kept (" + host::reason(status) +
-                     "); the next run reads the files again");
-    digests.adding.reset();
-    digests.waiting.clear();
-}
-
-void add_waiting(RunState& run, BoardDigests& digests) {
-    if (!digests.adding.valid() || digests.waiting.empty()) return;
-    if (const host::HostStatus status = host::add_bytes(digests.adding.get(), digests.waiting);
-        !status.ok()) {
-        stop_saving(run, digests, status);
-    }
-    digests.waiting.clear();
-    digests.waiting_bytes = 0;
-}
 
 // A digest made this run, added to the store in batches.
 void keep_digest(RunState& run, BoardDigests& digests, const host::FileState& state,
                  const Digest& digest, std::uint64_t bytes) {
     digests.used.push_back(&*digests.known.insert_or_assign(state, digest).first);
-    digests.made = true;
-    digests.waiting += digest_store_record(digests.board, state, digest);
-    ++digests.records;
+    add_record(run, digests.store, digest_store_record(digests.board, state, digest),
+               kWaitingRecords * 96);
     digests.waiting_bytes += bytes;
-    if (digests.waiting.size() >= kWaitingRecords * 96 || digests.waiting_bytes >= kWaitingBytes) {
-        add_waiting(run, digests);
+    if (digests.waiting_bytes >= kWaitingBytes) {
+        add_waiting(run, digests.store);
+        digests.waiting_bytes = 0;
     }
 }
 
@@ -98,50 +77,31 @@ Text counted_files(long files) {
 }  // namespace
 
 void open_digests(RunState& run, int dir, int state, BoardDigests& digests) {
-    digests.state = state;
+    digests.store.state = state;
     digests.board = host::directory_number(dir);
     std::string bytes;
     bool whole = false;
     if (host::read_state_file(state, kDigestFile, bytes)) {
-        digests.known = read_digest_store(bytes, digests.board, whole, digests.records);
+        digests.known = read_digest_store(bytes, digests.board, whole, digests.store.records);
     }
     if (!whole) {
         std::string fresh = digest_store_header(digests.board);
         for (const auto& [file, digest] : digests.known) {
             fresh += digest_store_record(digests.board, file, digest);
         }
-        digests.records = digests.known.size();
-        if (const host::HostStatus status = host::write_state_file(state, kDigestFile, fresh);
-            !status.ok()) {
-            stop_saving(run, digests, status);
-            return;
-        }
-    }
-    if (const host::HostStatus status =
-            host::open_state_for_adding(state, kDigestFile, digests.adding);
-        !status.ok()) {
-        stop_saving(run, digests, status);
+        write_store(run, digests.store, fresh, digests.known.size());
     }
 }
 
 void close_digests(RunState& run, BoardDigests& digests) {
-    add_waiting(run, digests);
-    if (!digests.adding.valid()) return;
-    digests.adding.reset();
-    // The store holds this run's new digests already, added as they were made. It is written
-    // anew with this run's digests only when more than a quarter of its records are of files
-    // that are gone or changed.
-    const std::size_t live = std::min(digests.used.size(), digests.records);
-    if ((digests.records - live) * 4 <= digests.records) return;
+    add_waiting(run, digests.store);
+    if (!mostly_dead(digests.store, digests.used.size())) return;
     std::string bytes = digest_store_header(digests.board);
     for (const auto* const entry : digests.used) {
         const auto& [file, digest] = *entry;
         bytes += digest_store_record(digests.board, file, digest);
     }
-    if (const host::HostStatus status = host::write_state_file(digests.state, kDigestFile, bytes);
-        !status.ok()) {
-        stop_saving(run, digests, status);
-    }
+    write_store(run, digests.store, bytes, digests.used.size());
 }
 
 AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& archives,
@@ -182,7 +142,7 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
         }
     }
     if (to_hash > 0) {
-        add_waiting(run, digests);
+        add_waiting(run, digests.store);
         run.console.write_line("done.");
     }
     for (std::size_t i = 0; i < names.size(); ++i) {

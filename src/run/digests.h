@@ -14,23 +14,20 @@
 #include "io/run_state.h"
 #include "listing/listing.h"
 #include "run/archives.h"
+#include "run/growing_store.h"
 #include "run/stored_names.h"
 
 namespace travex {
 
 struct BoardDigests {
-    int state = -1;  // the state directory
+    GrowingStore store{.name = kDigestFile, .kept = "the digests", .read_again = "the files"};
     std::uint64_t board = 0;
     KnownDigests known;  // as the store had them, and the digests made this run
     // This run's, which the store keeps: entries of `known`, where a digest made is put too, so
     // that a run holds each digest once.
     std::vector<const KnownDigests::value_type*> used;
-    std::size_t records = 0;  // in the store: those read, and those added since
-    std::vector<char> block;  // what files are read through
-    host::Fd adding;          // the store, open to add to; not valid once it cannot be written
-    std::string waiting;      // records not added yet
-    std::uint64_t waiting_bytes = 0;
-    bool made = false;  // any digest made this run
+    std::vector<char> block;          // what files are read through
+    std::uint64_t waiting_bytes = 0;  // of the files whose records wait
 };
 
 // The store of the state directory `state` of the board directory `dir`: a store that is not of
