@@ -53,26 +53,14 @@ HostStatus lock_directory(int dir, int seconds) {
     }
 }
 
-int sweep_temporaries(int dir) {
-    const int list_fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (list_fd < 0) return 0;
-    DIR* listing = fdopendir(list_fd);
-    if (listing == nullptr) {
-        close(list_fd);
-        return 0;
-    }
-    int removed = 0;
-    while (const dirent* entry = readdir(listing)) {
+void sweep_temporaries(int dir, std::vector<DirEntry>& entries) {
+    std::erase_if(entries, [dir](const DirEntry& entry) {
         struct stat st {};
-        if (!is_temporary_name(entry->d_name) ||
-            fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != geteuid()) {
-            continue;
-        }
-        if (unlinkat(dir, entry->d_name, 0) == 0) ++removed;
-    }
-    closedir(listing);
-    return removed;
+        return is_temporary_name(entry.leaf) &&
+               fstatat(dir, entry.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+               unlinkat(dir, entry.leaf.c_str(), 0) == 0;
+    });
 }
 
 std::vector<DirEntry> list_entries(int dir) {

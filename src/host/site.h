@@ -22,9 +22,6 @@ HostStatus open_parent(Walk& walk, const HostName& name, Fd& dir);
 // `seconds` for another run to let it go: kDosLockViolation when it did not; kInterrupted when a
 // signal the run ends by came in first. Held until `dir` is closed.
 HostStatus lock_directory(int dir, int seconds);
-// Removes the temporary files, ".travex-<digits>-<digits>.tmp", that are regular files of this
-// user: what a killed run left. The number removed.
-int sweep_temporaries(int dir);
 
 // The entries of the directory `dir` but "." and "..", each with what it is (a link is not
 // followed); empty when it cannot be listed.
@@ -40,6 +37,9 @@ bool has_entry(int dir, std::string_view leaf);
 // `dir` itself is ever removed: a name with a "/", or one that begins with "." ("." and ".."
 // too), is refused with kDosInvalidName, whoever asks.
 HostStatus remove_leaf(int dir, std::string_view leaf);
+// Removes, of the `entries` of `dir`, the temporary files ".travex-<digits>-<digits>.tmp" that
+// are regular files of this user: what a killed run left. They leave `entries` too.
+void sweep_temporaries(int dir, std::vector<DirEntry>& entries);
 
 // The state directory in `dir`, made when `create` and it is not there; false when it is not
 // there, or is no directory of its own (a link is not followed).

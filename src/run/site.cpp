@@ -41,7 +41,8 @@ void hold_directory(RunState& run, const DosName& name, const Text& shown, host:
 BoardDirectory open_site(RunState& run, const DosName& index, const Text& shown) {
     BoardDirectory site;
     hold_directory(run, index, shown, site.dir);
-    host::sweep_temporaries(site.dir.get());
+    site.entries = host::list_entries(site.dir.get());
+    host::sweep_temporaries(site.dir.get(), site.entries);
     if (const host::HostStatus status =
             host::open_state_directory(site.dir.get(), true, site.state);
         !status.ok()) {
@@ -49,8 +50,8 @@ BoardDirectory open_site(RunState& run, const DosName& index, const Text& shown)
                     shown + host::kStateDirectory +
                         ": the board's state directory: " + host::reason(status));
     }
-    host::sweep_temporaries(site.state.get());
-    site.entries = host::list_entries(site.dir.get());
+    std::vector<host::DirEntry> state_entries = host::list_entries(site.state.get());
+    host::sweep_temporaries(site.state.get(), state_entries);
     std::string bytes;
     if (host::read_state_file(site.state.get(), kManifestFile, bytes)) {
         site.manifest = parse_manifest(bytes);
