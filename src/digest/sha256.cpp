@@ -6,7 +6,8 @@
 
 namespace travex {
 
-Sha256::Sha256() : method_(EVP_MD_fetch(nullptr, "SHA256", nullptr)), context_(EVP_MD_CTX_new()) {
+MessageHash::MessageHash(const char* algorithm)
+    : method_(EVP_MD_fetch(nullptr, algorithm, nullptr)), context_(EVP_MD_CTX_new()) {
     if (method_ == nullptr || context_ == nullptr ||
         EVP_DigestInit_ex(context_, method_, nullptr) != 1) {
         EVP_MD_CTX_free(context_);
@@ -15,35 +16,25 @@ Sha256::Sha256() : method_(EVP_MD_fetch(nullptr, "SHA256", nullptr)), context_(E
     }
 }
 
-Sha256::~Sha256() {
+MessageHash::~MessageHash() {
     EVP_MD_CTX_free(context_);
     EVP_MD_free(method_);
 }
 
-void Sha256::add(const void* bytes, std::size_t size) {
+void MessageHash::add(const void* bytes, std::size_t size) {
     EVP_DigestUpdate(context_, bytes, size);
+}
+
+void MessageHash::finish(unsigned char* out) {
+    unsigned size = 0;
+    EVP_DigestFinal_ex(context_, out, &size);
+    EVP_DigestInit_ex(context_, method_, nullptr);
 }
 
 Digest Sha256::finish() {
     Digest digest{};
-    unsigned size = 0;
-    EVP_DigestFinal_ex(context_, digest.data(), &size);
-    EVP_DigestInit_ex(context_, method_, nullptr);
+    hash_.finish(digest.data());
     return digest;
-}
-
-NameUuids::NameUuids()
-    : method_(EVP_MD_fetch(nullptr, "SHA1", nullptr)), context_(EVP_MD_CTX_new()) {
-    if (method_ == nullptr || context_ == nullptr) {
-        EVP_MD_CTX_free(context_);
-        EVP_MD_free(method_);
-        throw std::bad_alloc();
-    }
-}
-
-NameUuids::~NameUuids() {
-    EVP_MD_CTX_free(context_);
-    EVP_MD_free(method_);
 }
 
 std::string NameUuids::of(std::string_view name) {
@@ -52,13 +43,9 @@ std::string NameUuids::of(std::string_view name) {
                                                      0x4d, 0x62, 0xb1, 0x77, 0x0e, 0xc9,
                                                      0x2a, 0x51, 0xd8, 0x36};
     unsigned char hash[EVP_MAX_MD_SIZE];
-    unsigned size = 0;
-    if (EVP_DigestInit_ex(context_, method_, nullptr) != 1 ||
-        EVP_DigestUpdate(context_, kNamespace, sizeof kNamespace) != 1 ||
-        EVP_DigestUpdate(context_, name.data(), name.size()) != 1 ||
-        EVP_DigestFinal_ex(context_, hash, &size) != 1) {
-        throw std::bad_alloc();
-    }
+    sha1_.add(kNamespace, sizeof kNamespace);
+    sha1_.add(name.data(), name.size());
+    sha1_.finish(hash);
     hash[6] = static_cast<unsigned char>((hash[6] & 0x0F) | 0x50);  // version 5
     hash[8] = static_cast<unsigned char>((hash[8] & 0x3F) | 0x80);  // the RFC 4122 variant
     static constexpr char kHex[] = "0123456789abcdef";

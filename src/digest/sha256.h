@@ -15,20 +15,33 @@ namespace travex {
 
 using Digest = std::array<std::uint8_t, 32>;
 
-class Sha256 {
+// One of the crypto library's hashes by its name ("SHA256", "SHA1"), fetched once, as a fetch
+// costs more than the hash of a record, and its context kept for every message.
+class MessageHash {
   public:
-    Sha256();
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
-    ~Sha256();
+    explicit MessageHash(const char* algorithm);
+    MessageHash(const MessageHash&) = delete;
+    MessageHash& operator=(const MessageHash&) = delete;
+    ~MessageHash();
 
     void add(const void* bytes, std::size_t size);
+    // The hash of what was added since the last one into `out`, which has room for it; ready
+    // for the next.
+    void finish(unsigned char* out);
+
+  private:
+    evp_md_st* method_;
+    evp_md_ctx_st* context_;
+};
+
+class Sha256 {
+  public:
+    void add(const void* bytes, std::size_t size) { hash_.add(bytes, size); }
     // The digest of what was added since the last one, ready for the next.
     Digest finish();
 
   private:
-    evp_md_st* method_;  // fetched once, as a fetch at every digest costs more than a record's
-    evp_md_ctx_st* context_;
+    MessageHash hash_{"SHA256"};
 };
 
 std::string digest_hex(const Digest& digest);
@@ -38,16 +51,10 @@ std::string digest_hex(const Digest& digest);
 // the names of one maker.
 class NameUuids {
   public:
-    NameUuids();
-    NameUuids(const NameUuids&) = delete;
-    NameUuids& operator=(const NameUuids&) = delete;
-    ~NameUuids();
-
     std::string of(std::string_view name);
 
   private:
-    evp_md_st* method_;
-    evp_md_ctx_st* context_;
+    MessageHash sha1_{"SHA1"};
 };
 
 }  // namespace travex
