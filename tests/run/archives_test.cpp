@@ -46,6 +46,25 @@ struct Board {
         env["ASAN_OPTIONS"] = "detect_leaks=0";  // LeakSanitizer cannot work in a traced process
         return testing::run_travex(dir.path(), args, env, how);
     }
+    // A run traced: how many times it opened each of the area's files, by name.
+    std::map<std::string, int> opens() {
+        const std::string log = dir.path() + "/opens.txt";
+        testing::Launch traced;
+        traced.wrapper = {"/usr/bin/strace", "-f", "-o", log, "-e", "trace=openat"};
+        EXPECT_EQ(run({}, traced).status, 0);
+        const std::string calls = dir.read("opens.txt");
+        std::map<std::string, int> count;
+        for (const char* file : kFiles) {
+            const std::string call = "\"" + std::string(file) + "\", O_RDONLY";
+            for (std::size_t at = calls.find(call); at != std::string::npos;
+                 at = calls.find(call, at + 1)) {
+                ++count[file];
+            }
+        }
+        return count;
+    }
+    static constexpr const char* kFiles[] = {"DIZ.ZIP", "OWN.ZIP", "BROKEN.ZIP", "EVIL.ZIP",
+                                             "PLAIN.TXT"};
     ScratchDir dir;
 };
 
@@ -108,16 +127,10 @@ TEST(Archives, AnUnchangedRunOpensNoArchiveAndAChangedOneIsReadAgain) {
     Board board;
     ASSERT_EQ(board.run().status, 0);
     const auto opened = [&board] {
-        const std::string log = board.dir.path() + "/opens.txt";
-        testing::Launch traced;
-        traced.wrapper = {"/usr/bin/strace", "-f", "-o", log, "-e", "trace=openat"};
-        EXPECT_EQ(board.run({}, traced).status, 0);
-        const std::string opens = board.dir.read("opens.txt");
+        const std::map<std::string, int> opens = board.opens();
         std::string names;
-        for (const char* file : {"DIZ.ZIP", "OWN.ZIP", "BROKEN.ZIP", "EVIL.ZIP", "PLAIN.TXT"}) {
-            if (opens.find("\"" + std::string(file) + "\", O_RDONLY") != std::string::npos) {
-                names += names.empty() ? file : std::string(" ") + file;
-            }
+        for (const char* file : Board::kFiles) {
+            if (opens.contains(file)) names += names.empty() ? file : std::string(" ") + file;
         }
         return names.empty() ? "-" : names;
     };
@@ -146,24 +159,8 @@ TEST(Archives, AnUnchangedRunOpensNoArchiveAndAChangedOneIsReadAgain) {
 TEST(Archives, EachFileIsOpenedOnceAndAFileRewrittenInPlaceIsReadAgain) {
     if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
     Board board;
-    const auto opens_of = [&board] {
-        const std::string log = board.dir.path() + "/opens.txt";
-        testing::Launch traced;
-        traced.wrapper = {"/usr/bin/strace", "-f", "-o", log, "-e", "trace=openat"};
-        EXPECT_EQ(board.run({}, traced).status, 0);
-        const std::string opens = board.dir.read("opens.txt");
-        std::map<std::string, int> count;
-        for (const char* file : {"DIZ.ZIP", "OWN.ZIP", "BROKEN.ZIP", "EVIL.ZIP", "PLAIN.TXT"}) {
-            const std::string call = "\"" + std::string(file) + "\", O_RDONLY";
-            for (std::size_t at = opens.find(call); at != std::string::npos;
-                 at = opens.find(call, at + 1)) {
-                ++count[file];
-            }
-        }
-        return count;
-    };
     EXPECT_EQ(
-        opens_of(),
+        board.opens(),
         (std::map<std::string, int>{
             {"BROKEN.ZIP", 1}, {"DIZ.ZIP", 1}, {"EVIL.ZIP", 1}, {"OWN.ZIP", 1}, {"PLAIN.TXT", 1}}));
     const std::string path = board.dir.path() + "/F/1/OWN.ZIP";
@@ -174,7 +171,7 @@ TEST(Archives, EachFileIsOpenedOnceAndAFileRewrittenInPlaceIsReadAgain) {
     board.dir.write("F/1/OWN.ZIP", bytes);
     const timespec times[2] = {was.st_atim, was.st_mtim};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    EXPECT_EQ(opens_of(), (std::map<std::string, int>{{"OWN.ZIP", 1}}));
+    EXPECT_EQ(board.opens(), (std::map<std::string, int>{{"OWN.ZIP", 1}}));
 }
 
 }  // namespace
