@@ -130,7 +130,6 @@ AreaFile read_areas(RunState& run) {
         areas.push_back(
             decode_area(std::string_view(record, kRecordLength), static_cast<std::int32_t>(n)));
         areas.back().areas_in_file = count;
-        areas.back().config_bytes = file.size();
     }
     return read;
 }

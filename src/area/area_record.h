@@ -30,7 +30,7 @@ struct Area {
     std::uint32_t excluded_flags = 0;  // a caller must have none of these
     std::uint8_t date_format = 0;      // 0 MM/DD/YY, 1 YY/MM/DD, 2 DD/MM/YY
     std::int64_t areas_in_file = 0;    // how many records FILECFG.PRO held when this one was read
-    std::uint64_t config_bytes = 0;    // FILECFG.PRO's size when this record was read
+    std::uint64_t config_bytes = 0;    // FILECFG.PRO's size when read_area read the record
 };
 
 // The value of an environment variable, matched by exact case; empty when unset.

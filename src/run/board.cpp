@@ -110,10 +110,9 @@ void write_feeds(RunState& run, Board& board, const ListSources& sources, const 
         const Text& kept =
             last != nullptr && !last->feed_updated.empty() ? last->feed_updated : index_time;
         out.clear();
-        const Text shown = append_feed(out, sources, fresh, static_cast<int>(i), kept, uuids);
-        for (ManifestArea& area : board.now.areas) {
-            if (area.number == number) area.feed_updated = shown;
-        }
+        // The manifest holds each row of the index at its place.
+        board.now.areas[i].feed_updated =
+            append_feed(out, sources, fresh, static_cast<int>(i), kept, uuids);
         const std::string leaf = area_feed_of(number);
         write_if_changed(run, board, leaf, bytes_key(out), out, board.before.record(leaf),
                          publication, Output::area_feed);

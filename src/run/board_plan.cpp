@@ -90,7 +90,8 @@ void refuse_unmapped_drives(const std::vector<Area>& areas, const Visitor& visit
 // When no area a visitor may see has the download directory its record names, the directories
 // are not there to be read, as when a share did not mount: publishing would empty the board.
 void refuse_unmounted_share(RunState& run, const std::vector<Area>& areas, const Visitor& visitor) {
-    const Area* first = nullptr;  // whose drive the operator is told of
+    bool named = false;
+    char drive = 0;  // of the first that names one, which the operator is told of
     for (const Area& area : areas) {
         if (!is_board_area(area) || area.download_dir.empty() ||
             !hidden_from_visitors(area, visitor).empty()) {
@@ -98,16 +99,12 @@ void refuse_unmounted_share(RunState& run, const std::vector<Area>& areas, const
         }
         DosName dos;
         host::FileIdentity identity;
-        if (valid_name(area.download_dir, NameOrigin::record, dos) &&
-            find_file(run, dos, identity)) {
-            return;
-        }
-        if (first == nullptr) first = &area;
+        const bool valid = valid_name(area.download_dir, NameOrigin::record, dos);
+        if (valid && find_file(run, dos, identity)) return;
+        if (!named) drive = dos.host.drive;
+        named = true;
     }
-    if (first == nullptr) return;
-    DosName dos;
-    valid_name(first->download_dir, NameOrigin::record, dos);
-    const char drive = dos.host.drive;
+    if (!named) return;
     const Text under =
         drive == 0 ? Text()
                    : Text(" under TRAVEX_DRIVE_") + drive + "=" + host::drive_mapping(drive);
