@@ -44,6 +44,19 @@ std::vector<std::string> lookup_keys(std::string_view path) {
     return keys;
 }
 
+// The search page or a page of all files, in any case.
+bool is_reserved_page(const Text& lower) {
+    const OutputOf of = output_of(lower);
+    return of.kind != nullptr &&
+           (of.kind->output == Output::search_page || of.kind->output == Output::all_files);
+}
+
+Text lower_of(std::string_view leaf) {
+    Text lower(leaf);
+    to_lower_ascii(lower);
+    return lower;
+}
+
 }  // namespace
 
 void refuse_overlaps(RunState& run, const std::vector<PlannedPage>& pages,
@@ -93,20 +106,13 @@ void refuse_overlaps(RunState& run, const std::vector<PlannedPage>& pages,
 }
 
 bool is_reserved_name(std::string_view leaf) {
-    Text lower(leaf);
-    to_lower_ascii(lower);
-    const OutputOf of = output_of(lower);
-    return (of.kind != nullptr &&
-            (of.kind->output == Output::search_page || of.kind->output == Output::all_files)) ||
-           lower == host::kStateDirectory || lower == kLinksDirectory;
+    const Text lower = lower_of(leaf);
+    return is_reserved_page(lower) || lower == host::kStateDirectory || lower == kLinksDirectory;
 }
 
 void refuse_unmade_reserved(const std::vector<host::DirEntry>& entries, const Text& directory) {
     for (const host::DirEntry& entry : entries) {
-        if (entry.regular || !is_reserved_name(entry.leaf) || entry.leaf == host::kStateDirectory ||
-            entry.leaf == kLinksDirectory) {
-            continue;
-        }
+        if (entry.regular || !is_reserved_page(lower_of(entry.leaf))) continue;
         raise_error(kFileAlreadyOpen, directory + entry.leaf +
                                           " has a name the board keeps for its own pages and "
                                           "is no file a run of travex made: remove it");
