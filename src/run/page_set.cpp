@@ -44,7 +44,7 @@ std::vector<std::string> lookup_keys(std::string_view path) {
     return keys;
 }
 
-// The search page or a page of all files, in any case.
+// Whether `lower`, a name in lower case, is the search page or a page of all files.
 bool is_reserved_page(const Text& lower) {
     const OutputOf of = output_of(lower);
     return of.kind != nullptr &&
