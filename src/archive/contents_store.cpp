@@ -111,6 +111,21 @@ std::string contents_store_record(std::uint64_t board, const host::FileState& st
     return record;
 }
 
+const Contents* add_known(KnownContents& known, const host::FileState& state, Contents contents) {
+    if (contents.kind == ArchiveKind::none && !contents.unreadable && !contents.cut &&
+        contents.count == 0 && contents.members.empty() && !contents.has_description) {
+        known.files.push_back({state, kNoArchive});
+        return no_archive();
+    }
+    known.files.push_back({state, static_cast<std::uint32_t>(known.archives.size())});
+    return &known.archives.emplace_back(std::move(contents));
+}
+
+const Contents* no_archive() {
+    static const Contents none;
+    return &none;
+}
+
 KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, bool& whole) {
     KnownContents known;
     whole = false;
@@ -130,7 +145,7 @@ KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, b
         host::FileState state;
         Contents contents;
         if (!read_record(in, state, contents)) return known;
-        known.emplace_back(state, std::move(contents));
+        add_known(known, state, std::move(contents));
     }
     whole = true;
     return known;

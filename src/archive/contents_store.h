@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,8 +18,22 @@ namespace travex {
 
 inline constexpr const char* kContentsFile = "contents";
 
-// In the order of the store, which is the order a run found the files in.
-using KnownContents = std::vector<std::pair<host::FileState, Contents>>;
+// What a store knows, in its order, which is the order a run found the files in: each file's state
+// and the place of its contents among `archives`, or kNoArchive for one that is no archive, as
+// most are, which then costs no contents of its own.
+inline constexpr std::uint32_t kNoArchive = UINT32_MAX;
+struct KnownFile {
+    host::FileState state;
+    std::uint32_t contents = kNoArchive;
+};
+struct KnownContents {
+    std::vector<KnownFile> files;
+    std::deque<Contents> archives;  // where they stay while the run holds them
+};
+// Adds a file's contents to `known`, where they stay.
+const Contents* add_known(KnownContents& known, const host::FileState& state, Contents contents);
+// The contents of every file that is no archive.
+const Contents* no_archive();
 
 // The contents of the store `bytes` of the board `board`; `whole` says whether every byte was a
 // sound part of such a store, so that records may be added to its end.

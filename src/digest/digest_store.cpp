@@ -77,10 +77,8 @@ std::string digest_store_record(std::uint64_t board, const host::FileState& stat
     return record;
 }
 
-KnownDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool& whole,
-                               std::size_t& records) {
+KnownDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool& whole) {
     KnownDigests known;
-    records = 0;
     whole =
         bytes.size() >= kHeaderSize && bytes.substr(0, kHeaderSize) == digest_store_header(board);
     if (!whole) return known;
@@ -92,10 +90,8 @@ KnownDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool
             store_check(board, record.substr(0, kRecordSize - 8))) {
             break;
         }
-        Digest digest;
-        std::memcpy(digest.data(), record.data() + kStateBytes, digest.size());
-        known[state_at(record, 0)] = digest;
-        ++records;
+        KnownDigest& made = known.emplace_back(KnownDigest{state_at(record, 0), {}});
+        std::memcpy(made.digest.data(), record.data() + kStateBytes, made.digest.size());
     }
     whole = at == bytes.size();
     return known;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,17 +18,12 @@ namespace travex {
 
 inline constexpr const char* kDigestFile = "digests";
 
-struct FileStateHash {
-    std::size_t operator()(const host::FileState& s) const {
-        std::uint64_t h = s.identity.inode * 0x9E3779B97F4A7C15ull ^ s.identity.device;
-        for (const std::int64_t n : {static_cast<std::int64_t>(s.size), s.modified_s, s.modified_ns,
-                                     s.changed_s, s.changed_ns}) {
-            h = (h ^ static_cast<std::uint64_t>(n)) * 0x9E3779B97F4A7C15ull;
-        }
-        return static_cast<std::size_t>(h ^ (h >> 32));
-    }
+// A record of the store: a file's state and its digest. In the store's order.
+struct KnownDigest {
+    host::FileState state;
+    Digest digest;
 };
-using KnownDigests = std::unordered_map<host::FileState, Digest, FileStateHash>;
+using KnownDigests = std::vector<KnownDigest>;
 
 // What the state directory's stores share: a file's state as kStateBytes little-endian bytes, and
 // the check of a record of the board `board`: a 64-bit hash of the board's number and the record,
@@ -40,11 +34,9 @@ void append_state(std::string& out, const host::FileState& state);
 host::FileState state_at(std::string_view bytes, std::size_t at);
 std::uint64_t store_check(std::uint64_t board, std::string_view record);
 
-// The digests of the store `bytes` of the board `board`; `whole` says whether every byte was
-// a sound part of such a store (else it is to be written anew before anything is added), and
-// `records` counts those read, a file's later record replacing its earlier.
-KnownDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool& whole,
-                               std::size_t& records);
+// The records of the store `bytes` of the board `board`; `whole` says whether every byte was a
+// sound part of such a store (else it is to be written anew before anything is added).
+KnownDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool& whole);
 // The bytes a store of `board` begins with, and those of one record.
 std::string digest_store_header(std::uint64_t board);
 std::string digest_store_record(std::uint64_t board, const host::FileState& state,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -16,23 +17,31 @@ bool regular_state_at(int dir, const std::string& entry, FileState& state) {
     return true;
 }
 
-bool open_whole(int dir, const std::string& entry, WholeRead& read) {
-    read.file = open_regular_at(dir, entry, read.state);
+constexpr std::size_t kBlock = 1u << 20;
+
+bool open_whole(int dir, const std::string& entry, const FileState& state, WholeRead& read) {
+    read.file = Fd(openat(dir, entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!read.file.valid()) return false;
-    posix_fadvise(read.file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    read.state = state;
+    read.left = state.size + 1;
+    // A file of one block is read in one call: there is nothing to read ahead of.
+    if (state.size > kBlock) posix_fadvise(read.file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
 }
 
-long read_next(const WholeRead& read, std::vector<char>& block) {
-    if (block.size() < (1u << 20)) block.resize(1u << 20);
+long read_next(WholeRead& read, std::vector<char>& block) {
+    if (block.size() < kBlock) block.resize(kBlock);
     for (;;) {
-        const ssize_t n = ::read(read.file.get(), block.data(), block.size());
+        const ssize_t n =
+            ::read(read.file.get(), block.data(), std::min<std::uint64_t>(block.size(), read.left));
         if (n < 0 && errno == EINTR) continue;
-        return n < 0 ? -1 : static_cast<long>(n);
+        if (n < 0) return -1;
+        read.left -= static_cast<std::uint64_t>(n);
+        return read.left == 0 ? -1 : static_cast<long>(n);
     }
 }
 
-bool unchanged_since_opened(const WholeRead& read) {
+bool unchanged_since_read(const WholeRead& read) {
     FileState after;
     return state_now(read.file.get(), after) && after == read.state;
 }

@@ -21,15 +21,18 @@ bool regular_state_at(int dir, const std::string& entry, FileState& state);
 // A regular file read once from its start to its end, as for its digest.
 struct WholeRead {
     Fd file;
-    FileState state;  // as it was opened
+    FileState state;         // as regular_state_at found it
+    std::uint64_t left = 0;  // of what may be read: its size and one byte, which tells it grew
 };
-// Opens `entry` of `dir` to be read whole; false for anything but a regular file.
-bool open_whole(int dir, const std::string& entry, WholeRead& read);
+// Opens `entry` of `dir`, found in `state` by regular_state_at, to be read whole. Nothing is
+// looked at before the read: whatever the name holds by then is read no further than the size
+// found, and unchanged_since_read tells whether it is the file found.
+bool open_whole(int dir, const std::string& entry, const FileState& state, WholeRead& read);
 // The next bytes of the file, read into `block` (made 1 MiB when it is smaller): how many, 0 at
-// its end, -1 on a failure.
-long read_next(const WholeRead& read, std::vector<char>& block);
-// Whether the file is still as it was opened.
-bool unchanged_since_opened(const WholeRead& read);
+// its end, -1 on a failure or once it holds more than its size.
+long read_next(WholeRead& read, std::vector<char>& block);
+// Whether the file open is the one found, as it was found.
+bool unchanged_since_read(const WholeRead& read);
 
 // `entry` of `dir` open for reading when it is a regular file (else not valid), with its state.
 Fd open_regular_at(int dir, const std::string& entry, FileState& state);

@@ -6,6 +6,14 @@
 
 namespace travex {
 
+namespace {
+
+const Contents& contents_of(const BoardArchives& archives, const KnownFile& file) {
+    return file.contents == kNoArchive ? *no_archive() : archives.known.archives[file.contents];
+}
+
+}  // namespace
+
 void open_archives(RunState& run, int dir, int state, BoardArchives& archives) {
     archives.store.state = state;
     archives.board = host::directory_number(dir);
@@ -14,48 +22,35 @@ void open_archives(RunState& run, int dir, int state, BoardArchives& archives) {
     if (host::read_state_file(state, kContentsFile, bytes)) {
         archives.known = read_contents_store(bytes, archives.board, whole);
     }
-    archives.store.records = archives.known.size();
-    archives.taken.assign(archives.known.size(), nullptr);
+    archives.store.records = archives.known.files.size();
+    archives.taken.assign(archives.known.files.size(), false);
     if (!whole) {
         std::string fresh = contents_store_header(archives.board);
-        for (const auto& [file, contents] : archives.known) {
-            fresh += contents_store_record(archives.board, file, contents);
+        for (const KnownFile& file : archives.known.files) {
+            fresh += contents_store_record(archives.board, file.state, contents_of(archives, file));
         }
-        write_store(run, archives.store, fresh, archives.known.size());
+        write_store(run, archives.store, fresh, archives.known.files.size());
     }
 }
 
 const Contents* known_contents(BoardArchives& board, const host::FileState& state) {
-    std::size_t at = board.next;
-    if (at >= board.known.size() || board.known[at].first != state) {
-        if (board.index.empty()) {
-            board.index.reserve(board.known.size());
-            for (std::size_t i = 0; i < board.known.size(); ++i) {
-                board.index.emplace(board.known[i].first, i);
-            }
-        }
-        const auto found = board.index.find(state);
-        if (found == board.index.end()) return nullptr;
-        at = found->second;
-    }
-    board.next = at + 1;
-    if (board.taken[at] == nullptr) {
-        board.taken[at] = &board.known[at].second;
+    const std::size_t at = find_record(board.index, board.known.files, state);
+    if (at == kNotKnown) return nullptr;
+    if (!board.taken[at]) {
+        board.taken[at] = true;
         ++board.live;
     }
-    return board.taken[at];
+    return &contents_of(board, board.known.files[at]);
 }
 
 void close_archives(RunState& run, BoardArchives& archives) {
     add_waiting(run, archives.store);
     if (!mostly_dead(archives.store, archives.live)) return;
     std::string bytes = contents_store_header(archives.board);
-    for (std::size_t i = 0; i < archives.known.size(); ++i) {
-        if (archives.taken[i] == nullptr) continue;
-        bytes += contents_store_record(archives.board, archives.known[i].first, *archives.taken[i]);
-    }
-    for (const auto& [file, contents] : archives.fresh) {
-        bytes += contents_store_record(archives.board, file, contents);
+    for (std::size_t i = 0; i < archives.known.files.size(); ++i) {
+        if (!archives.taken[i]) continue;
+        const KnownFile& file = archives.known.files[i];
+        bytes += contents_store_record(archives.board, file.state, contents_of(archives, file));
     }
     write_store(run, archives.store, bytes, archives.live);
 }
@@ -70,8 +65,9 @@ const Contents* keep_contents(RunState& run, BoardArchives& board, const host::F
                               Contents contents, const Text& shown) {
     if (contents.unreadable) run.console.warn(shown + ": contents unreadable: " + contents.why);
     add_record(run, board.store, contents_store_record(board.board, state, contents), 1 << 20);
+    board.taken.push_back(true);
     ++board.live;
-    return &board.fresh.emplace_back(state, std::move(contents)).second;
+    return add_known(board.known, state, std::move(contents));
 }
 
 }  // namespace travex

@@ -3,14 +3,13 @@
 // that cannot be read is named on standard error and shown as unreadable, and the run goes on.
 #pragma once
 
-#include <deque>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "archive/contents_store.h"
 #include "io/run_state.h"
 #include "run/growing_store.h"
+#include "run/state_index.h"
 
 namespace travex {
 
@@ -18,16 +17,11 @@ struct BoardArchives {
     GrowingStore store{
         .name = kContentsFile, .kept = "the archives' contents", .read_again = "the archives"};
     std::uint64_t board = 0;
-    // As the store had them, and where this run keeps each it takes. A run finds its files in
-    // the order the last one did, so each is looked for first where the last left off; the
-    // table by state is made at the first that is not there.
+    // As the store had them, and those read this run, where each stays while the run holds it.
     KnownContents known;
-    std::vector<const Contents*> taken;
-    std::size_t next = 0;
-    std::unordered_map<host::FileState, std::size_t, FileStateHash> index;
-    // The files read this run; with those taken from `known`, what the store keeps. What is
-    // taken stays where it is, so that a run holds each file's contents once.
-    std::deque<std::pair<host::FileState, Contents>> fresh;
+    StateIndex index;
+    std::vector<bool>
+        taken;             // of `known.files`, those this run found or read: what the store keeps
     std::size_t live = 0;  // taken and read this run
 };
 

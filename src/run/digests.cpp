@@ -12,8 +12,8 @@ namespace {
 
 // The SHA-256 of the file open as `read` into `digest`, read through `block`; `bytes` counts what
 // was read. False for a failed read.
-bool hash_open_file(const host::WholeRead& read, Sha256& sha, std::vector<char>& block,
-                    Digest& digest, std::uint64_t& bytes) {
+bool hash_open_file(host::WholeRead& read, Sha256& sha, std::vector<char>& block, Digest& digest,
+                    std::uint64_t& bytes) {
     for (long n; (n = host::read_next(read, block)) != 0;) {
         if (n < 0) {
             sha.finish();  // the next file starts afresh
@@ -34,7 +34,9 @@ constexpr std::uint64_t kWaitingBytes = 256ull << 20;
 // A digest made this run, added to the store in batches.
 void keep_digest(RunState& run, BoardDigests& digests, const host::FileState& state,
                  const Digest& digest, std::uint64_t bytes) {
-    digests.used.push_back(&*digests.known.insert_or_assign(state, digest).first);
+    digests.known.push_back({state, digest});
+    digests.used.push_back(true);
+    ++digests.live;
     add_record(run, digests.store, digest_store_record(digests.board, state, digest),
                kWaitingRecords * 96);
     digests.waiting_bytes += bytes;
@@ -44,26 +46,40 @@ void keep_digest(RunState& run, BoardDigests& digests, const host::FileState& st
     }
 }
 
-// The digest (when `hex` is empty) and the contents (when `contents` is null) of the file open as
-// `read`, then one look at its state for both: a file that changed while it was read gets
-// neither, and is left for the next run. `shown` names it on standard error.
+// The digest (when `hex` is empty) and the contents (when `contents` is null) of the file `name`
+// of the download directory `stored`, found there in `state`, read through one descriptor, then
+// one look at its state for both: a file that changed while it was read gets neither, and is
+// left for the next run. `listed` is its name as the listing gives it, for a warning.
 void read_once(RunState& run, BoardDigests& digests, BoardArchives& archives,
-               const host::WholeRead& read, std::optional<Sha256>& sha, std::string& hex,
-               const Contents*& contents, const Text& shown) {
+               const StoredNames& stored, const std::string& name, const host::FileState& state,
+               std::optional<Sha256>& sha, std::string& hex, const Contents*& contents,
+               std::string_view listed) {
     std::optional<Contents> held;
-    if (contents == nullptr) held = read_open_archive(read.file.get(), read.state);
     Digest digest;
     std::uint64_t bytes = 0;
     const bool hashing = hex.empty();
     if (hashing && !sha) sha.emplace();
-    if ((hashing && !hash_open_file(read, *sha, digests.block, digest, bytes)) ||
-        !host::unchanged_since_opened(read)) {
-        return;
+    if (state.size == 0) {
+        // Nothing to read: no bytes are no archive, and their digest is that of nothing.
+        if (contents == nullptr) held.emplace();
+        if (hashing) digest = sha->finish();
+    } else {
+        host::WholeRead read;
+        if (!host::open_whole(stored.dir.get(), name, state, read)) return;
+        if (contents == nullptr) held = read_open_archive(read.file.get(), state);
+        if ((hashing && !hash_open_file(read, *sha, digests.block, digest, bytes)) ||
+            !host::unchanged_since_read(read)) {
+            return;
+        }
     }
-    if (held) contents = keep_contents(run, archives, read.state, std::move(*held), shown);
+    if (held) {
+        const Text shown =
+            held->unreadable ? Text(listed) + " (" + stored.host_path + "/" + name + ")" : Text();
+        contents = keep_contents(run, archives, state, std::move(*held), shown);
+    }
     if (hashing) {
         hex = digest_hex(digest);
-        keep_digest(run, digests, read.state, digest, bytes);
+        keep_digest(run, digests, state, digest, bytes);
     }
 }
 
@@ -82,8 +98,10 @@ void open_digests(RunState& run, int dir, int state, BoardDigests& digests) {
     std::string bytes;
     bool whole = false;
     if (host::read_state_file(state, kDigestFile, bytes)) {
-        digests.known = read_digest_store(bytes, digests.board, whole, digests.store.records);
+        digests.known = read_digest_store(bytes, digests.board, whole);
     }
+    digests.store.records = digests.known.size();
+    digests.used.assign(digests.known.size(), false);
     if (!whole) {
         std::string fresh = digest_store_header(digests.board);
         for (const auto& [file, digest] : digests.known) {
@@ -95,13 +113,14 @@ void open_digests(RunState& run, int dir, int state, BoardDigests& digests) {
 
 void close_digests(RunState& run, BoardDigests& digests) {
     add_waiting(run, digests.store);
-    if (!mostly_dead(digests.store, digests.used.size())) return;
+    if (!mostly_dead(digests.store, digests.live)) return;
     std::string bytes = digest_store_header(digests.board);
-    for (const auto* const entry : digests.used) {
-        const auto& [file, digest] = *entry;
-        bytes += digest_store_record(digests.board, file, digest);
+    for (std::size_t i = 0; i < digests.known.size(); ++i) {
+        if (!digests.used[i]) continue;
+        bytes +=
+            digest_store_record(digests.board, digests.known[i].state, digests.known[i].digest);
     }
-    write_store(run, digests.store, bytes, digests.used.size());
+    write_store(run, digests.store, bytes, digests.live);
 }
 
 AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& archives,
@@ -121,9 +140,13 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
         if (name == nullptr || !host::regular_state_at(stored.dir.get(), *name, state)) continue;
         names[i] = name;
         area.states[i] = state;
-        if (const auto found = digests.known.find(state); found != digests.known.end()) {
-            area.hex[i] = digest_hex(found->second);
-            digests.used.push_back(&*found);
+        if (const std::size_t found = find_record(digests.index, digests.known, state);
+            found != kNotKnown) {
+            area.hex[i] = digest_hex(digests.known[found].digest);
+            if (!digests.used[found]) {
+                digests.used[found] = true;
+                ++digests.live;
+            }
         } else {
             ++to_hash;
         }
@@ -134,12 +157,8 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
     // Each file read is opened once, for its digest and what it holds as an archive alike.
     std::optional<Sha256> sha;  // made at the first file to hash: it costs a fetch of the hash
     for (const std::size_t i : unknown) {
-        host::WholeRead read;
-        if (host::open_whole(stored.dir.get(), *names[i], read) && read.state == *area.states[i]) {
-            read_once(
-                run, digests, archives, read, sha, area.hex[i], area.contents[i],
-                Text(listing.entries[i].name) + " (" + stored.host_path + "/" + *names[i] + ")");
-        }
+        read_once(run, digests, archives, stored, *names[i], *area.states[i], sha, area.hex[i],
+                  area.contents[i], listing.entries[i].name);
     }
     if (to_hash > 0) {
         add_waiting(run, digests.store);

@@ -15,6 +15,7 @@
 #include "listing/listing.h"
 #include "run/archives.h"
 #include "run/growing_store.h"
+#include "run/state_index.h"
 #include "run/stored_names.h"
 
 namespace travex {
@@ -23,10 +24,10 @@ struct BoardDigests {
     GrowingStore store{.name = kDigestFile, .kept = "the digests", .read_again = "the files"};
     std::uint64_t board = 0;
     KnownDigests known;  // as the store had them, and the digests made this run
-    // This run's, which the store keeps: entries of `known`, where a digest made is put too, so
-    // that a run holds each digest once.
-    std::vector<const KnownDigests::value_type*> used;
-    std::vector<char> block;          // what files are read through
+    StateIndex index;
+    std::vector<bool> used;   // of `known`, those this run found or made: what the store keeps
+    std::size_t live = 0;     // of them used
+    std::vector<char> block;  // what files are read through
     std::uint64_t waiting_bytes = 0;  // of the files whose records wait
 };
 

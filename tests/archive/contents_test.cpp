@@ -184,23 +184,31 @@ TEST(ArchiveContents, NamesAreShownAsTextAndControlsAsPictures) {
 TEST(ArchiveContents, TheStoreGivesBackWhatItKeptAndNothingOnceDamaged) {
     ArchiveKind kind;
     const Contents zip = contents_of(testing::zip_of(kFiles, kDosDate, kDosTime), kind);
-    host::FileState state{{3, 77}, 1234, 10, 20, 30, 40};
-    const std::string store = contents_store_header(9) + contents_store_record(9, state, zip);
+    host::FileState state{{3, 77}, 1234, 10, 20, 30, 40}, plain{{3, 78}, 5, 10, 20, 30, 40};
+    const std::string store = contents_store_header(9) + contents_store_record(9, plain, {}) +
+                              contents_store_record(9, state, zip);
     bool whole = false;
     KnownContents known = read_contents_store(store, 9, whole);
     EXPECT_TRUE(whole);
-    ASSERT_EQ(known.size(), 1u);
-    EXPECT_EQ(known[0].first, state);
-    EXPECT_EQ(known[0].second.members, zip.members);
-    EXPECT_EQ(known[0].second.description, zip.description);
-    EXPECT_TRUE(read_contents_store(store, 10, whole).empty()) << "another board's";
+    ASSERT_EQ(known.files.size(), 2u);
+    EXPECT_EQ(known.files[0].state, plain);
+    EXPECT_EQ(known.files[0].contents, kNoArchive) << "a file that is no archive holds nothing";
+    EXPECT_EQ(known.files[1].state, state);
+    ASSERT_EQ(known.archives.size(), 1u);
+    EXPECT_EQ(known.archives[0].members, zip.members);
+    EXPECT_EQ(known.archives[0].description, zip.description);
+    EXPECT_TRUE(read_contents_store(store, 10, whole).files.empty()) << "another board's";
+    // What is sound before a damaged record is believed.
+    const std::size_t second =
+        contents_store_header(9).size() + contents_store_record(9, plain, {}).size();
     for (std::size_t at : {std::size_t{40}, store.size() / 2, store.size() - 1}) {
         std::string damaged = store;
         damaged[at] ^= 1;
-        EXPECT_TRUE(read_contents_store(damaged, 9, whole).empty()) << "a byte changed at " << at;
+        EXPECT_EQ(read_contents_store(damaged, 9, whole).files.size(), at < second ? 0u : 1u)
+            << "a byte changed at " << at;
         EXPECT_FALSE(whole);
     }
-    EXPECT_TRUE(read_contents_store(store.substr(0, store.size() - 3), 9, whole).empty());
+    EXPECT_EQ(read_contents_store(store.substr(0, store.size() - 3), 9, whole).files.size(), 1u);
     EXPECT_FALSE(whole) << "a torn record at the end";
 }
 

@@ -31,17 +31,18 @@ TEST(DigestStore, ReadsBackWhatWasWrittenAndBelievesNothingElse) {
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     const std::uint64_t board = 42;
     const std::string store = digest_store_header(board) +
-                              digest_store_record(board, state_of(1), digest_of("old")) +
+                              digest_store_record(board, state_of(1), digest_of("one")) +
                               digest_store_record(board, state_of(2), digest_of("two")) +
-                              digest_store_record(board, state_of(1), digest_of("one"));
+                              digest_store_record(board, state_of(3), digest_of("three"));
     bool whole = false;
-    std::size_t records = 0;
-    KnownDigests known = read_digest_store(store, board, whole, records);
+    KnownDigests known = read_digest_store(store, board, whole);
     EXPECT_TRUE(whole);
-    EXPECT_EQ(records, 3u);
-    ASSERT_EQ(known.size(), 2u);
-    EXPECT_EQ(known.at(state_of(1)), digest_of("one")) << "a record added later holds";
-    EXPECT_EQ(known.at(state_of(2)), digest_of("two"));
+    ASSERT_EQ(known.size(), 3u);
+    for (std::size_t i = 0; i < known.size(); ++i) {
+        EXPECT_EQ(known[i].state, state_of(i + 1)) << "in the store's order";
+    }
+    EXPECT_EQ(known[1].digest, digest_of("two"));
+    EXPECT_EQ(known[2].digest, digest_of("three"));
 
     struct Case {
         const char* what;
@@ -60,11 +61,11 @@ TEST(DigestStore, ReadsBackWhatWasWrittenAndBelievesNothingElse) {
         {"empty", "", board, 0},
     };
     for (const Case& c : cases) {
-        known = read_digest_store(c.bytes, c.board, whole, records);
+        known = read_digest_store(c.bytes, c.board, whole);
         EXPECT_FALSE(whole) << c.what;
         EXPECT_EQ(known.size(), c.believed) << c.what;
         if (c.believed == 2) {
-            EXPECT_EQ(known.at(state_of(1)), digest_of("old")) << c.what;
+            EXPECT_EQ(known[1].digest, digest_of("two")) << c.what;
         }
     }
 }
