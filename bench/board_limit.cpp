@@ -1,6 +1,7 @@
 // The physical limit of a whole board's run: read every area's listing once, list its download
-// directory and stat each file in it, then write pages of the sizes a run of travex wrote (the
-// files of SITE) to temporary files beside them in OUT, sync once and rename them all. Nothing is
+// directory and stat each file in it (and read and hash each one that holds bytes), then write
+// files of the sizes a run of travex wrote (the files of SITE and of its state directory) to
+// temporary files beside them in OUT, sync once and rename them all. Nothing is
 // looked at in between. Without SITE and OUT it stops after the stats: the least an unchanged
 // run does, which must look at every source of every page to know it unchanged.
 // Usage: travex_board_limit FILES_DIR [SITE OUT]
@@ -8,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <openssl/evp.h>
 
 #include <cstdio>
 #include <string>
@@ -34,7 +37,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string files = argv[1];
-    std::vector<char> block(65536, 'x');
+    const bool whole = argc == 4;
+    std::vector<char> block(1 << 20, 'x');
+    EVP_MD_CTX* sha = EVP_MD_CTX_new();
+    unsigned char digest[EVP_MAX_MD_SIZE];
     for (const std::string& area : entries(files)) {
         const std::string dir = files + "/" + area;
         const int listing = open((dir + "/FILES.BBS").c_str(), O_RDONLY | O_CLOEXEC);
@@ -46,16 +52,30 @@ int main(int argc, char** argv) {
         for (const std::string& name : entries(dir)) {
             struct stat st {};
             fstatat(fd, name.c_str(), &st, 0);
+            if (!whole || !S_ISREG(st.st_mode) || st.st_size == 0) continue;
+            const int file = openat(fd, name.c_str(), O_RDONLY | O_CLOEXEC);
+            EVP_DigestInit_ex(sha, EVP_sha256(), nullptr);
+            for (ssize_t n; (n = read(file, block.data(), block.size())) > 0;) {
+                EVP_DigestUpdate(sha, block.data(), static_cast<std::size_t>(n));
+            }
+            EVP_DigestFinal_ex(sha, digest, nullptr);
+            close(file);
         }
         close(fd);
     }
-    if (argc == 2) return 0;
+    EVP_MD_CTX_free(sha);
+    if (!whole) return 0;
     const std::string site = argv[2], out = argv[3];
+    mkdir((out + "/.travex").c_str(), 0700);
     std::vector<std::pair<std::string, std::string>> renames;
-    for (const std::string& page : entries(site)) {
+    std::vector<std::string> written = entries(site);
+    for (const std::string& state : entries(site + "/.travex")) {
+        written.push_back(".travex/" + state);
+    }
+    for (const std::string& page : written) {
         struct stat st {};
         if (stat((site + "/" + page).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        const std::string temporary = out + "/." + page + ".tmp";
+        const std::string temporary = out + "/" + page + ".tmp";
         const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) return 1;
         for (off_t left = st.st_size; left > 0;) {

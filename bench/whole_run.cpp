@@ -3,8 +3,9 @@
 // reading the listing once and writing a page of the same size (bench/limit.cpp), and a one-pass
 // Python converter (bench/one_pass.py). The best of a few runs of each, the ratios and the time per
 // row. With --board, a whole board of 200 areas of 1,000 files instead (-I), first and again,
-// beside the limit of such a run (bench/board_limit.cpp).
-// Usage: travex_whole_run [--quick] [--board] [ENTRIES...]
+// beside the limit of such a run (bench/board_limit.cpp); --areas N makes it N areas, and --bytes
+// gives its files bytes: 20 areas (unless --areas says) of files of 10 to 500 KB.
+// Usage: travex_whole_run [--quick] [--board [--areas N] [--bytes]] [ENTRIES...]
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -149,7 +150,21 @@ Upload upload(const std::string& dir, const std::string& host_dir, int number,
     return made;
 }
 
-void whole_board(long areas, long files) {
+// The bytes of the `i`th file of an area of a board with bytes: 10 to 500 KB of no archive.
+std::string file_bytes(long i) {
+    static std::string noise;
+    if (noise.empty()) {
+        std::uint64_t x = 0x9E3779B97F4A7C15ull;
+        for (int n = 0; n < (501 << 10); ++n) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            noise += static_cast<char>(x);
+        }
+    }
+    return noise.substr(static_cast<std::size_t>(i % 97),
+                        static_cast<std::size_t>(10 + i * 7919 % 491) << 10);
+}
+
+void whole_board(long areas, long files, bool bytes) {
     std::string dir = (fs::temp_directory_path() / "tvbXXXXXX").string();
     if (mkdtemp(dir.data()) == nullptr) std::exit(1);
     const std::string drive = dir + "/drive_c";
@@ -173,7 +188,11 @@ void whole_board(long areas, long files) {
                 i, i % 12 + 1, i % 28 + 1, i, a);
             listing.write(line, n);
             std::snprintf(line, sizeof line, "%s/F%07ld.ZIP", host_dir.c_str(), i);
-            close(open(line, O_WRONLY | O_CREAT, 0644));
+            if (bytes) {
+                std::ofstream(line, std::ios::binary) << file_bytes(i);
+            } else {
+                close(open(line, O_WRONLY | O_CREAT, 0644));
+            }
         }
     }
     config.close();
@@ -203,17 +222,17 @@ void whole_board(long areas, long files) {
     fs::create_directories(dir + "/site");
     const Timing without_new = run(no_new, dir, env);
     std::printf(
-        "whole board, %ld areas of %ld files: -I %.3f s; with -N 0 %.3f s; unchanged, "
+        "whole board, %ld areas of %ld files%s: -I %.3f s; with -N 0 %.3f s; unchanged, "
         "again %.3f s (%.2fx the first, %.2fx reading every listing and stat'ing every file, "
         "%.3f s); the limit (read, list, stat, write, one sync) %.3f s (-I %.2fx of it)\n",
-        areas, files, first.seconds, without_new.seconds, again.seconds,
-        again.seconds / first.seconds, again.seconds / looked.seconds, looked.seconds,
-        limit.seconds, first.seconds / limit.seconds);
+        areas, files, bytes ? " of 10 to 500 KB" : "", first.seconds, without_new.seconds,
+        again.seconds, again.seconds / first.seconds, again.seconds / looked.seconds,
+        looked.seconds, limit.seconds, first.seconds / limit.seconds);
     std::printf(
         "after one upload %.3f s (%.2fx unchanged), %zu files replaced or added in the site and "
-        "%zu search pieces; peak %ld KiB first, %ld KiB unchanged\n",
+        "%zu search pieces; peak %ld KiB first, %ld KiB unchanged, %ld KiB after the upload\n",
         uploaded.timing.seconds, uploaded.timing.seconds / again.seconds, uploaded.files,
-        uploaded.pieces, first.peak_kib, again.peak_kib);
+        uploaded.pieces, first.peak_kib, again.peak_kib, uploaded.timing.peak_kib);
     fs::remove_all(dir);
 }
 
@@ -221,13 +240,18 @@ void whole_board(long areas, long files) {
 
 int main(int argc, char** argv) {
     bool quick = false;
-    bool board = false;
+    bool board = false, bytes = false;
+    long areas = 0;
     std::vector<long> sizes;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--quick") {
             quick = true;
         } else if (std::string(argv[i]) == "--board") {
             board = true;
+        } else if (std::string(argv[i]) == "--bytes") {
+            bytes = true;
+        } else if (std::string(argv[i]) == "--areas" && i + 1 < argc) {
+            areas = std::atol(argv[++i]);
         } else {
             sizes.push_back(std::atol(argv[i]));
         }
@@ -248,7 +272,8 @@ int main(int argc, char** argv) {
         sched_setaffinity(0, sizeof one, &one);
     }
     if (board) {
-        whole_board(quick ? 20 : 200, 1000);
+        if (areas == 0) areas = quick || bytes ? 20 : 200;
+        whole_board(areas, 1000, bytes);
         return 0;
     }
     const bool python = access("/usr/bin/python3", X_OK) == 0;
