@@ -22,7 +22,7 @@ void open_archives(RunState& run, int dir, int state, BoardArchives& archives) {
     if (host::read_state_file(state, kContentsFile, bytes)) {
         archives.known = read_contents_store(bytes, archives.board, whole);
     }
-    archives.store.records = archives.known.files.size();
+    archives.store.records = archives.stored = archives.known.files.size();
     archives.taken.assign(archives.known.files.size(), false);
     if (!whole) {
         std::string fresh = contents_store_header(archives.board);
@@ -33,8 +33,9 @@ void open_archives(RunState& run, int dir, int state, BoardArchives& archives) {
     }
 }
 
-const Contents* known_contents(BoardArchives& board, const host::FileState& state) {
-    const std::size_t at = find_record(board.index, board.known.files, state);
+const Contents* known_contents(BoardArchives& board, const host::FileState& state, bool read_too) {
+    const std::size_t at = find_record(board.index, board.known.files, state,
+                                       read_too ? board.known.files.size() : board.stored);
     if (at == kNotKnown) return nullptr;
     if (!board.taken[at]) {
         board.taken[at] = true;

@@ -19,6 +19,7 @@ struct BoardArchives {
     std::uint64_t board = 0;
     // As the store had them, and those read this run, where each stays while the run holds it.
     KnownContents known;
+    std::size_t stored = 0;  // of `known.files`, those the store had
     StateIndex index;
     std::vector<bool>
         taken;             // of `known.files`, those this run found or read: what the store keeps
@@ -32,7 +33,8 @@ void open_archives(RunState& run, int dir, int state, BoardArchives& archives);
 void close_archives(RunState& run, BoardArchives& archives);
 
 // What the store knows of the file in `state`, taken into this run's; null when it knows nothing.
-const Contents* known_contents(BoardArchives& board, const host::FileState& state);
+// With `read_too`, what this run read is looked for too.
+const Contents* known_contents(BoardArchives& board, const host::FileState& state, bool read_too);
 // What the file open as `fd`, found in `state`, holds as an archive, read from that descriptor;
 // to be kept only if the file is still in that state once it is read.
 Contents read_open_archive(int fd, const host::FileState& state);

@@ -100,7 +100,7 @@ void open_digests(RunState& run, int dir, int state, BoardDigests& digests) {
     if (host::read_state_file(state, kDigestFile, bytes)) {
         digests.known = read_digest_store(bytes, digests.board, whole);
     }
-    digests.store.records = digests.known.size();
+    digests.store.records = digests.stored = digests.known.size();
     digests.used.assign(digests.known.size(), false);
     if (!whole) {
         std::string fresh = digest_store_header(digests.board);
@@ -130,6 +130,10 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
     area.states.resize(listing.entries.size());
     area.contents.resize(listing.entries.size());
     if (!stored.listed) return area;
+    const std::uint64_t directory = host::directory_number(stored.dir.get());
+    const bool again = std::find(digests.directories.begin(), digests.directories.end(),
+                                 directory) != digests.directories.end();
+    if (!again) digests.directories.push_back(directory);
     // What the stores know first, so that the console can say how many files are to be hashed.
     std::vector<std::size_t> unknown;
     long to_hash = 0;
@@ -140,7 +144,8 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
         if (name == nullptr || !host::regular_state_at(stored.dir.get(), *name, state)) continue;
         names[i] = name;
         area.states[i] = state;
-        if (const std::size_t found = find_record(digests.index, digests.known, state);
+        if (const std::size_t found = find_record(digests.index, digests.known, state,
+                                                  again ? digests.known.size() : digests.stored);
             found != kNotKnown) {
             area.hex[i] = digest_hex(digests.known[found].digest);
             if (!digests.used[found]) {
@@ -150,7 +155,7 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
         } else {
             ++to_hash;
         }
-        area.contents[i] = known_contents(archives, state);
+        area.contents[i] = known_contents(archives, state, again);
         if (area.hex[i].empty() || area.contents[i] == nullptr) unknown.push_back(i);
     }
     if (to_hash > 0) run.console.write_open("Hashing " + counted_files(to_hash) + "...");

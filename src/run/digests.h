@@ -23,8 +23,13 @@ namespace travex {
 struct BoardDigests {
     GrowingStore store{.name = kDigestFile, .kept = "the digests", .read_again = "the files"};
     std::uint64_t board = 0;
-    KnownDigests known;  // as the store had them, and the digests made this run
+    KnownDigests known;      // as the store had them, and the digests made this run
+    std::size_t stored = 0;  // of them, those the store had
     StateIndex index;
+    // The download directories read this run, by number: one met again (two areas that share it)
+    // may list files this run read, which are then looked for too. Elsewhere only what the stores
+    // had is, so that a first run makes no table.
+    std::vector<std::uint64_t> directories;
     std::vector<bool> used;   // of `known`, those this run found or made: what the store keeps
     std::size_t live = 0;     // of them used
     std::vector<char> block;  // what files are read through

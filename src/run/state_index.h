@@ -21,22 +21,23 @@ struct StateIndex {
 
 std::uint64_t state_hash(const host::FileState& state);
 
-// The place in `records` (each with its file's `state`) of the record of `state`, or kNotKnown.
-// A run adds a record only for a state it did not find, so a store holds one of each. Records
-// added since the table was made are taken into it at the next miss.
+// The place among the first `among` of `records` (each with its file's `state`) of the record of
+// `state`, or kNotKnown. A run adds a record only for a state it did not find there, so that where
+// `among` takes in the records added this run a store holds one of each. Records taken in since
+// the table was made go into it at the next miss.
 template <typename Record>
 std::size_t find_record(StateIndex& index, const std::vector<Record>& records,
-                        const host::FileState& state) {
-    if (index.next < records.size() && records[index.next].state == state) return index.next++;
-    if (index.indexed < records.size()) {
-        if ((records.size() + 1) * 2 > index.slots.size()) {
+                        const host::FileState& state, std::size_t among) {
+    if (index.next < among && records[index.next].state == state) return index.next++;
+    if (index.indexed < among) {
+        if ((among + 1) * 2 > index.slots.size()) {
             std::size_t size = 64;
-            while (size < records.size() * 4) size *= 2;
+            while (size < among * 4) size *= 2;
             index.slots.assign(size, 0);
             index.indexed = 0;
         }
         const std::size_t mask = index.slots.size() - 1;
-        for (; index.indexed < records.size(); ++index.indexed) {
+        for (; index.indexed < among; ++index.indexed) {
             std::size_t at = state_hash(records[index.indexed].state) & mask;
             while (index.slots[at] != 0 &&
                    !(records[index.slots[at] - 1].state == records[index.indexed].state)) {
@@ -48,7 +49,7 @@ std::size_t find_record(StateIndex& index, const std::vector<Record>& records,
     if (index.slots.empty()) return kNotKnown;
     const std::size_t mask = index.slots.size() - 1;
     for (std::size_t at = state_hash(state) & mask; index.slots[at] != 0; at = (at + 1) & mask) {
-        if (records[index.slots[at] - 1].state == state) {
+        if (index.slots[at] <= among && records[index.slots[at] - 1].state == state) {
             index.next = index.slots[at];
             return index.slots[at] - 1;
         }

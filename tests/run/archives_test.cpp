@@ -174,5 +174,24 @@ TEST(Archives, EachFileIsOpenedOnceAndAFileRewrittenInPlaceIsReadAgain) {
     EXPECT_EQ(board.opens(), (std::map<std::string, int>{{"OWN.ZIP", 1}}));
 }
 
+// Two areas that share one download directory, as a board's uploads and its CD of them may:
+// each file both list is still read once.
+TEST(Archives, AreasThatShareADirectoryReadEachFileOnce) {
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    Board board;
+    board.dir.write("PB/FILECFG.PRO", area_record("Tools", "C:\\L\\1.BBS", "C:\\F\\1") +
+                                          area_record("Again", "C:\\L\\2.BBS", "C:\\F\\1"));
+    board.dir.write("L/2.BBS", testing::crlf({"OWN.ZIP Listed twice", "PLAIN.TXT Listed twice"}));
+    EXPECT_EQ(
+        board.opens(),
+        (std::map<std::string, int>{
+            {"BROKEN.ZIP", 1}, {"DIZ.ZIP", 1}, {"EVIL.ZIP", 1}, {"OWN.ZIP", 1}, {"PLAIN.TXT", 1}}));
+    const std::string first = board.dir.read("site/area1.sha256"),
+                      second = board.dir.read("site/area2.sha256");
+    const std::string own = first.substr(first.find("OWN.ZIP") - 66, 64);
+    EXPECT_EQ(second.substr(0, 64), own) << "the second area has the digest the first read";
+    EXPECT_NE(board.dir.read("site/area2-contents.htm").find("FILE_ID.DIZ"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace travex
