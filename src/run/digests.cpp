@@ -62,7 +62,8 @@ void read_once(RunState& run, BoardDigests& digests, BoardArchives& archives,
     if (state.size == 0) {
         // Nothing to read: no bytes are no archive, and their digest is that of nothing.
         if (contents == nullptr) held.emplace();
-        if (hashing) digest = sha->finish();
+        if (hashing && !digests.of_nothing) digests.of_nothing = sha->finish();
+        if (hashing) digest = *digests.of_nothing;
     } else {
         host::WholeRead read;
         if (!host::open_whole(stored.dir.get(), name, state, read)) return;

@@ -33,7 +33,8 @@ struct BoardDigests {
     std::vector<bool> used;   // of `known`, those this run found or made: what the store keeps
     std::size_t live = 0;     // of them used
     std::vector<char> block;  // what files are read through
-    std::uint64_t waiting_bytes = 0;  // of the files whose records wait
+    std::optional<Digest> of_nothing;  // that of an empty file, made once
+    std::uint64_t waiting_bytes = 0;   // of the files whose records wait
 };
 
 // The store of the state directory `state` of the board directory `dir`: a store that is not of
