@@ -132,6 +132,9 @@ KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, b
     if (bytes.size() < kHeader || bytes.substr(0, kHeader) != contents_store_header(board)) {
         return known;
     }
+    // No record is shorter than that of a file that is no archive; pages reserved past the
+    // records there are are never touched.
+    known.files.reserve((bytes.size() - kHeader) / (4 + kStateBytes + 22 + 8));
     Fields records{bytes.substr(kHeader)};
     while (!records.rest.empty()) {
         const std::uint64_t size = records.take(4);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +131,24 @@ bool read_state_file(int state, const char* name, std::string& bytes) {
         if (got == bytes.size()) bytes.resize(bytes.size() * 2);
     }
     bytes.resize(got);
+    return true;
+}
+
+MappedFile::~MappedFile() {
+    if (data_ != nullptr) munmap(data_, size_);
+}
+
+bool map_state_file(int state, const char* name, MappedFile& file) {
+    const Fd fd(openat(state, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    struct stat st {};
+    if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_size == 0) return true;
+    void* data =
+        mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd.get(), 0);
+    if (data == MAP_FAILED) return false;
+    madvise(data, static_cast<std::size_t>(st.st_size), MADV_SEQUENTIAL);
+    file.data_ = static_cast<char*>(data);
+    file.size_ = static_cast<std::size_t>(st.st_size);
     return true;
 }
 

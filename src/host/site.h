@@ -46,6 +46,24 @@ void sweep_temporaries(int dir, std::vector<DirEntry>& entries);
 HostStatus open_state_directory(int dir, bool create, Fd& state);
 // The bytes of the state file `name`; false when there is none.
 bool read_state_file(int state, const char* name, std::string& bytes);
+
+// A store of the state directory, mapped to be read once: its bytes stay the page cache's, so
+// that a store of many megabytes is neither copied nor held twice. Only the run writes there.
+class MappedFile {
+  public:
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+    std::string_view bytes() const { return {data_, size_}; }
+
+  private:
+    friend bool map_state_file(int state, const char* name, MappedFile& file);
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+// Maps the state file `name`; false when there is none.
+bool map_state_file(int state, const char* name, MappedFile& file);
 // Replaces the state file `name` by `bytes`, synced, in one rename.
 HostStatus write_state_file(int state, const char* name, std::string_view bytes);
 

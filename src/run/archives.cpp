@@ -17,10 +17,10 @@ const Contents& contents_of(const BoardArchives& archives, const KnownFile& file
 void open_archives(RunState& run, int dir, int state, BoardArchives& archives) {
     archives.store.state = state;
     archives.board = host::directory_number(dir);
-    std::string bytes;
+    host::MappedFile bytes;
     bool whole = false;
-    if (host::read_state_file(state, kContentsFile, bytes)) {
-        archives.known = read_contents_store(bytes, archives.board, whole);
+    if (host::map_state_file(state, kContentsFile, bytes)) {
+        archives.known = read_contents_store(bytes.bytes(), archives.board, whole);
     }
     archives.store.records = archives.stored = archives.known.files.size();
     archives.taken.assign(archives.known.files.size(), false);

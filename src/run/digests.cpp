@@ -96,10 +96,10 @@ Text counted_files(long files) {
 void open_digests(RunState& run, int dir, int state, BoardDigests& digests) {
     digests.store.state = state;
     digests.board = host::directory_number(dir);
-    std::string bytes;
+    host::MappedFile bytes;
     bool whole = false;
-    if (host::read_state_file(state, kDigestFile, bytes)) {
-        digests.known = read_digest_store(bytes, digests.board, whole);
+    if (host::map_state_file(state, kDigestFile, bytes)) {
+        digests.known = read_digest_store(bytes.bytes(), digests.board, whole);
     }
     digests.store.records = digests.stored = digests.known.size();
     digests.used.assign(digests.known.size(), false);
