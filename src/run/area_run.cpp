@@ -281,7 +281,14 @@ PublishedArea publish_area(RunState& run, const AreaJob& job) {
         inputs.push_back(board_config_file());
         PublishedArea published =
             write_board(run, job, sources, name, base, inputs, digests, archives);
-        published.sums = std::move(digests.sums);
+        // Only a checksum file that changed is held until the board's files are written.
+        if (const BoardShare* board = job.in_board; board != nullptr && !digests.sums.empty()) {
+            published.sums_key = bytes_key(digests.sums);
+            if (!page_is_as_recorded(run, board->sums_last, published.sums_key,
+                                     made_name(job.directory, sums_file_of(job.area.number)))) {
+                published.sums = std::move(digests.sums);
+            }
+        }
         return published;
     }
     write_classic(run, job, sources, name, base, inputs);

@@ -35,6 +35,7 @@ struct BoardShare {
     BoardArchives* archives = nullptr;          // what the board's archives hold
     const PageRecord* contents_last = nullptr;  // what the last run made the contents page of
     const PageRecord* data_last = nullptr;      // and the area's data
+    const PageRecord* sums_last = nullptr;      // and its checksum file
 };
 
 struct AreaJob {
@@ -67,7 +68,10 @@ struct PublishedArea {
     Date newest;               // the newest file's date
     std::int64_t updated = 0;  // the newest change of the listing and its files
     std::uint64_t key = 0;     // with -I: what the page is made of
-    std::string sums;          // with -I: its checksum file's lines
+    // With -I: its checksum file's lines, or nothing when the file the last run wrote stays; and
+    // what they are made of, 0 for an area with no file to sum.
+    std::string sums;
+    std::uint64_t sums_key = 0;
     // With -I: its data, area<n>.json, or nothing when the one the last run wrote stays; and what
     // the data is made of.
     std::string json;

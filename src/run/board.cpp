@@ -197,9 +197,11 @@ std::vector<std::string> area_files_of(long area) {
 void write_area_files(RunState& run, Board& board, const Area& area, const PublishedArea& done,
                       Publication& publication) {
     const long n = area.number;
-    if (const std::string sums = sums_file_of(n); !done.sums.empty()) {  // else none to sum
-        write_if_changed(run, board, sums, bytes_key(done.sums), done.sums,
-                         board.before.record(sums), publication, Output::area_sums);
+    if (const std::string sums = sums_file_of(n); done.sums.empty()) {
+        if (done.sums_key != 0) board.now.add_page(sums, done.sums_key);  // the last run's stays
+    } else {
+        write_if_changed(run, board, sums, done.sums_key, done.sums, board.before.record(sums),
+                         publication, Output::area_sums);
     }
     const std::string data = area_json_of(n);
     if (done.json.empty()) {  // the data the last run wrote stays

@@ -104,6 +104,7 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
     share.archives = &board.archives;
     share.contents_last = board.before.record(contents_page_of(area.number));
     share.data_last = board.before.record(area_json_of(area.number));
+    share.sums_last = board.before.record(sums_file_of(area.number));
     const ManifestArea* last = board.before.area(area.number);
     share.had_files = last != nullptr && last->files > 0;
     share.had_present_files = last != nullptr && last->present > 0;
