@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Two builds of travex side by side, pinned to one processor and run in turns, so that the
-machine's drift falls on both alike: a classic page of 100,000 entries (-A) and a first run of a
-whole board of 200 areas of 1,000 files (-I, the site removed before each run). Prints the median
-wall time and the median processor time (user + system) of each, and their ratio.
-Usage: bench/ab.py OLD_TRAVEX NEW_TRAVEX [RUNS]"""
+machine's drift falls on both alike: a classic page of 100,000 entries (-A; ENTRIES sets how many)
+and a first run of a whole board of 200 areas of 1,000 files (-I, the site removed before each
+run). Prints the median wall time and the median processor time (user + system) of each, and
+their ratio.
+Usage: bench/ab.py OLD_TRAVEX NEW_TRAVEX [RUNS [ENTRIES]]"""
 import os
 import shutil
 import statistics
@@ -20,14 +21,14 @@ def record(listing, files):
     return bytes(r)
 
 
-def classic(root):
+def classic(root, entries):
     drive = os.path.join(root, "drive_c")
     os.makedirs(os.path.join(drive, "PB/FILES/UTILS"))
     os.makedirs(os.path.join(drive, "FILES/UTILS"))
     with open(os.path.join(drive, "PB/FILECFG.PRO"), "wb") as f:
         f.write(record("C:\\PB\\FILES\\UTILS\\FILES.BBS", "C:\\FILES\\UTILS"))
     with open(os.path.join(drive, "PB/FILES/UTILS/FILES.BBS"), "wb") as f:
-        for i in range(100000):
+        for i in range(entries):
             f.write(b"F%07d.ZIP  12345 01-02-93 [ 3] The description of file %d\r\n" % (i, i))
             open(os.path.join(drive, "FILES/UTILS/F%07d.ZIP" % i), "wb").close()
     return drive
@@ -79,10 +80,11 @@ def run(argv, cwd, drive):
 def main():
     old, new = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 11
+    entries = int(sys.argv[4]) if len(sys.argv) > 4 else 100000
     root = tempfile.mkdtemp(prefix="tvab")
     try:
         c_root, b_root = os.path.join(root, "classic"), os.path.join(root, "board")
-        c_drive, b_drive = classic(c_root), board(b_root)
+        c_drive, b_drive = classic(c_root, entries), board(b_root)
         site = os.path.join(b_root, "site")
         times = {(k, b): [] for k in ("classic", "board") for b in (old, new)}
         for _ in range(runs):

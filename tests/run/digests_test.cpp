@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <set>
 #include <string>
@@ -207,6 +209,80 @@ TEST(Digests, TheStoresGrowByWhatIsNewAndAreWrittenAnewWhenAQuarterIsGone) {
     EXPECT_EQ(stat_of("digests").second, 32 + 6 * 96);
     EXPECT_NE(stat_of("contents").first, contents.first);
     EXPECT_TRUE(board.sums_check());
+}
+
+// A run killed as it adds to the stores, at each of its additions, or one that left a record torn
+// at a store's end, as a crash may: the next run's checksums are right, and the run after it reads
+// no file again.
+TEST(Digests, ARunKilledAsItAddsToTheStoresCostsTheNextRunNoWrongDigest) {
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    namespace fs = std::filesystem;
+    Board board;
+    std::string config;
+    for (const char* n : {"1", "3", "4"}) {
+        config += area_record(std::string("Area ") + n, std::string("C:\\L\\") + n + ".BBS",
+                              std::string("C:\\F\\") + n);
+        board.dir.write(std::string("L/") + n + ".BBS", testing::crlf({"OLD.ZIP An old file"}));
+        board.dir.write(std::string("F/") + n + "/OLD.ZIP", std::string("old bytes ") + n);
+    }
+    board.dir.write("PB/FILECFG.PRO", config);
+    ASSERT_EQ(board.run().status, 0);
+    for (const char* n : {"1", "3", "4"}) {  // an upload to each area: three additions
+        board.dir.write(std::string("L/") + n + ".BBS",
+                        testing::crlf({"OLD.ZIP An old file", "NEW.ZIP A new file"}));
+        board.dir.write(std::string("F/") + n + "/NEW.ZIP", std::string("new bytes ") + n);
+    }
+    const fs::path site = board.dir.path() + "/site", kept = board.dir.path() + "/kept";
+    fs::copy(site, kept, fs::copy_options::recursive);
+    const auto restore = [&] {
+        fs::remove_all(site);
+        fs::copy(kept, site, fs::copy_options::recursive);
+    };
+    // The next run is right, and the one after opens no download file.
+    const auto recovered = [&](const std::string& after) {
+        ASSERT_EQ(board.run().status, 0) << after;
+        for (const char* n : {"1", "3", "4"}) {
+            const std::string command = "cd '" + board.dir.path() + "/F/" + n +
+                                        "' && sha256sum --quiet -c '" + site.string() + "/area" +
+                                        (n[0] == '1'   ? "1"
+                                         : n[0] == '3' ? "2"
+                                                       : "3") +
+                                        ".sha256' >/dev/null 2>&1";
+            EXPECT_EQ(std::system(command.c_str()), 0) << "area " << n << ", " << after;
+        }
+        const std::string log = board.dir.path() + "/opens.txt";
+        testing::Launch traced;
+        traced.wrapper = {"/usr/bin/strace", "-f", "-o", log, "-e", "trace=openat"};
+        ASSERT_EQ(board.run(traced).status, 0);
+        EXPECT_EQ(board.dir.read("opens.txt").find(".ZIP\", O_RDONLY"), std::string::npos)
+            << "a file read again, " << after;
+    };
+    int additions = 0;
+    for (int at = 1;; ++at) {
+        restore();
+        testing::Launch killed;
+        killed.wrapper = {"/usr/bin/strace",
+                          "-f",
+                          "-o",
+                          "/dev/null",
+                          "-P",
+                          site.string() + "/.travex/digests",
+                          "-e",
+                          "trace=write",
+                          "-e",
+                          "inject=write:signal=SIGKILL:when=" + std::to_string(at)};
+        if (board.run(killed).status == 0) break;  // no `at`th addition to stop it at
+        additions = at;
+        recovered("killed at addition " + std::to_string(at));
+    }
+    EXPECT_EQ(additions, 3) << "an addition at the end of each area's reading";
+
+    restore();
+    for (const char* store : {"digests", "contents"}) {
+        std::ofstream(site / ".travex" / store, std::ios::binary | std::ios::app)
+            << std::string(40, '\x01');  // a record torn as it was added
+    }
+    recovered("a torn record at each store's end");
 }
 
 TEST(Digests, ANameWithABackslashOrALineEndIsWrittenAsSha256sumWritesIt) {
