@@ -76,9 +76,29 @@ void keep_last_page(Board& board, const Area& area, const RunStop& stop) {
 
 // Publishes one area a visitor may see; an area that fails keeps its old page and the run goes on.
 // Either way the directories the area's names walked are let go.
+// What an area's run takes from the board's: where its rows and files go, and what the last run
+// made of it.
+BoardShare share_of(Board& board, const Area& area, const std::string& page,
+                    Publication& publication) {
+    BoardShare share;
+    share.kept = &board.files;
+    share.kept_area = static_cast<std::uint32_t>(board.published.size());
+    share.publication = &publication;
+    share.last = board.before.record(page);
+    share.digests = &board.digests;
+    share.archives = &board.archives;
+    share.contents_last = board.before.record(contents_page_of(area.number));
+    share.data_last = board.before.record(area_json_of(area.number));
+    share.sums_last = board.before.record(sums_file_of(area.number));
+    const ManifestArea* last = board.before.area(area.number);
+    share.had_files = last != nullptr && last->files > 0;
+    share.had_present_files = last != nullptr && last->present > 0;
+    return share;
+}
+
 void publish_board_area(RunState& run, Board& board, const Area& area, Publication& publication) {
     const std::string page = page_of(area);
-    BoardShare share;
+    BoardShare share = share_of(board, area, page, publication);
     AreaJob job;
     job.in_board = &share;
     job.area = area;
@@ -94,20 +114,8 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
     job.new_link = board.new_link;
     job.all_link = kAllFilesPage;
     job.board_name = board.board_name;
-    share.kept = &board.files;
-    share.kept_area = static_cast<std::uint32_t>(board.published.size());
     const std::size_t kept_before = board.files.rows.size();
-    share.publication = &publication;
     job.templates = &board.templates;
-    share.last = board.before.record(page);
-    share.digests = &board.digests;
-    share.archives = &board.archives;
-    share.contents_last = board.before.record(contents_page_of(area.number));
-    share.data_last = board.before.record(area_json_of(area.number));
-    share.sums_last = board.before.record(sums_file_of(area.number));
-    const ManifestArea* last = board.before.area(area.number);
-    share.had_files = last != nullptr && last->files > 0;
-    share.had_present_files = last != nullptr && last->present > 0;
     const bool had_page = page_target(run, made_name(board.directory, page)).exists;
     try {
         const PublishedArea done = publish_area(run, job);
