@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::string_view kMagic = "travex digests 2";  // 16 bytes
 constexpr std::size_t kHeaderSize = 16 + 8 + 8;
-constexpr std::size_t kRecordSize = kStateBytes + 32 + 8;
 
 void put64(std::string& out, std::uint64_t n) {
     for (int i = 0; i < 8; ++i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
@@ -77,24 +76,26 @@ std::string digest_store_record(std::uint64_t board, const host::FileState& stat
     return record;
 }
 
-KnownDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool& whole) {
-    KnownDigests known;
+Digest StoredDigests::digest(std::size_t i) const {
+    Digest digest;
+    std::memcpy(digest.data(), records.data() + i * kDigestRecord + kStateBytes, digest.size());
+    return digest;
+}
+
+StoredDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool& whole) {
     whole =
         bytes.size() >= kHeaderSize && bytes.substr(0, kHeaderSize) == digest_store_header(board);
-    if (!whole) return known;
-    known.reserve((bytes.size() - kHeaderSize) / kRecordSize);
+    if (!whole) return {};
     std::size_t at = kHeaderSize;
-    for (; at + kRecordSize <= bytes.size(); at += kRecordSize) {
-        const std::string_view record = bytes.substr(at, kRecordSize);
-        if (get64(record, kRecordSize - 8) !=
-            store_check(board, record.substr(0, kRecordSize - 8))) {
+    for (; at + kDigestRecord <= bytes.size(); at += kDigestRecord) {
+        const std::string_view record = bytes.substr(at, kDigestRecord);
+        if (get64(record, kDigestRecord - 8) !=
+            store_check(board, record.substr(0, kDigestRecord - 8))) {
             break;
         }
-        KnownDigest& made = known.emplace_back(KnownDigest{state_at(record, 0), {}});
-        std::memcpy(made.digest.data(), record.data() + kStateBytes, made.digest.size());
     }
     whole = at == bytes.size();
-    return known;
+    return {bytes.substr(kHeaderSize, at - kHeaderSize)};
 }
 
 }  // namespace travex

@@ -34,9 +34,22 @@ void append_state(std::string& out, const host::FileState& state);
 host::FileState state_at(std::string_view bytes, std::size_t at);
 std::uint64_t store_check(std::uint64_t board, std::string_view record);
 
-// The records of the store `bytes` of the board `board`; `whole` says whether every byte was a
-// sound part of such a store (else it is to be written anew before anything is added).
-KnownDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool& whole);
+// The sound records of a store, read where its bytes are, so that a run holds no copy of them.
+inline constexpr std::size_t kDigestRecord = kStateBytes + 32 + 8;
+struct StoredDigests {
+    std::string_view records;  // whole records, each of which passed its check
+    std::size_t size() const { return records.size() / kDigestRecord; }
+    host::FileState state(std::size_t i) const { return state_at(records, i * kDigestRecord); }
+    Digest digest(std::size_t i) const;
+    std::string_view record(std::size_t i) const {  // its bytes, check and all
+        return records.substr(i * kDigestRecord, kDigestRecord);
+    }
+};
+
+// The records of the store `bytes` of the board `board`, as sound as they are from its start;
+// `whole` says whether every byte was a sound part of such a store (else it is to be written
+// anew before anything is added).
+StoredDigests read_digest_store(std::string_view bytes, std::uint64_t board, bool& whole);
 // The bytes a store of `board` begins with, and those of one record.
 std::string digest_store_header(std::uint64_t board);
 std::string digest_store_record(std::uint64_t board, const host::FileState& state,

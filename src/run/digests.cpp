@@ -26,6 +26,22 @@ bool hash_open_file(host::WholeRead& read, Sha256& sha, std::vector<char>& block
     return true;
 }
 
+// The store's records and this run's, one after the other, as they are looked up by state.
+struct DigestRecords {
+    const StoredDigests& stored;
+    const KnownDigests& made;
+    struct Record {
+        host::FileState state;
+    };
+    std::size_t size() const { return stored.size() + made.size(); }
+    Record operator[](std::size_t i) const {
+        return {i < stored.size() ? stored.state(i) : made[i - stored.size()].state};
+    }
+    Digest digest(std::size_t i) const {
+        return i < stored.size() ? stored.digest(i) : made[i - stored.size()].digest;
+    }
+};
+
 // Records are added in batches, so that a first run does not write once for every file, and
 // at least every 256 MiB hashed, so that a run stopped early keeps what it did.
 constexpr std::size_t kWaitingRecords = 256;
@@ -34,7 +50,7 @@ constexpr std::uint64_t kWaitingBytes = 256ull << 20;
 // A digest made this run, added to the store in batches.
 void keep_digest(RunState& run, BoardDigests& digests, const host::FileState& state,
                  const Digest& digest, std::uint64_t bytes) {
-    digests.known.push_back({state, digest});
+    digests.made.push_back({state, digest});
     digests.used.push_back(true);
     ++digests.live;
     add_record(run, digests.store, digest_store_record(digests.board, state, digest),
@@ -96,19 +112,16 @@ Text counted_files(long files) {
 void open_digests(RunState& run, int dir, int state, BoardDigests& digests) {
     digests.store.state = state;
     digests.board = host::directory_number(dir);
-    host::MappedFile bytes;
     bool whole = false;
-    if (host::map_state_file(state, kDigestFile, bytes)) {
-        digests.known = read_digest_store(bytes.bytes(), digests.board, whole);
+    if (host::map_state_file(state, kDigestFile, digests.mapped)) {
+        digests.stored = read_digest_store(digests.mapped.bytes(), digests.board, whole);
     }
-    digests.store.records = digests.stored = digests.known.size();
-    digests.used.assign(digests.known.size(), false);
+    digests.store.records = digests.stored.size();
+    digests.used.assign(digests.stored.size(), false);
     if (!whole) {
-        std::string fresh = digest_store_header(digests.board);
-        for (const auto& [file, digest] : digests.known) {
-            fresh += digest_store_record(digests.board, file, digest);
-        }
-        write_store(run, digests.store, fresh, digests.known.size());
+        write_store(run, digests.store,
+                    digest_store_header(digests.board) + std::string(digests.stored.records),
+                    digests.stored.size());
     }
 }
 
@@ -116,10 +129,13 @@ void close_digests(RunState& run, BoardDigests& digests) {
     add_waiting(run, digests.store);
     if (!mostly_dead(digests.store, digests.live)) return;
     std::string bytes = digest_store_header(digests.board);
-    for (std::size_t i = 0; i < digests.known.size(); ++i) {
-        if (!digests.used[i]) continue;
-        bytes +=
-            digest_store_record(digests.board, digests.known[i].state, digests.known[i].digest);
+    const std::size_t stored = digests.stored.size();
+    for (std::size_t i = 0; i < stored; ++i) {
+        if (digests.used[i]) bytes += digests.stored.record(i);
+    }
+    for (std::size_t i = 0; i < digests.made.size(); ++i) {
+        if (!digests.used[stored + i]) continue;
+        bytes += digest_store_record(digests.board, digests.made[i].state, digests.made[i].digest);
     }
     write_store(run, digests.store, bytes, digests.live);
 }
@@ -135,6 +151,7 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
     const bool again = std::find(digests.directories.begin(), digests.directories.end(),
                                  directory) != digests.directories.end();
     if (!again) digests.directories.push_back(directory);
+    const DigestRecords records{digests.stored, digests.made};
     // What the stores know first, so that the console can say how many files are to be hashed.
     std::vector<std::size_t> unknown;
     long to_hash = 0;
@@ -145,10 +162,10 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
         if (name == nullptr || !host::regular_state_at(stored.dir.get(), *name, state)) continue;
         names[i] = name;
         area.states[i] = state;
-        if (const std::size_t found = find_record(digests.index, digests.known, state,
-                                                  again ? digests.known.size() : digests.stored);
+        if (const std::size_t found = find_record(digests.index, records, state,
+                                                  again ? records.size() : digests.stored.size());
             found != kNotKnown) {
-            area.hex[i] = digest_hex(digests.known[found].digest);
+            area.hex[i] = digest_hex(records.digest(found));
             if (!digests.used[found]) {
                 digests.used[found] = true;
                 ++digests.live;

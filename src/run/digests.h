@@ -11,6 +11,7 @@
 
 #include "digest/digest_store.h"
 #include "host/fd.h"
+#include "host/site.h"
 #include "io/run_state.h"
 #include "listing/listing.h"
 #include "run/archives.h"
@@ -23,14 +24,15 @@ namespace travex {
 struct BoardDigests {
     GrowingStore store{.name = kDigestFile, .kept = "the digests", .read_again = "the files"};
     std::uint64_t board = 0;
-    KnownDigests known;      // as the store had them, and the digests made this run
-    std::size_t stored = 0;  // of them, those the store had
+    host::MappedFile mapped;  // the store as the run found it
+    StoredDigests stored;     // its sound records, where `mapped` holds them
+    KnownDigests made;        // this run's, which come after them
     StateIndex index;
     // The download directories read this run, by number: one met again (two areas that share it)
     // may list files this run read, which are then looked for too. Elsewhere only what the stores
     // had is, so that a first run makes no table.
     std::vector<std::uint64_t> directories;
-    std::vector<bool> used;   // of `known`, those this run found or made: what the store keeps
+    std::vector<bool> used;   // of the records, those this run found or made: what the store keeps
     std::size_t live = 0;     // of them used
     std::vector<char> block;  // what files are read through
     std::optional<Digest> of_nothing;  // that of an empty file, made once

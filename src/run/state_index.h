@@ -21,13 +21,13 @@ struct StateIndex {
 
 std::uint64_t state_hash(const host::FileState& state);
 
-// The place among the first `among` of `records` (each with its file's `state`) of the record of
-// `state`, or kNotKnown. A run adds a record only for a state it did not find there, so that where
-// `among` takes in the records added this run a store holds one of each. Records taken in since
-// the table was made go into it at the next miss.
-template <typename Record>
-std::size_t find_record(StateIndex& index, const std::vector<Record>& records,
-                        const host::FileState& state, std::size_t among) {
+// The place among the first `among` of `records` (each, by [], with its file's `state`) of the
+// record of `state`, or kNotKnown. A run adds a record only for a state it did not find there, so
+// that where `among` takes in the records added this run a store holds one of each. Records taken
+// in since the table was made go into it at the next miss.
+template <typename Records>
+std::size_t find_record(StateIndex& index, const Records& records, const host::FileState& state,
+                        std::size_t among) {
     if (index.next < among && records[index.next].state == state) return index.next++;
     if (index.indexed < among) {
         if ((among + 1) * 2 > index.slots.size()) {

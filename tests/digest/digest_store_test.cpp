@@ -35,14 +35,14 @@ TEST(DigestStore, ReadsBackWhatWasWrittenAndBelievesNothingElse) {
                               digest_store_record(board, state_of(2), digest_of("two")) +
                               digest_store_record(board, state_of(3), digest_of("three"));
     bool whole = false;
-    KnownDigests known = read_digest_store(store, board, whole);
+    StoredDigests known = read_digest_store(store, board, whole);
     EXPECT_TRUE(whole);
     ASSERT_EQ(known.size(), 3u);
     for (std::size_t i = 0; i < known.size(); ++i) {
-        EXPECT_EQ(known[i].state, state_of(i + 1)) << "in the store's order";
+        EXPECT_EQ(known.state(i), state_of(i + 1)) << "in the store's order";
     }
-    EXPECT_EQ(known[1].digest, digest_of("two"));
-    EXPECT_EQ(known[2].digest, digest_of("three"));
+    EXPECT_EQ(known.digest(1), digest_of("two"));
+    EXPECT_EQ(known.digest(2), digest_of("three"));
 
     struct Case {
         const char* what;
@@ -65,7 +65,7 @@ TEST(DigestStore, ReadsBackWhatWasWrittenAndBelievesNothingElse) {
         EXPECT_FALSE(whole) << c.what;
         EXPECT_EQ(known.size(), c.believed) << c.what;
         if (c.believed == 2) {
-            EXPECT_EQ(known[1].digest, digest_of("two")) << c.what;
+            EXPECT_EQ(known.digest(1), digest_of("two")) << c.what;
         }
     }
 }
