@@ -58,13 +58,19 @@ std::string NameUuids::of(std::string_view name) {
     return uuid;
 }
 
-std::string digest_hex(const Digest& digest) {
+void append_digest_hex(std::string& out, const Digest& digest) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex(2 * digest.size(), '0');
+    const std::size_t at = out.size();
+    out.resize(at + 2 * digest.size());
     for (std::size_t i = 0; i < digest.size(); ++i) {
-        hex[2 * i] = kHex[digest[i] >> 4];
-        hex[2 * i + 1] = kHex[digest[i] & 15];
+        out[at + 2 * i] = kHex[digest[i] >> 4];
+        out[at + 2 * i + 1] = kHex[digest[i] & 15];
     }
+}
+
+std::string digest_hex(const Digest& digest) {
+    std::string hex;
+    append_digest_hex(hex, digest);
     return hex;
 }
 

@@ -45,6 +45,8 @@ class Sha256 {
 };
 
 std::string digest_hex(const Digest& digest);
+// Appends the digest's 64 lower-case hexadecimal digits.
+void append_digest_hex(std::string& out, const Digest& digest);
 
 // Name-based UUIDs (version 5, SHA-1) in the namespace of travex's names, as "urn:uuid:...": the
 // same name gives the same UUID on every run and every machine. The hash is fetched once for all

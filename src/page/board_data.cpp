@@ -77,10 +77,12 @@ void append_area_json(Text& out, const BoardSummary& summary, const std::string&
         }
         out += row.missing ? "], \"missing\": true, \"sha256\": "
                            : "], \"missing\": false, \"sha256\": ";
-        if (row.sha256.empty()) {
+        if (row.sha256 == nullptr) {
             out += "null";
         } else {
-            out.append("\"").append(row.sha256).append("\"");
+            out += '"';
+            append_digest_hex(out, *row.sha256);
+            out += '"';
         }
         out += '}';
     }

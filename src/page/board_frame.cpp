@@ -181,13 +181,15 @@ void append_name_cell(Text& line, std::string_view name, std::string_view href, 
     line += "</td>";
 }
 
-void append_file_size_cell(Text& line, std::int64_t bytes, bool missing, std::string_view sha256) {
+void append_file_size_cell(Text& line, std::int64_t bytes, bool missing, const Digest* sha256) {
     if (missing) {
         line += "<td class=\"n missing\">missing</td>";
-    } else if (!sha256.empty() && bytes >= 0) {
+    } else if (sha256 != nullptr && bytes >= 0) {
         line += "<td class=\"n\" data-bytes=\"";
         append_number(line, bytes);
-        line.append("\" title=\"SHA-256 ").append(sha256).append("\">");  // hexadecimal digits
+        line += "\" title=\"SHA-256 ";
+        append_digest_hex(line, *sha256);
+        line += "\">";
         append_size_text(line, bytes);
         line += "</td>";
     } else {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string_view>
+
 #include <vector>
+#include "digest/sha256.h"
 
 #include "listing/listing.h"
 #include "page/templates.h"
@@ -81,7 +83,7 @@ void append_date_cell(Text& line, const Date& date);
 void append_size_cell(Text& line, std::int64_t bytes);
 // With `sha256`, the cell's title gives the file's digest, which widens no column.
 void append_file_size_cell(Text& line, std::int64_t bytes, bool missing,
-                           std::string_view sha256 = {});
+                           const Digest* sha256 = nullptr);
 void append_counter_cell(Text& line, std::int32_t counter);
 // The start of a description cell. A cell with a line of kWideLine characters or more may be
 // wider than a phone: its lines keep their columns and scroll in the cell, which the keyboard can

@@ -113,7 +113,10 @@ std::uint64_t area_page_key(const BoardSummary& summary, const std::vector<Board
         hash.number(row.missing);
         hash.number(row.bytes);
         hash.number(row.counter);
-        hash.text(row.sha256);
+        hash.number(row.sha256 != nullptr);
+        if (row.sha256 != nullptr) {
+            hash.bytes({reinterpret_cast<const char*>(row.sha256->data()), row.sha256->size()});
+        }
         hash.date(row.date);
         hash.number(row.contents == nullptr    ? -2
                     : row.contents->unreadable ? -1

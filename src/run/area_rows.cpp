@@ -46,7 +46,9 @@ std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base, const A
         const bool known = i < digests.states.size() && digests.states[i].has_value();
         rows.push_back(board_row(sources.stored, base, listing.entries[i],
                                  known ? &*digests.states[i] : nullptr));
-        if (i < digests.hex.size()) rows.back().sha256 = digests.hex[i];
+        if (i < digests.digests.size() && digests.digests[i]) {
+            rows.back().sha256 = &*digests.digests[i];
+        }
         const Contents* archive = i < archives.size() ? archives[i] : nullptr;
         if (archive != nullptr && archive->kind != ArchiveKind::none) {
             rows.back().contents = archive;

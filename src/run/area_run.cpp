@@ -282,11 +282,12 @@ PublishedArea publish_area(RunState& run, const AreaJob& job) {
         PublishedArea published =
             write_board(run, job, sources, name, base, inputs, digests, archives);
         // Only a checksum file that changed is held until the board's files are written.
-        if (const BoardShare* board = job.in_board; board != nullptr && !digests.sums.empty()) {
-            published.sums_key = bytes_key(digests.sums);
-            if (!page_is_as_recorded(run, board->sums_last, published.sums_key,
+        if (const BoardShare* board = job.in_board; board != nullptr) {
+            published.sums_key = sums_key(digests);
+            if (published.sums_key != 0 &&
+                !page_is_as_recorded(run, board->sums_last, published.sums_key,
                                      made_name(job.directory, sums_file_of(job.area.number)))) {
-                published.sums = std::move(digests.sums);
+                published.sums = sums_text(digests);
             }
         }
         return published;

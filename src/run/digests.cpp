@@ -5,6 +5,7 @@
 #include "host/regular_files.h"
 #include "host/site.h"
 #include "page/outputs.h"
+#include "page/page_key.h"
 
 namespace travex {
 
@@ -62,18 +63,18 @@ void keep_digest(RunState& run, BoardDigests& digests, const host::FileState& st
     }
 }
 
-// The digest (when `hex` is empty) and the contents (when `contents` is null) of the file `name`
+// The digest (when `found` is empty) and the contents (when `contents` is null) of the file `name`
 // of the download directory `stored`, found there in `state`, read through one descriptor, then
 // one look at its state for both: a file that changed while it was read gets neither, and is
 // left for the next run. `listed` is its name as the listing gives it, for a warning.
 void read_once(RunState& run, BoardDigests& digests, BoardArchives& archives,
                const StoredNames& stored, const std::string& name, const host::FileState& state,
-               std::optional<Sha256>& sha, std::string& hex, const Contents*& contents,
+               std::optional<Sha256>& sha, std::optional<Digest>& found, const Contents*& contents,
                std::string_view listed) {
     std::optional<Contents> held;
     Digest digest;
     std::uint64_t bytes = 0;
-    const bool hashing = hex.empty();
+    const bool hashing = !found;
     if (hashing && !sha) sha.emplace();
     if (state.size == 0) {
         // Nothing to read: no bytes are no archive, and their digest is that of nothing.
@@ -95,7 +96,7 @@ void read_once(RunState& run, BoardDigests& digests, BoardArchives& archives,
         contents = keep_contents(run, archives, state, std::move(*held), shown);
     }
     if (hashing) {
-        hex = digest_hex(digest);
+        found = digest;
         keep_digest(run, digests, state, digest, bytes);
     }
 }
@@ -143,7 +144,8 @@ void close_digests(RunState& run, BoardDigests& digests) {
 AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& archives,
                          StoredNames& stored, const Listing& listing) {
     AreaDigests area;
-    area.hex.resize(listing.entries.size());
+    area.digests.resize(listing.entries.size());
+    area.names.resize(listing.entries.size());
     area.states.resize(listing.entries.size());
     area.contents.resize(listing.entries.size());
     if (!stored.listed) return area;
@@ -155,17 +157,16 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
     // What the stores know first, so that the console can say how many files are to be hashed.
     std::vector<std::size_t> unknown;
     long to_hash = 0;
-    std::vector<const std::string*> names(listing.entries.size());
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
         const std::string* name = stored_name(stored, listing.entries[i].name);
         host::FileState state;
         if (name == nullptr || !host::regular_state_at(stored.dir.get(), *name, state)) continue;
-        names[i] = name;
+        area.names[i] = name;
         area.states[i] = state;
         if (const std::size_t found = find_record(digests.index, records, state,
                                                   again ? records.size() : digests.stored.size());
             found != kNotKnown) {
-            area.hex[i] = digest_hex(records.digest(found));
+            area.digests[i] = records.digest(found);
             if (!digests.used[found]) {
                 digests.used[found] = true;
                 ++digests.live;
@@ -174,29 +175,49 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
             ++to_hash;
         }
         area.contents[i] = known_contents(archives, state, again);
-        if (area.hex[i].empty() || area.contents[i] == nullptr) unknown.push_back(i);
+        if (!area.digests[i] || area.contents[i] == nullptr) unknown.push_back(i);
     }
     if (to_hash > 0) run.console.write_open("Hashing " + counted_files(to_hash) + "...");
     // Each file read is opened once, for its digest and what it holds as an archive alike.
     std::optional<Sha256> sha;  // made at the first file to hash: it costs a fetch of the hash
     for (const std::size_t i : unknown) {
-        read_once(run, digests, archives, stored, *names[i], *area.states[i], sha, area.hex[i],
-                  area.contents[i], listing.entries[i].name);
+        read_once(run, digests, archives, stored, *area.names[i], *area.states[i], sha,
+                  area.digests[i], area.contents[i], listing.entries[i].name);
     }
     if (to_hash > 0) {
         add_waiting(run, digests.store);
         run.console.write_line("done.");
     }
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!area.hex[i].empty()) append_sums_line(area.sums, area.hex[i], *names[i]);
-    }
     return area;
 }
 
-void append_sums_line(std::string& out, const std::string& hex, std::string_view name) {
+std::uint64_t sums_key(const AreaDigests& area) {
+    // The digests and names the lines are made of, each name with its length: the same list
+    // gives the same key, and any other list another.
+    std::string made;
+    for (std::size_t i = 0; i < area.digests.size(); ++i) {
+        if (!area.digests[i]) continue;
+        made.append(reinterpret_cast<const char*>(area.digests[i]->data()),
+                    area.digests[i]->size());
+        const std::uint32_t size = static_cast<std::uint32_t>(area.names[i]->size());
+        made.append(reinterpret_cast<const char*>(&size), sizeof size).append(*area.names[i]);
+    }
+    return made.empty() ? 0 : bytes_key(made);
+}
+
+std::string sums_text(const AreaDigests& area) {
+    std::string sums;
+    for (std::size_t i = 0; i < area.digests.size(); ++i) {
+        if (area.digests[i]) append_sums_line(sums, *area.digests[i], *area.names[i]);
+    }
+    return sums;
+}
+
+void append_sums_line(std::string& out, const Digest& digest, std::string_view name) {
     const bool special = name.find_first_of("\\\n\r") != std::string_view::npos;
     if (special) out += '\\';
-    out.append(hex).append("  ");
+    append_digest_hex(out, digest);
+    out += "  ";
     if (!special) {
         out.append(name);
     } else {

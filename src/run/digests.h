@@ -46,10 +46,10 @@ void open_digests(RunState& run, int dir, int state, BoardDigests& digests);
 void close_digests(RunState& run, BoardDigests& digests);
 
 struct AreaDigests {
-    std::vector<std::string> hex;                        // by entry of the listing; empty for none
+    std::vector<std::optional<Digest>> digests;          // by entry of the listing
     std::vector<std::optional<host::FileState>> states;  // of the regular files, by entry
+    std::vector<const std::string*> names;  // of those, as the download directory stores them
     std::vector<const Contents*> contents;  // what each holds as an archive; null for none known
-    std::string sums;                       // the checksum file's lines
 };
 // The digests of the files of `listing` that `stored` holds as regular files, and what each holds
 // as an archive, with one console line when any has to be hashed. A file the stores know is not
@@ -60,7 +60,11 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
 // Appends the checksum file's line of a file: its digest, two blanks and its name, as sha256sum
 // writes them: a name that holds "\" or a line end begins its line with "\", and holds them as
 // "\\", "\n" and "\r".
-void append_sums_line(std::string& out, const std::string& hex, std::string_view name);
+void append_sums_line(std::string& out, const Digest& digest, std::string_view name);
+// What the area's checksum file says, without its text: 0 for an area with no file to sum.
+std::uint64_t sums_key(const AreaDigests& area);
+// The area's checksum file.
+std::string sums_text(const AreaDigests& area);
 
 // The name of an area's checksum file: "area<n>.sha256".
 std::string sums_file_of(long area);

@@ -27,7 +27,9 @@ TEST(BoardData, AnAreaAndTheBoardAsTheReadmeShowsThem) {
     rows[0].date = Date{1993, 2, 1};
     rows[0].counter = 41;
     rows[0].lines = lines;
-    rows[0].sha256 = std::string(64, 'a');
+    Digest digest;
+    digest.fill(0xAA);
+    rows[0].sha256 = &digest;
     rows[1].name = "GONE.ZIP";
     rows[1].missing = true;
     Text area;

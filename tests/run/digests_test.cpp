@@ -292,7 +292,7 @@ TEST(Digests, ANameWithABackslashOrALineEndIsWrittenAsSha256sumWritesIt) {
         dir.write("files/" + name, name);
         Sha256 sha;
         sha.add(name.data(), name.size());
-        append_sums_line(sums, digest_hex(sha.finish()), name);
+        append_sums_line(sums, sha.finish(), name);
     }
     dir.write("sums", sums);
     const std::string theirs =
