@@ -64,6 +64,18 @@ Timing run(const std::vector<std::string>& argv, const std::string& dir,
     return Timing{took.count(), usage.ru_maxrss};
 }
 
+// The median time of `timings`, and their median peak.
+Timing median_of(std::vector<Timing> timings) {
+    const std::size_t middle = timings.size() / 2;
+    std::sort(timings.begin(), timings.end(),
+              [](const Timing& a, const Timing& b) { return a.seconds < b.seconds; });
+    Timing median = timings[middle];
+    std::sort(timings.begin(), timings.end(),
+              [](const Timing& a, const Timing& b) { return a.peak_kib < b.peak_kib; });
+    median.peak_kib = timings[middle].peak_kib;
+    return median;
+}
+
 Timing best_of(int times, const std::vector<std::string>& argv, const std::string& dir,
                const std::vector<std::string>& env) {
     Timing best{1e30, 0};
@@ -110,7 +122,7 @@ std::string make_board(long entries, std::string& listing_path) {
 // A whole board of `areas` areas of `files` files each, every file in its download directory:
 // the -I run with the new and all files' pages, without the new files' page (-N 0), and the same
 // board again unchanged, whose pages are all left as they were, beside what it cannot do without:
-// reading every listing and stat'ing every file.
+// reading every listing and stat'ing every file. Five rounds in turn; medians.
 // The files of the site beside the index, by name: which file each is and when it was written.
 std::map<std::string, std::pair<ino_t, long>> site_files(const std::string& site) {
     std::map<std::string, std::pair<ino_t, long>> files;
@@ -201,23 +213,33 @@ void whole_board(long areas, long files, bool bytes) {
     const std::vector<std::string> board = {TRAVEX_BINARY, "-I", "site/index.html", "-B", "/f/"};
     std::vector<std::string> no_new = board;
     no_new.insert(no_new.end(), {"-N", "0"});
-    const Timing first = run(board, dir, env);
-    const Timing again = best_of(3, board, dir, env);
+    // Rounds in turn, so that the machine's drift falls on every figure alike: a first run into
+    // an empty site, the same run again unchanged, the stat floor and the limit; the median of
+    // each.
+    std::vector<Timing> firsts, agains, lookeds, limits;
+    fs::create_directories(dir + "/limit");
+    for (int round = 0; round < 5; ++round) {
+        fs::remove_all(dir + "/site");
+        fs::create_directories(dir + "/site");
+        firsts.push_back(run(board, dir, env));
+        agains.push_back(run(board, dir, env));
+        lookeds.push_back(run({TRAVEX_BOARD_LIMIT, drive + "/FILES"}, dir, env));
+        limits.push_back(
+            run({TRAVEX_BOARD_LIMIT, drive + "/FILES", dir + "/site", dir + "/limit"}, dir, env));
+    }
+    const Timing first = median_of(firsts), again = median_of(agains);
+    const Timing looked = median_of(lookeds), limit = median_of(limits);
+    // Three uploads: the median time, and the most files any of them changed.
     Upload uploaded;
+    std::vector<Timing> uploads;
     for (int number = 1; number <= 3; ++number) {
         const Upload one =
             upload(dir, drive + "/FILES/A" + std::to_string(areas / 2), number, board, env);
-        // The fastest time, and the most files any of them changed.
-        if (number == 1 || one.timing.seconds < uploaded.timing.seconds) {
-            uploaded.timing = one.timing;
-        }
+        uploads.push_back(one.timing);
         uploaded.files = std::max(uploaded.files, one.files);
         uploaded.pieces = std::max(uploaded.pieces, one.pieces);
     }
-    fs::create_directories(dir + "/limit");
-    const Timing limit =
-        best_of(3, {TRAVEX_BOARD_LIMIT, drive + "/FILES", dir + "/site", dir + "/limit"}, dir, env);
-    const Timing looked = best_of(3, {TRAVEX_BOARD_LIMIT, drive + "/FILES"}, dir, env);
+    uploaded.timing = median_of(uploads);
     fs::remove_all(dir + "/site");
     fs::create_directories(dir + "/site");
     const Timing without_new = run(no_new, dir, env);
