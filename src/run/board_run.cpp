@@ -170,9 +170,7 @@ Text written_leaf(RunState& run, const DosName& index, const Text& typed) {
 EndKind publish_board(RunState& run, const RunOptions& options, int code_page, int level,
                       int days) {
     Console& screen = run.console;
-    // Every page goes beside the index: without its name there is nowhere to put them.
     const Text index = clean_text(options.index_page);
-    if (index.empty()) raise_error(kBadFileNameOrNumber, "-I needs the name of the index page");
     screen.write_open(text_concat(text_concat("Reading ", kConfigFileName), "..."));
     const AreaFile config_read = read_areas(run);
     const std::vector<Area>& areas = config_read.areas;

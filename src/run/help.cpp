@@ -9,11 +9,13 @@ namespace travex {
 
 namespace {
 
+constexpr const char* kAreaForm =
+    "travex -A <area> [-D <page>] [-L [-S <level>]] [-C [<code page>]] [-B <base URL>] [-q]";
+constexpr const char* kBoardForm =
+    "travex -I <index page> [-S <level>] [-N <days>] [-C [<code page>]] [-B <base URL>] [-q]";
+
+// What follows the two forms.
 constexpr const char* kHelp =
-    "Usage: travex -A <area> [-D <page>] [-L [-S <level>]] [-C [<code page>]] [-B <base URL>] "
-    "[-q]\n"
-    "       travex -I <index page> [-S <level>] [-N <days>] [-C [<code page>]] [-B <base URL>] "
-    "[-q]\n"
     "Writes the file listing of one ProBoard file area as an HTML page, or with -I every\n"
     "area a visitor may see as a board page, and an index of them.\n"
     "\n"
@@ -51,6 +53,10 @@ constexpr const char* kHelp =
 
 }  // namespace
 
+std::vector<Text> usage_forms() {
+    return {kAreaForm, kBoardForm};
+}
+
 InfoRequest info_request(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
         if (argument == "--help") return InfoRequest::help;
@@ -62,7 +68,7 @@ InfoRequest info_request(const std::vector<std::string>& arguments) {
 Text info_text(InfoRequest request) {
     switch (request) {
         case InfoRequest::help:
-            return kHelp;
+            return Text("Usage: ") + kAreaForm + "\n       " + kBoardForm + "\n" + kHelp;
         case InfoRequest::version:
             return Text("travex ") + TRAVEX_VERSION +
                    "\nMIT License: free to use, copy, change and share, with no warranty.\n";

@@ -15,6 +15,8 @@ enum class InfoRequest { none, help, version };
 // The first argument that is exactly "--help" or "--version", wherever it stands.
 InfoRequest info_request(const std::vector<std::string>& arguments);
 Text info_text(InfoRequest request);
+// The command's forms, as the help's usage lines give them.
+std::vector<Text> usage_forms();
 // Writes the answer; the exit status. `stdout_closed`: the program was started without one.
 int answer_info(InfoRequest request, bool stdout_closed);
 

@@ -5,6 +5,7 @@
 #include "run/area_run.h"
 #include "run/board_run.h"
 #include "run/command_line.h"
+#include "run/help.h"
 
 namespace travex {
 
@@ -113,6 +114,13 @@ EndKind run(RunState& state, const std::vector<std::string>& arguments) {
         return EndKind::usage;
     }
     if (options.index_given) {
+        if (clean_text(options.index_page).empty()) {
+            // Every page goes beside the index: without its name there is nowhere to put them.
+            screen.warn_failure("-I needs the name of the index page");
+            for (const Text& form : usage_forms()) screen.warn_failure("usage: " + form);
+            show_usage(screen, true);
+            return EndKind::usage;
+        }
         if (options.area_given || options.destination_given) {
             screen.warn_failure(
                 "-I publishes every area beside the index; it cannot go with -A or -D");

@@ -287,9 +287,16 @@ TEST(WholeBoard, GoesWithNeitherAnAreaNorAPage) {
     EXPECT_FALSE(board.dir.exists("site/area1.htm"));
 
     const std::vector<std::string> before = board.dir.list();
+    // -I without its value is a usage error, which shows both forms of the command.
     const RunResult nameless = board.run({"-I", "-B", "/files/"});
-    EXPECT_EQ(nameless.status, 52) << nameless.console;
-    EXPECT_EQ(nameless.errors, "travex: -I needs the name of the index page\n");
+    EXPECT_EQ(nameless.status, 2) << nameless.console;
+    EXPECT_EQ(nameless.errors,
+              "travex: -I needs the name of the index page\n"
+              "travex: usage: travex -A <area> [-D <page>] [-L [-S <level>]] [-C [<code page>]] "
+              "[-B <base URL>] [-q]\n"
+              "travex: usage: travex -I <index page> [-S <level>] [-N <days>] [-C [<code page>]] "
+              "[-B <base URL>] [-q]\n");
+    EXPECT_EQ(board.run({"-I"}).status, 2) << "nothing after it";
     EXPECT_EQ(board.dir.list(), before) << "no page is written without an index to go beside";
 }
 
