@@ -1,6 +1,7 @@
 #include "run/board_run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -32,6 +33,19 @@ Text index_directory(const Text& index) {
     const Text cleaned = clean_text(index);
     const std::size_t slash = cleaned.find_last_of("/\\");
     return slash == Text::npos ? Text() : cleaned.substr(0, slash + 1);
+}
+
+// The directory the index goes in must be there: the run makes no web root, and says which one it
+// did not find as the command line typed it.
+void refuse_missing_web_root(RunState& run, const DosName& index, const Text& directory) {
+    host::Fd parent;
+    const host::HostStatus status = host::open_parent(run.walk, index.host, parent);
+    if (status.error == host::kDosPathNotFound || status.system_error == ENOENT ||
+        status.system_error == ENOTDIR) {
+        const Text shown =
+            directory.size() > 1 ? directory.substr(0, directory.size() - 1) : directory;
+        raise_error(kPathNotFound, "the web root " + shown + " does not exist");
+    }
 }
 
 // The name of an area's page: made by the run, used exactly as made.
@@ -184,6 +198,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     board.board_name = config.board_name;
     board.directory = index_directory(options.index_page);
     const DosName index_name = canonical_name(index, NameOrigin::page);
+    refuse_missing_web_root(run, index_name, board.directory);
     check_plan(run, options.index_page, board.directory, board.templates, areas, visitor);
     const BoardDirectory site = open_site(run, index_name, board.directory);
     refuse_unmade_reserved(site.entries, board.directory);

@@ -66,6 +66,22 @@ struct Board {
 
 // Each input that would take areas off the site ends the run with its status before anything
 // is written, and says why on standard error, in a quiet run too.
+// A web root that is not there is named as typed, and nothing is made.
+TEST(BoardInputs, AWebRootThatIsNotThereIsNamedAsTyped) {
+    Board board;
+    board.dir.write("a-file", "");
+    const std::string absolute = board.dir.path() + "/Sites/www";
+    for (const std::string& root :
+         {std::string("sites/www"), std::string("nowhere"), absolute, std::string("a-file")}) {
+        const RunResult result = testing::run_travex(board.dir.path(), {"-I", root + "/index.html"},
+                                                     testing::board_env(board.dir.path()));
+        EXPECT_EQ(result.status, 76) << root;
+        EXPECT_EQ(result.errors, "travex: the web root " + root + " does not exist\n") << root;
+    }
+    EXPECT_FALSE(board.dir.exists("sites"));
+    EXPECT_FALSE(board.dir.exists("Sites"));
+}
+
 TEST(BoardInputs, AnInputThatWouldShrinkTheBoardLeavesItAsItWas) {
     struct Case {
         const char* what;
