@@ -76,7 +76,7 @@ void read_sources(RunState& run, const AreaJob& job, const Text& path, AreaSourc
         (job.in_board != nullptr && job.in_board->had_files)) {
         raise_absent(run, sources.listing);
     }
-    run.console.write_line("done.");
+    run.console.write_line(job.board ? "no listing: the area has no files" : "done.");
 }
 
 // The files of the listing the download directory does not hold, counted, the first named.
@@ -170,10 +170,15 @@ void write_classic(RunState& run, const AreaJob& job, AreaSources& sources, cons
     finish_page(job, page);
 }
 
-// The console lines of a page left as it is: the same as for a page written.
-void show_rows(RunState& run, const Listing& listing) {
+// The end of a board page's template line: what a template that is not there means.
+void end_template_line(RunState& run, const AreaJob& job, const char* which, const char* none) {
+    run.console.write_line(job.templates->read(run, which).present ? "done." : none);
+}
+
+// The console lines of a board page left as it is: the same as for a page written.
+void show_rows(RunState& run, const AreaJob& job, const Listing& listing) {
     Console& screen = run.console;
-    screen.write_line("done.");
+    end_template_line(run, job, kHeadTemplate, "no header template");
     Text processing;
     for (const Entry& entry : listing.entries) {
         show_processing(screen, processing, entry.name);
@@ -181,7 +186,7 @@ void show_rows(RunState& run, const Listing& listing) {
     }
     check_unchanged(run, listing);
     screen.write_open("Loading footer file...");
-    screen.write_line("done.");
+    end_template_line(run, job, kFootTemplate, "no footer template");
 }
 
 PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& sources,
@@ -217,7 +222,7 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
             published.contents = contents_page(run, job, rows, summary);
         }
         if (page_is_as_recorded(run, board->last, published.key, name)) {
-            show_rows(run, listing);
+            show_rows(run, job, listing);
             warn_missing_rows(screen, rows, sources.stored);
             return published;
         }
@@ -227,7 +232,7 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     Text out;
     append_area_head(out, summary, *page.head);
     page.file.put(out);
-    screen.write_line("done.");
+    end_template_line(run, job, kHeadTemplate, "no header template");
     Text processing;
     RowIds ids;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -243,7 +248,7 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
     out.clear();
     append_area_tail(out, summary, *page.foot);
     page.file.put(out);
-    screen.write_line("done.");
+    end_template_line(run, job, kFootTemplate, "no footer template");
     warn_missing_rows(screen, rows, sources.stored);
     finish_page(job, page);
     return published;
