@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "host/directories.h"
 #include "host/process.h"
 #include "host/site.h"
+#include "host/terminal.h"
 #include "io/names.h"
 #include "page/board_data.h"
 #include "page/contents_page.h"
@@ -45,6 +47,30 @@ void refuse_missing_web_root(RunState& run, const DosName& index, const Text& di
         const Text shown =
             directory.size() > 1 ? directory.substr(0, directory.size() - 1) : directory;
         raise_error(kPathNotFound, "the web root " + shown + " does not exist");
+    }
+}
+
+// The run's last console line: what became of the areas, and what it cost. A quiet run shows it
+// only when an area failed.
+void show_summary(RunState& run, const Board& board, std::size_t replaced, std::size_t removed,
+                  std::int64_t started) {
+    std::size_t files = 0;
+    for (const IndexArea& area : board.published) files += static_cast<std::size_t>(area.files);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f",
+                  static_cast<double>(host::milliseconds_now() - started) / 1000.0);
+    const auto counted = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    const Text line = "Board: " + counted(board.written, "area", "areas") + " published, " +
+                      std::to_string(board.skipped_areas.size()) + " skipped, " +
+                      std::to_string(board.failed) + " failed; " + counted(files, "file", "files") +
+                      "; " + counted(replaced, "page", "pages") + " replaced, " +
+                      std::to_string(removed) + " removed; " + seconds + " s";
+    if (board.failed > 0) {
+        run.console.report(line);
+    } else {
+        run.console.write_line(line);
     }
 }
 
@@ -184,6 +210,7 @@ Text written_leaf(RunState& run, const DosName& index, const Text& typed) {
 EndKind publish_board(RunState& run, const RunOptions& options, int code_page, int level,
                       int days) {
     Console& screen = run.console;
+    const std::int64_t started = host::milliseconds_now();
     const Text index = clean_text(options.index_page);
     screen.write_open(text_concat(text_concat("Reading ", kConfigFileName), "..."));
     const AreaFile config_read = read_areas(run);
@@ -220,6 +247,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
         publish_board_area(run, board, area, publication);
     }
     if (board.written == 0 && board.failed > 0) {
+        show_summary(run, board, 0, 0, started);
         const RunStop& first = board.first_failure;
         throw RunStop{EndKind::failed, first.kind == EndKind::fatal ? 1 : first.error, 0, 0, {}};
     }
@@ -235,6 +263,8 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     write_manifest(site, board.now);
     close_digests(run, board.digests);
     close_archives(run, board.archives);
+    show_summary(run, board, publication.leaves_to_write().size(),
+                 publication.leaves_to_remove().size(), started);
     return board.failed == 0 ? EndKind::normal : EndKind::partial;
 }
 

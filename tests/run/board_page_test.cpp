@@ -87,8 +87,11 @@ TEST(BoardPage, OnlyWhatAVisitorMaySeeIsPublished) {
               std::string::npos)
         << result.console;
     EXPECT_TRUE(
-        result.console.ends_with("Writing all files...done.\r\n"
-                                 "Removing site/area2.htm...done.\r\n"))
+        std::regex_search(result.console, std::regex("Writing all files...done.\r\n"
+                                                     "Removing site/area2.htm...done.\r\n"
+                                                     "Board: 1 area published, 3 skipped, 0 "
+                                                     "failed; 1 file; [0-9]+ pages replaced, 1 "
+                                                     "removed; [0-9.]+ s\r\n$")))
         << "a hidden area's page goes once the new index is in place\n"
         << result.console;
     EXPECT_EQ(dir.pages("site"),

@@ -227,7 +227,11 @@ TEST(WholeBoard, PublishesEveryAreaBesideTheIndexAndPassesOverThoseThatFail) {
                                                       "address [0-9A-F:]{9}\r\nWriting "
                                                       "index...done.\r\nWriting new "
                                                       "files...done.\r\nWriting all "
-                                                      "files...done.\r\n$")))
+                                                      "files...done.\r\nBoard: 2 areas published, "
+                                                      "0 skipped, 2 failed; 4 files; [0-9]+ pages "
+                                                      "replaced, 0 removed; [0-9]+\\.[0-9]{2} "
+                                                      "s\r\n$")))
+        << "the run ends with what became of the areas\n"
         << console;
     const std::string errors = result.errors;
     EXPECT_NE(errors.find("travex: C:\\LISTS\\GONE.BBS (" + board.dir.path() +
@@ -247,8 +251,12 @@ TEST(WholeBoard, AQuietBoardShowsOnlyTheAreasThatFailed) {
     EXPECT_EQ(result.status, 3);
     EXPECT_TRUE(std::regex_match(
         result.console,
-        std::regex("\r\nFile not found in module TRAVEX   at address [0-9A-F:]{9}\r\n")))
+        std::regex("\r\nFile not found in module TRAVEX   at address [0-9A-F:]{9}\r\n"
+                   "Board: 3 areas published, 0 skipped, 1 failed; 5 files; [0-9]+ pages "
+                   "replaced, 0 removed; [0-9.]+ s\r\n")))
+        << "a quiet run that failed ends with its summary\n"
         << result.console;
+
     EXPECT_EQ(result.errors, "travex: C:\\LISTS\\GONE.BBS (" + board.dir.path() +
                                  "/LISTS/GONE.BBS): No such file or directory\n"
                                  "travex: area 4 (Gone) was not published; its old page "
@@ -500,6 +508,8 @@ TEST(WholeBoard, AnAreaWithoutFilesYetGetsAnEmptyPage) {
           "Loading footer file...no footer template\r\n"}) {
         EXPECT_NE(result.console.find(line), std::string::npos) << line << result.console;
     }
+    EXPECT_EQ(board.run({"-I", "site/index.html", "-q"}).console, "")
+        << "a quiet run that did not fail shows nothing, its summary neither";
     board.dir.write("TRVXHEAD.HTM", "<p>Welcome</p>\r\n");
     board.dir.write("TRVXFOOT.HTM", "<p>Bye</p>\r\n");
     for (const std::vector<std::string>& args :
