@@ -1,7 +1,9 @@
 #include "host/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -61,6 +63,25 @@ int write_stdout(std::string_view bytes) {
 
 int write_stderr(std::string_view bytes) {
     return write_all(STDERR_FILENO, bytes);
+}
+
+HostStatus open_log(const std::string& path, Fd& log) {
+    // Opened without blocking, so that a FIFO nobody reads cannot hold the run; a FIFO or socket
+    // is no log, as a run writing to it could wait for its reader while it holds the site's lock.
+    log = Fd(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                  0644));
+    if (!log.valid()) return from_errno(errno, kDosAccessDenied);
+    struct stat st {};
+    if (fstat(log.get(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+        log.reset();
+        return status_of(kDosAccessDenied, 0, EINVAL);
+    }
+    fcntl(log.get(), F_SETFL, O_WRONLY | O_APPEND);
+    return {};
+}
+
+int write_log(int log, std::string_view bytes) {
+    return write_all(log, bytes);
 }
 
 std::int64_t milliseconds_now() {

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "host/fd.h"
+#include "host/status.h"
 
 namespace travex::host {
 
@@ -17,6 +21,10 @@ int terminal_width();
 int write_stdout(std::string_view bytes);
 // Writes every byte to standard error, where the run's diagnostics and warnings go, as above.
 int write_stderr(std::string_view bytes);
+// Opens the run's log, `path` as typed, to add to its end (made, mode 0644, when it is not there).
+HostStatus open_log(const std::string& path, Fd& log);
+// Writes every byte to the log, as to standard error; the errno of a refused write, else 0.
+int write_log(int log, std::string_view bytes);
 // Milliseconds on a clock that only goes forward, for how often a terminal is written to.
 std::int64_t milliseconds_now();
 // Discards type-ahead and waits for one key, without echo; the terminal's settings are restored.

@@ -1,5 +1,9 @@
 #include "io/console.h"
 
+#include <ctime>
+
+#include "host/process.h"
+#include "host/status.h"
 #include "host/terminal.h"
 #include "io/breaks.h"
 
@@ -10,6 +14,40 @@ namespace {
 constexpr std::size_t kLongText = 256;
 constexpr std::size_t kBlock = 65536;
 constexpr std::int64_t kTerminalInterval = 50;  // milliseconds
+
+// "2027-01-02T20:05:00Z ": when a line went out, in UTC.
+std::string log_stamp() {
+    const auto now = static_cast<std::time_t>(host::clock_seconds());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ ", &utc);
+    return stamp;
+}
+
+void write_log(Console& c, const std::string& lines) {
+    if (const int error = host::write_log(c.log, lines); error != 0) {
+        c.log = -1;  // the run goes on, as it does when nobody reads its console
+        host::write_stderr("travex: --log: the log cannot be written (" +
+                           host::reason(host::from_errno(error, 0)) + "); the run goes on\n");
+    }
+}
+
+// The lines `bytes` of the console end, each after its time; what is left of a line waits.
+void add_console_to_log(Console& c, std::string_view bytes) {
+    std::string lines;
+    const std::string stamp = log_stamp();
+    for (const char ch : bytes) {
+        if (ch != '\n') {
+            c.unlogged += ch;
+            continue;
+        }
+        if (!c.unlogged.empty() && c.unlogged.back() == '\r') c.unlogged.pop_back();
+        lines.append(stamp).append(c.unlogged) += '\n';
+        c.unlogged.clear();
+    }
+    if (!lines.empty()) write_log(c, lines);
+}
 
 }  // namespace
 
@@ -100,6 +138,7 @@ void Console::report(std::string_view text) {
 
 void Console::flush() {
     if (pending.empty()) return;
+    if (log >= 0) add_console_to_log(*this, pending);
     const int error = host::write_stdout(pending);
     if (stdout_error == 0) stdout_error = error;
     pending.clear();
@@ -132,6 +171,7 @@ void Console::warn_failure(std::string_view message) {
     }
     line += '\n';
     host::write_stderr(line);
+    if (log >= 0) write_log(*this, log_stamp() + line);
 }
 
 }  // namespace travex

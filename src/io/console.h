@@ -27,6 +27,12 @@ struct Console {
     // errors of its own, the run says so on standard error at its end.
     int stdout_error = 0;
 
+    // --log: the file each line of both channels is added to, after the time it went out in UTC
+    // ("2027-01-02T20:05:00Z "), line ends as LF; -1 for none. The console's line not ended yet
+    // waits in `unlogged`.
+    int log = -1;
+    std::string unlogged;
+
     void write_open(std::string_view text);
     void write_line(std::string_view text);
     // A line that reports a failure ("Fatal error!", the usage text): shown also when quiet.

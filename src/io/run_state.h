@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "host/directories.h"
+#include "host/fd.h"
 #include "io/console.h"
 
 namespace travex {
@@ -21,6 +22,7 @@ struct RunState {
     // A run of board pages reads no FIFO or socket: it would hold the site's lock while it
     // waited for a writer.
     bool refuse_pipes = false;
+    host::Fd log;  // --log's file, which the console adds its lines to
 };
 
 }  // namespace travex

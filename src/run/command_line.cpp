@@ -191,7 +191,7 @@ std::size_t edits_between(std::string_view a, std::string_view b) {
 const char* nearest_long_option(std::string_view typed) {
     const char* nearest = nullptr;
     std::size_t fewest = 3;
-    for (const char* known : {"--quiet", "--help", "--version"}) {
+    for (const char* known : {"--quiet", "--help", "--version", "--log"}) {
         if (const std::size_t edits = edits_between(typed, known); edits < fewest) {
             fewest = edits;
             nearest = known;
@@ -283,8 +283,23 @@ void parse_tail(const Text& tail, RunOptions& options) {
 }
 
 void parse_command_line(const std::vector<std::string>& arguments, RunOptions& options) {
-    parse_tail(typed_tail_from(arguments), options);
-    for (const std::string& argument : arguments) {
+    // --log and its file are Linux words of their own: the file's name is no part of the command
+    // tail, where a blank and a "-" in it would read as an option.
+    std::vector<std::string> tail;
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        if (arguments[k] == "--log" || arguments[k].starts_with("--log=")) {
+            options.log_given = true;
+            if (arguments[k] != "--log") {
+                options.log_file = arguments[k].substr(6);
+            } else if (k + 1 < arguments.size()) {
+                options.log_file = arguments[++k];
+            }
+            continue;
+        }
+        tail.push_back(arguments[k]);
+    }
+    parse_tail(typed_tail_from(tail), options);
+    for (const std::string& argument : tail) {
         if (argument == "--quiet") options.quiet = true;
         if (!argument.starts_with("--") || argument == "--quiet") continue;
         Text said = argument + " is not an option; ";

@@ -29,6 +29,8 @@ struct RunOptions {
     Text area_typed;  // the -A values as typed
     bool base_given = false;
     bool base_has_value = false;  // some -B value is more than blanks
+    bool log_given = false;
+    std::string log_file;  // --log FILE or --log=FILE, as typed: a Linux path
     // What the scan passed over that looks like a typo, in words for standard error; the run
     // goes on as the option rules say.
     std::vector<Text> warnings;

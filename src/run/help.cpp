@@ -35,6 +35,8 @@ constexpr const char* kHelp =
     "  -N <days>         with -I: new.htm lists the files of the last <days> days (30 unless\n"
     "                    given); -N 0 writes no new.htm\n"
     "  -q, --quiet       show only failures: no progress lines, no warnings\n"
+    "  --log <file>      add every line of the console and of standard error to <file>,\n"
+    "                    each after its time in UTC (2027-01-02T20:05:00Z)\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"

@@ -2,6 +2,8 @@
 
 #include "area/area_record.h"
 #include "dos/run_stop.h"
+#include "host/status.h"
+#include "host/terminal.h"
 #include "run/area_run.h"
 #include "run/board_run.h"
 #include "run/command_line.h"
@@ -102,6 +104,21 @@ EndKind run(RunState& state, const std::vector<std::string>& arguments) {
     Console& screen = state.console;
     RunOptions options;
     parse_command_line(arguments, options);
+    if (options.log_given) {
+        // Before any line: a log that cannot be kept ends the run before anything is written.
+        if (options.log_file.empty()) {
+            screen.warn_failure("--log needs the name of its file");
+            show_usage(screen, true);
+            return EndKind::usage;
+        }
+        if (const host::HostStatus status = host::open_log(options.log_file, state.log);
+            !status.ok()) {
+            raise_error(kPathFileAccessError,
+                        "--log " + clean_text(options.log_file) +
+                            ": the log cannot be opened: " + host::reason(status));
+        }
+        screen.log = state.log.get();
+    }
     state.refuse_pipes = options.index_given || options.board_page;
     screen.quiet = options.quiet;
     warn_of_typos(screen, options);

@@ -630,5 +630,51 @@ TEST(WholeBoard, EachPageOfAllFilesFollowsTheChangesToTheFilesItLists) {
     }
 }
 
+// --log adds every line of both channels to its file, each after its time in UTC, line ends as
+// LF; the console and standard error stay as they are. A log that cannot be opened ends the run
+// with 75 before anything is written.
+TEST(WholeBoard, TheLogHoldsEveryLineOfBothChannelsAfterItsTime) {
+    Board board;
+    board.dir.write("run.log", "2023-11-13T00:00:00Z the line of an earlier run\n");
+    const RunResult plain = board.run();
+    const RunResult logged = board.run(
+        {"-I", "site/index.html", "-B", "/files/", "--log", board.dir.path() + "/run.log"});
+    EXPECT_EQ(logged.status, plain.status);
+    EXPECT_EQ(logged.errors, plain.errors);
+    const std::string log = board.dir.read("run.log");
+    std::string expected = "2023-11-13T00:00:00Z the line of an earlier run\n";
+    std::size_t console_lines = 0, error_lines = 0;
+    for (std::size_t at = 0, next; (next = log.find('\n', at)) != std::string::npos;
+         at = next + 1) {
+        const std::string line = log.substr(at, next - at);
+        if (at == 0) continue;
+        ASSERT_TRUE(line.starts_with("2023-11-14T22:13:20Z ")) << line;
+        const std::string said = line.substr(21);
+        EXPECT_EQ(said.find('\r'), std::string::npos) << said;
+        if (said.starts_with("travex: ")) {
+            EXPECT_NE(logged.errors.find(said + "\n"), std::string::npos) << said;
+            ++error_lines;
+        } else if (!said.starts_with("Board: ")) {
+            EXPECT_NE(plain.console.find(said + "\r\n"), std::string::npos) << said;
+            ++console_lines;
+        }
+    }
+    EXPECT_GT(error_lines, 2u);
+    EXPECT_GT(console_lines, 10u);
+    EXPECT_TRUE(log.starts_with(expected)) << "a log is added to";
+    EXPECT_NE(log.find(" Board: "), std::string::npos) << "the summary too";
+
+    const std::vector<std::string> before = board.dir.list("site");
+    for (const std::string& where : {board.dir.path() + "/none/run.log", board.dir.path()}) {
+        const RunResult refused = board.run({"-I", "site/index.html", "--log", where});
+        EXPECT_EQ(refused.status, 75) << where;
+        EXPECT_TRUE(
+            refused.errors.starts_with("travex: --log " + where + ": the log cannot be opened: "))
+            << refused.errors;
+        EXPECT_EQ(refused.console.find("Reading"), std::string::npos) << refused.console;
+    }
+    EXPECT_EQ(board.dir.list("site"), before) << "nothing is written";
+}
+
 }  // namespace
 }  // namespace travex
