@@ -23,8 +23,6 @@ namespace travex {
 
 namespace {
 
-constexpr long kMissingNamed = 10;
-
 // Why an area has no listing to read: beyond the last record, or a record without one.
 Text no_listing(const Area& area, float area_number) {
     const Text name = "area " + clean_text(number_text(area_number));
@@ -77,37 +75,6 @@ void read_sources(RunState& run, const AreaJob& job, const Text& path, AreaSourc
         raise_absent(run, sources.listing);
     }
     run.console.write_line(job.board ? "no listing: the area has no files" : "done.");
-}
-
-// The files of the listing the download directory does not hold, counted, the first named.
-struct MissingFiles {
-    long count = 0;
-    Text first;
-
-    void add(std::string_view name) {
-        if (++count <= kMissingNamed) first += " " + Text(name);
-    }
-};
-
-// One warning for them all; `shown` says what the page does with them.
-void warn_missing_files(Console& screen, const MissingFiles& missing, const StoredNames& stored,
-                        const char* shown) {
-    if (missing.count == 0) return;
-    Text message = std::to_string(missing.count) + (missing.count == 1 ? " file" : " files") +
-                   " of the listing not in the download directory " + stored.dos_name + " (" +
-                   stored.host_path + "), " + shown + ":" + missing.first;
-    if (missing.count > kMissingNamed) message += " ...";
-    screen.warn(message);
-}
-
-// The board page's rows of files the download directory does not hold.
-void warn_missing_rows(Console& screen, const std::vector<BoardRow>& rows,
-                       const StoredNames& stored) {
-    MissingFiles missing;
-    for (const BoardRow& row : rows) {
-        if (row.missing) missing.add(row.name);
-    }
-    warn_missing_files(screen, missing, stored, "marked missing");
 }
 
 // The page opened beside its templates. A single area's run holds the page's directory first,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/run_stop.h"
+#include "run/long_options.h"
 
 namespace travex {
 
@@ -171,35 +172,6 @@ const GatheredOption* gathered_option(char letter) {
     return nullptr;
 }
 
-// How many single-character edits turn `a` into `b`.
-std::size_t edits_between(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
-// The long option within two edits of `typed`, the nearest first; null when none is.
-const char* nearest_long_option(std::string_view typed) {
-    const char* nearest = nullptr;
-    std::size_t fewest = 3;
-    for (const char* known : {"--quiet", "--help", "--version", "--log"}) {
-        if (const std::size_t edits = edits_between(typed, known); edits < fewest) {
-            fewest = edits;
-            nearest = known;
-        }
-    }
-    return nearest;
-}
-
 }  // namespace
 
 Text typed_tail_from(const std::vector<std::string>& arguments) {
@@ -283,30 +255,9 @@ void parse_tail(const Text& tail, RunOptions& options) {
 }
 
 void parse_command_line(const std::vector<std::string>& arguments, RunOptions& options) {
-    // --log and its file are Linux words of their own: the file's name is no part of the command
-    // tail, where a blank and a "-" in it would read as an option.
-    std::vector<std::string> tail;
-    for (std::size_t k = 0; k < arguments.size(); ++k) {
-        if (arguments[k] == "--log" || arguments[k].starts_with("--log=")) {
-            options.log_given = true;
-            if (arguments[k] != "--log") {
-                options.log_file = arguments[k].substr(6);
-            } else if (k + 1 < arguments.size()) {
-                options.log_file = arguments[++k];
-            }
-            continue;
-        }
-        tail.push_back(arguments[k]);
-    }
+    const std::vector<std::string> tail = take_log_option(arguments, options);
     parse_tail(typed_tail_from(tail), options);
-    for (const std::string& argument : tail) {
-        if (argument == "--quiet") options.quiet = true;
-        if (!argument.starts_with("--") || argument == "--quiet") continue;
-        Text said = argument + " is not an option; ";
-        const char* near = nearest_long_option(argument);
-        said += near != nullptr ? Text("did you mean ") + near + "?" : Text("see travex --help");
-        options.warnings.push_back(said);
-    }
+    judge_long_options(tail, options);
 }
 
 }  // namespace travex

@@ -98,27 +98,30 @@ void check_board_area(RunState& state, const RunOptions& options, int level, Are
     }
 }
 
+// Opens --log's file before any line goes out, so that a log that cannot be kept ends the run
+// before anything is written; false, with the usage, for --log without its file.
+bool open_run_log(RunState& state, const RunOptions& options) {
+    if (options.log_file.empty()) {
+        state.console.warn_failure("--log needs the name of its file");
+        show_usage(state.console, true);
+        return false;
+    }
+    if (const host::HostStatus status = host::open_log(options.log_file, state.log); !status.ok()) {
+        raise_error(kPathFileAccessError,
+                    "--log " + clean_text(options.log_file) +
+                        ": the log cannot be opened: " + host::reason(status));
+    }
+    state.console.log = state.log.get();
+    return true;
+}
+
 }  // namespace
 
 EndKind run(RunState& state, const std::vector<std::string>& arguments) {
     Console& screen = state.console;
     RunOptions options;
     parse_command_line(arguments, options);
-    if (options.log_given) {
-        // Before any line: a log that cannot be kept ends the run before anything is written.
-        if (options.log_file.empty()) {
-            screen.warn_failure("--log needs the name of its file");
-            show_usage(screen, true);
-            return EndKind::usage;
-        }
-        if (const host::HostStatus status = host::open_log(options.log_file, state.log);
-            !status.ok()) {
-            raise_error(kPathFileAccessError,
-                        "--log " + clean_text(options.log_file) +
-                            ": the log cannot be opened: " + host::reason(status));
-        }
-        screen.log = state.log.get();
-    }
+    if (options.log_given && !open_run_log(state, options)) return EndKind::usage;
     state.refuse_pipes = options.index_given || options.board_page;
     screen.quiet = options.quiet;
     warn_of_typos(screen, options);

@@ -124,4 +124,33 @@ long present_files(const StoredNames& names, const std::vector<BoardRow>& rows) 
         std::count_if(rows.begin(), rows.end(), [](const BoardRow& row) { return !row.missing; }));
 }
 
+namespace {
+
+constexpr long kMissingNamed = 10;
+
+}  // namespace
+
+void MissingFiles::add(std::string_view name) {
+    if (++count <= kMissingNamed) first += " " + Text(name);
+}
+
+void warn_missing_files(Console& screen, const MissingFiles& missing, const StoredNames& stored,
+                        const char* shown) {
+    if (missing.count == 0) return;
+    Text message = std::to_string(missing.count) + (missing.count == 1 ? " file" : " files") +
+                   " of the listing not in the download directory " + stored.dos_name + " (" +
+                   stored.host_path + "), " + shown + ":" + missing.first;
+    if (missing.count > kMissingNamed) message += " ...";
+    screen.warn(message);
+}
+
+void warn_missing_rows(Console& screen, const std::vector<BoardRow>& rows,
+                       const StoredNames& stored) {
+    MissingFiles missing;
+    for (const BoardRow& row : rows) {
+        if (row.missing) missing.add(row.name);
+    }
+    warn_missing_files(screen, missing, stored, "marked missing");
+}
+
 }  // namespace travex

@@ -56,4 +56,17 @@ BoardRow board_row(StoredNames& stored, const Text& base, const Entry& entry,
 // How many of `rows` name a file the directory holds; none when it could not be read.
 long present_files(const StoredNames& names, const std::vector<BoardRow>& rows);
 
+// The files of the listing the download directory does not hold, counted, the first named.
+struct MissingFiles {
+    long count = 0;
+    Text first;
+    void add(std::string_view name);
+};
+// One warning for them all; `shown` says what the page does with them.
+void warn_missing_files(Console& screen, const MissingFiles& missing, const StoredNames& stored,
+                        const char* shown);
+// The board page's rows of files the download directory does not hold.
+void warn_missing_rows(Console& screen, const std::vector<BoardRow>& rows,
+                       const StoredNames& stored);
+
 }  // namespace travex
