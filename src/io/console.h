@@ -16,6 +16,8 @@ struct Console {
     // A quiet run shows only what reports a failure: `write_open` and `write_line` show nothing,
     // `report` still does, and of the lines on standard error only those about failures.
     bool quiet = false;
+    // A board page's run: a report it shows at the start of a line begins with no empty line.
+    bool board = false;
 
     // Console bytes not yet sent: the same bytes in the same order, in large blocks when standard
     // output is no terminal, and at most every 50 ms on one, so that a terminal costs no more

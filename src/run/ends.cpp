@@ -43,7 +43,13 @@ void report_stop(Console& console, const RunStop& stop) {
         console.flush();
         console.warn_failure("the listing changed while the page was written; run again");
     } else if (stop.kind == EndKind::error) {
-        console.send_now(error_report(stop.error, stop.address));
+        Text report = error_report(stop.error, stop.address);
+        // The DOS report opens with a line end, which ends the line a run was on; at the start of
+        // a line, a board's run shows no empty line before it, as a log read by line has it.
+        if (console.board && console.column == 0 && report.starts_with("\r\n")) {
+            report.erase(0, 2);
+        }
+        console.send_now(report);
         console.warn_failure(stop.diagnostic.empty() ? Text(error_text(stop.error))
                                                      : stop.diagnostic);
     }

@@ -123,6 +123,7 @@ EndKind run(RunState& state, const std::vector<std::string>& arguments) {
     parse_command_line(arguments, options);
     if (options.log_given && !open_run_log(state, options)) return EndKind::usage;
     state.refuse_pipes = options.index_given || options.board_page;
+    screen.board = state.refuse_pipes;
     screen.quiet = options.quiet;
     warn_of_typos(screen, options);
     const int level = number_option(screen, options.level_given, options.level, "-S", 65535, 0,

@@ -251,10 +251,10 @@ TEST(WholeBoard, AQuietBoardShowsOnlyTheAreasThatFailed) {
     EXPECT_EQ(result.status, 3);
     EXPECT_TRUE(std::regex_match(
         result.console,
-        std::regex("\r\nFile not found in module TRAVEX   at address [0-9A-F:]{9}\r\n"
+        std::regex("File not found in module TRAVEX   at address [0-9A-F:]{9}\r\n"
                    "Board: 3 areas published, 0 skipped, 1 failed; 5 files; [0-9]+ pages "
                    "replaced, 0 removed; [0-9.]+ s\r\n")))
-        << "a quiet run that failed ends with its summary\n"
+        << "a quiet run that failed ends with its summary, and no line of it is empty\n"
         << result.console;
 
     EXPECT_EQ(result.errors, "travex: C:\\LISTS\\GONE.BBS (" + board.dir.path() +
@@ -452,12 +452,11 @@ TEST(WholeBoard, NoPageIsWrittenOverAFileTheRunReadsOrOverAnotherPage) {
         const std::map<std::string, std::string> before = files_of(board.dir);
         const RunResult result = board.run({"-I", c.index, "-B", "/files/"});
         EXPECT_EQ(result.status, 55) << c.what << "\n" << result.console << result.errors;
-        EXPECT_EQ(
-            result.console.rfind("Reading FILECFG.PRO...done.\r\nVisitor: level 0, flags "
-                                 "-------------------------------- (no CONFIG.PRO)\r\n\r\nFile "
-                                 "already open in",
-                                 0),
-            0u)
+        EXPECT_EQ(result.console.rfind("Reading FILECFG.PRO...done.\r\nVisitor: level 0, flags "
+                                       "-------------------------------- (no CONFIG.PRO)\r\nFile "
+                                       "already open in",
+                                       0),
+                  0u)
             << c.what << "\n"
             << result.console;
         EXPECT_EQ(files_of(board.dir), before) << c.what << ": nothing changes on disk";
