@@ -26,6 +26,18 @@ cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 [ -f "$scratch/prefix/share/doc/travex/copyright" ] || { echo "no copyright file"; exit 1; }
 run_example "$scratch/prefix/bin/travex"
 
+# The timer and service examples are units systemd takes (where it is installed): no unknown
+# setting, no bad calendar. Their manual page is not installed in the scratch prefix.
+if command -v systemd-analyze >/dev/null; then
+  units="$scratch/units"
+  mkdir -p "$units"
+  cp "$source/examples/systemd/travex.service" "$source/examples/systemd/travex.timer" "$units/"
+  sed -i "s|/usr/bin/travex|$scratch/prefix/bin/travex|" "$units/travex.service"
+  found=$(systemd-analyze verify "$units/travex.service" "$units/travex.timer" 2>&1 |
+          grep -v "Command 'man travex(1)' failed" || true)
+  [ -z "$found" ] || { echo "systemd-analyze: $found"; exit 1; }
+fi
+
 if command -v groff >/dev/null; then
   warnings=$(gzip -dc "$scratch/prefix/share/man/man1/travex.1.gz" | groff -ww -z -man 2>&1)
   [ -z "$warnings" ] || { echo "manual page warnings: $warnings"; exit 1; }
@@ -48,6 +60,9 @@ if command -v dpkg-deb >/dev/null; then
        --log=/dev/null -i "$deb" >/dev/null
   [ -f "$scratch/root/usr/share/man/man1/travex.1.gz" ] || { echo "no manual page in the package"; exit 1; }
   [ -f "$scratch/root/usr/share/doc/travex/changelog.gz" ] || { echo "no changelog"; exit 1; }
+  for unit in travex.service travex.timer; do
+    [ -f "$scratch/root/usr/share/doc/travex/examples/systemd/$unit" ] || { echo "no $unit"; exit 1; }
+  done
   run_example "$scratch/root/usr/bin/travex"
 fi
 echo "installed and packaged program both wrote the example page"
