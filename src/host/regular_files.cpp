@@ -19,6 +19,14 @@ bool regular_state_at(int dir, const std::string& entry, FileState& state) {
 
 constexpr std::size_t kBlock = 1u << 20;
 
+bool entry_state_at(int dir, const std::string& entry, FileState& state, bool& in_place) {
+    struct stat st {};
+    if (fstatat(dir, entry.c_str(), &st, 0) != 0) return false;
+    state = state_of(st);
+    in_place = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
+    return true;
+}
+
 bool open_whole(int dir, const std::string& entry, const FileState& state, WholeRead& read) {
     read.file = Fd(openat(dir, entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!read.file.valid()) return false;

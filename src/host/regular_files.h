@@ -17,6 +17,9 @@ namespace travex::host {
 // The state of the regular file `entry` of the open directory `dir` (a link followed); false for
 // anything else.
 bool regular_state_at(int dir, const std::string& entry, FileState& state);
+// The state of whatever `entry` of `dir` is (a link followed), and whether it is a device or FIFO,
+// which a page is written into in place; false when it is not there.
+bool entry_state_at(int dir, const std::string& entry, FileState& state, bool& in_place);
 
 // A regular file read once from its start to its end, as for its digest.
 struct WholeRead {

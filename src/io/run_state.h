@@ -22,7 +22,8 @@ struct RunState {
     // A run of board pages reads no FIFO or socket: it would hold the site's lock while it
     // waited for a writer.
     bool refuse_pipes = false;
-    host::Fd log;  // --log's file, which the console adds its lines to
+    host::Fd log;   // --log's file, which the console adds its lines to
+    int site = -1;  // with -I, the directory of the index, where every page it makes is a leaf
 };
 
 }  // namespace travex

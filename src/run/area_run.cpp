@@ -177,18 +177,17 @@ PublishedArea write_board(RunState& run, const AreaJob& job, AreaSources& source
         published.key = area_page_key(summary, rows, job.templates->read(run, kHeadTemplate),
                                       job.templates->read(run, kFootTemplate));
         published.data_key = area_data_key(published.key, job.made_leaf);
-        if (!page_is_as_recorded(run, board->data_last, published.data_key,
-                                 made_name(job.directory, area_json_of(job.area.number)))) {
+        if (!output_is_as_recorded(run, board->data_last, published.data_key,
+                                   area_json_of(job.area.number))) {
             append_area_json(published.json, summary, job.made_leaf, rows);
         }
         published.contents_key = contents_key_of(published.key, rows, digests);
         const std::string leaf = contents_page_of(job.area.number);
         if (published.contents_key != 0 &&
-            !page_is_as_recorded(run, board->contents_last, published.contents_key,
-                                 made_name(job.directory, leaf))) {
+            !output_is_as_recorded(run, board->contents_last, published.contents_key, leaf)) {
             published.contents = contents_page(run, job, rows, summary);
         }
-        if (page_is_as_recorded(run, board->last, published.key, name)) {
+        if (output_is_as_recorded(run, board->last, published.key, job.made_leaf)) {
             show_rows(run, job, listing);
             warn_missing_rows(screen, rows, sources.stored);
             return published;
@@ -257,8 +256,8 @@ PublishedArea publish_area(RunState& run, const AreaJob& job) {
         if (const BoardShare* board = job.in_board; board != nullptr) {
             published.sums_key = sums_key(digests);
             if (published.sums_key != 0 &&
-                !page_is_as_recorded(run, board->sums_last, published.sums_key,
-                                     made_name(job.directory, sums_file_of(job.area.number)))) {
+                !output_is_as_recorded(run, board->sums_last, published.sums_key,
+                                       sums_file_of(job.area.number))) {
                 published.sums = sums_text(digests);
             }
         }

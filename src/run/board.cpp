@@ -51,8 +51,7 @@ ListSources list_sources(const Board& board, const Template& head, const Templat
 bool to_render(RunState& run, Board& board, const std::string& leaf, std::uint64_t key) {
     board.now.records.push_back(PageRecord{leaf, key, {}});
     board.now.pages.push_back(leaf);
-    return !page_is_as_recorded(run, board.before.record(leaf), key,
-                                made_name(board.directory, leaf));
+    return !output_is_as_recorded(run, board.before.record(leaf), key, leaf);
 }
 
 // The pages of all files, each rendered unless it is as its key (of `keys`) recorded it.
@@ -124,10 +123,9 @@ void write_feeds(RunState& run, Board& board, const ListSources& sources, const 
 void write_if_changed(RunState& run, Board& board, const std::string& leaf, std::uint64_t key,
                       std::string_view bytes, const PageRecord* last, Publication& publication,
                       Output kind) {
-    const DosName name = made_name(board.directory, leaf);
     board.now.add_page(leaf, key);
-    if (page_is_as_recorded(run, last, key, name)) return;
-    PageFile file = open_page(run, name);
+    if (output_is_as_recorded(run, last, key, leaf)) return;
+    PageFile file = open_page(run, made_name(board.directory, leaf));
     file.put(bytes);
     publication.add(file, commit_order(kind));
 }

@@ -10,6 +10,7 @@
 #include "area/area_record.h"
 #include "host/directories.h"
 #include "host/process.h"
+#include "host/regular_files.h"
 #include "host/site.h"
 #include "host/terminal.h"
 #include "io/names.h"
@@ -156,7 +157,9 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
     job.board_name = board.board_name;
     const std::size_t kept_before = board.files.rows.size();
     job.templates = &board.templates;
-    const bool had_page = page_target(run, made_name(board.directory, page)).exists;
+    host::FileState was;
+    bool in_place = false;
+    const bool had_page = host::entry_state_at(run.site, page, was, in_place);
     try {
         const PublishedArea done = publish_area(run, job);
         board.published.push_back(IndexArea{
@@ -228,6 +231,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     refuse_missing_web_root(run, index_name, board.directory);
     check_plan(run, options.index_page, board.directory, board.templates, areas, visitor);
     const BoardDirectory site = open_site(run, index_name, board.directory);
+    run.site = site.dir.get();
     refuse_unmade_reserved(site.entries, board.directory);
     board.before = site.manifest;
     open_digests(run, site.dir.get(), site.state.get(), board.digests);
@@ -259,7 +263,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     // runs while it is under way, this run's once it is done.
     write_manifest(site, both_runs(board));
     publication.publish();
-    record_pages(run, board.directory, board.now);
+    record_pages(run, board.now);
     write_manifest(site, board.now);
     close_digests(run, board.digests);
     close_archives(run, board.archives);

@@ -25,8 +25,7 @@ bool search_unchanged(RunState& run, Board& board, std::uint64_t key) {
     std::vector<const PageRecord*> kept;
     for (const PageRecord& record : board.before.records) {
         if (record.leaf != kSearchPage && !is_search_piece(record.leaf)) continue;
-        if (!page_is_as_recorded(run, &record, record.key,
-                                 made_name(board.directory, record.leaf))) {
+        if (!output_is_as_recorded(run, &record, record.key, record.leaf)) {
             return false;
         }
         kept.push_back(&record);
@@ -73,8 +72,7 @@ bool patch_words(RunState& run, Board& board, const ListSources& sources, const 
         if (made_again.contains(leaf)) continue;
         const PageRecord* record = board.before.record(leaf);
         if (!read.contains(leaf) &&
-            (record == nullptr ||
-             !page_is_as_recorded(run, record, record->key, made_name(board.directory, leaf)))) {
+            (record == nullptr || !output_is_as_recorded(run, record, record->key, leaf))) {
             return false;
         }
         kept.push_back(record);
@@ -98,8 +96,7 @@ std::vector<SearchPiece> search_words(RunState& run, Board& board, const ListSou
     if (words.key == before.key && words.areas == before.areas &&
         std::all_of(before.pieces.begin(), before.pieces.end(), [&](const std::string& leaf) {
             const PageRecord* record = board.before.record(leaf);
-            return record != nullptr &&
-                   page_is_as_recorded(run, record, record->key, made_name(board.directory, leaf));
+            return record != nullptr && output_is_as_recorded(run, record, record->key, leaf);
         })) {
         words.pieces = before.pieces;
         words.data = before.data;
@@ -129,11 +126,11 @@ void write_search(RunState& run, Board& board, const ListSources& sources, const
     const std::vector<std::vector<SearchPiece>> rows = row_pieces(sources, files);
     std::vector<bool> kept(rows.size());
     for (std::size_t area = 0; area < rows.size(); ++area) {
-        kept[area] = !rows[area].empty() &&
-                     std::all_of(rows[area].begin(), rows[area].end(), [&](const SearchPiece& p) {
-                         return page_is_as_recorded(run, board.before.record(p.leaf), p.key,
-                                                    made_name(board.directory, p.leaf));
-                     });
+        kept[area] =
+            !rows[area].empty() &&
+            std::all_of(rows[area].begin(), rows[area].end(), [&](const SearchPiece& p) {
+                return output_is_as_recorded(run, board.before.record(p.leaf), p.key, p.leaf);
+            });
         if (!kept[area]) continue;
         for (const SearchPiece& piece : rows[area]) board.now.add_page(piece.leaf, piece.key);
     }

@@ -3,6 +3,7 @@
 #include "area/area_record.h"
 #include "dos/run_stop.h"
 #include "host/reading.h"
+#include "host/regular_files.h"
 #include "host/site.h"
 #include "io/breaks.h"
 #include "io/file_errors.h"
@@ -89,9 +90,21 @@ bool read_recorded_page(RunState& run, const PageRecord* last, const DosName& na
     return true;
 }
 
-void record_pages(RunState& run, const Text& directory, Manifest& manifest) {
+bool output_is_as_recorded(RunState& run, const PageRecord* last, std::uint64_t key,
+                           const std::string& leaf) {
+    if (last == nullptr || last->key != key) return false;
+    host::FileState state;
+    bool in_place = false;
+    return host::entry_state_at(run.site, leaf, state, in_place) && !in_place &&
+           state == last->state;
+}
+
+void record_pages(RunState& run, Manifest& manifest) {
     for (PageRecord& record : manifest.records) {
-        record.state = page_target(run, made_name(directory, record.leaf)).state;
+        bool in_place = false;
+        if (!host::entry_state_at(run.site, record.leaf, record.state, in_place)) {
+            record.state = {};
+        }
     }
 }
 

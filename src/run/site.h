@@ -37,8 +37,12 @@ bool page_is_as_recorded(RunState& run, const PageRecord* last, std::uint64_t ke
 // (`last`); false when it is not, or cannot be read.
 bool read_recorded_page(RunState& run, const PageRecord* last, const DosName& name,
                         std::string& bytes);
-// Records what each page of `manifest` now is, as the commit left it.
-void record_pages(RunState& run, const Text& directory, Manifest& manifest);
+// The same for a page the board's run makes, `leaf` of the site's directory, which the run holds.
+bool output_is_as_recorded(RunState& run, const PageRecord* last, std::uint64_t key,
+                           const std::string& leaf);
+// Records what each page of `manifest`, a leaf of the site's directory, now is, as the commit
+// left it.
+void record_pages(RunState& run, Manifest& manifest);
 
 // Writes the manifest into the state directory.
 void write_manifest(const BoardDirectory& site, const Manifest& manifest);
