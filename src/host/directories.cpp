@@ -171,7 +171,12 @@ std::string host_path_of(Walk& walk, const HostName& name) {
         std::string found;
         bool refused = false;
         walking = walking && find_part(dir.fd, name, i, found, refused);
-        if (!walking) found = last && !name.typed_leaf.empty() ? name.typed_leaf : name.parts[i];
+        // What is not there is shown as it was typed, where it was.
+        if (!walking) {
+            found = i < name.typed.size()              ? name.typed[i]
+                    : last && !name.typed_leaf.empty() ? name.typed_leaf
+                                                       : name.parts[i];
+        }
         path = join(path, found);
         if (walking && !last) walking = directory_at(walk, path, dir).ok();
     }

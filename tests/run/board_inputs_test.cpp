@@ -80,6 +80,13 @@ TEST(BoardInputs, AWebRootThatIsNotThereIsNamedAsTyped) {
     }
     EXPECT_FALSE(board.dir.exists("sites"));
     EXPECT_FALSE(board.dir.exists("Sites"));
+    // So is the host path of a page whose directory is not there.
+    const RunResult page =
+        testing::run_travex(board.dir.path(), {"-A", "1", "-D", "nowhere/Deeper/page.htm"},
+                            testing::board_env(board.dir.path()));
+    EXPECT_NE(page.errors.find("(" + board.dir.path() + "/nowhere/Deeper/page.htm)"),
+              std::string::npos)
+        << page.errors;
 }
 
 TEST(BoardInputs, AnInputThatWouldShrinkTheBoardLeavesItAsItWas) {
