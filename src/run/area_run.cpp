@@ -231,7 +231,8 @@ PublishedArea publish_area(RunState& run, const AreaJob& job) {
     read_sources(run, job, path, sources);
     Text base = job.base;
     if (job.base_from_download_dir && !sources.stored.host_path.empty()) {
-        append_percent_encoded(base, directory_leaf(sources.stored));
+        append_percent_encoded(
+            base, job.link_name.empty() ? directory_leaf(sources.stored) : job.link_name);
         text_append(base, '/');
     }
 

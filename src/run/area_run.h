@@ -46,8 +46,10 @@ struct AreaJob {
     Text directory;
     std::string made_leaf;
     Text base;  // the cleaned base URL of the links
-    // The base URL gets the download directory's last part as the disk stores it, and a "/".
+    // The base URL gets the download directory's last part as the disk stores it, and a "/";
+    // `link_name` instead where it is given, the board's name for that directory.
     bool base_from_download_dir = false;
+    Text link_name;
     int code_page = 0;   // 0: none chosen
     bool board = false;  // the board page rather than the classic one
     Text index_link;     // the board page's way back to the index; empty for none

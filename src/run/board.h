@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "area/area_record.h"
@@ -31,6 +32,7 @@ struct Board {
     std::int64_t fallback = 0;         // the time of a page that shows nothing with a time
     std::vector<IndexArea> published;  // every row of the index, a failed area's kept one too
     ListedFiles files;                 // of every area published now
+    std::map<long, Text> link_names;   // what each area's links put after the base URL
     std::int64_t updated = -1;         // the newest change of them all
     long written = 0;                  // areas published now
     long failed = 0;

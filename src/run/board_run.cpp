@@ -149,6 +149,11 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
     job.made_leaf = page;
     job.base = board.base;
     job.base_from_download_dir = true;
+    // Under -B, a directory's own name; without it, the links stay relative to the index.
+    if (const auto name = board.link_names.find(area.number);
+        !board.base.empty() && name != board.link_names.end()) {
+        job.link_name = name->second;
+    }
     job.code_page = board.code_page;
     job.board = true;
     job.index_link = board.index_link;
@@ -230,6 +235,8 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     const DosName index_name = canonical_name(index, NameOrigin::page);
     refuse_missing_web_root(run, index_name, board.directory);
     check_plan(run, options.index_page, board.directory, board.templates, areas, visitor);
+    board.link_names = link_names(run, areas, visitor);
+    run.walk.forget();
     const BoardDirectory site = open_site(run, index_name, board.directory);
     run.site = site.dir.get();
     refuse_unmade_reserved(site.entries, board.directory);

@@ -675,5 +675,34 @@ TEST(WholeBoard, TheLogHoldsEveryLineOfBothChannelsAfterItsTime) {
     EXPECT_EQ(board.dir.list("site"), before) << "nothing is written";
 }
 
+// Two download directories of one last part get links of their own: the first area keeps the
+// name, a later one takes its number after it; areas of one directory share its name.
+TEST(WholeBoard, DirectoriesOfOneLastPartHaveLinksOfTheirOwn) {
+    Board board;
+    board.dir.write("PB/FILECFG.PRO", record("First", "C:\\L\\1.BBS", "C:\\FILES\\UTILS") +
+                                          record("Other", "C:\\L\\2.BBS", "C:\\CD\\UTILS") +
+                                          record("Again", "C:\\L\\3.BBS", "C:\\FILES\\UTILS") +
+                                          record("Cased", "C:\\L\\4.BBS", "C:\\OLD\\UTILS"));
+    board.dir.write("files/utils/ONE.ZIP", "1");
+    board.dir.write("CD/Utils/TWO.ZIP", "2");
+    board.dir.write("OLD/UTILS/FOUR.ZIP", "4");
+    board.dir.write("L/1.BBS", "ONE.ZIP one\r\n");
+    board.dir.write("L/2.BBS", "TWO.ZIP two\r\n");
+    board.dir.write("L/3.BBS", "ONE.ZIP one again\r\n");
+    board.dir.write("L/4.BBS", "FOUR.ZIP four\r\n");
+    ASSERT_EQ(board.run().status, 0);
+    const struct {
+        const char* page;
+        const char* link;
+    } cases[] = {{"site/area1.htm", "href=\"/files/utils/ONE.ZIP\""},
+                 {"site/area2.htm", "href=\"/files/Utils-2/TWO.ZIP\""},
+                 {"site/area3.htm", "href=\"/files/utils/ONE.ZIP\""},
+                 {"site/area4.htm", "href=\"/files/UTILS-4/FOUR.ZIP\""}};
+    for (const auto& c : cases) {
+        EXPECT_NE(board.dir.read(c.page).find(c.link), std::string::npos)
+            << c.page << " " << c.link;
+    }
+}
+
 }  // namespace
 }  // namespace travex
