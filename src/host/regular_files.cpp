@@ -54,14 +54,6 @@ bool unchanged_since_read(const WholeRead& read) {
     return state_now(read.file.get(), after) && after == read.state;
 }
 
-Fd open_regular_at(int dir, const std::string& entry, FileState& state) {
-    Fd file(openat(dir, entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat st {};
-    if (!file.valid() || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Fd();
-    state = state_of(st);
-    return file;
-}
-
 bool read_all_at(int fd, std::uint64_t offset, char* buffer, std::size_t size) {
     while (size > 0) {
         const ssize_t n = pread(fd, buffer, size, static_cast<off_t>(offset));

@@ -37,8 +37,6 @@ long read_next(WholeRead& read, std::vector<char>& block);
 // Whether the file open is the one found, as it was found.
 bool unchanged_since_read(const WholeRead& read);
 
-// `entry` of `dir` open for reading when it is a regular file (else not valid), with its state.
-Fd open_regular_at(int dir, const std::string& entry, FileState& state);
 // Reads all of `size` bytes at `offset` of a regular file; false on a failure or a short read.
 bool read_all_at(int fd, std::uint64_t offset, char* buffer, std::size_t size);
 // The state of an open regular file now; false when it cannot be told.

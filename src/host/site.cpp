@@ -116,24 +116,6 @@ HostStatus open_state_directory(int dir, bool create, Fd& state) {
     return {};
 }
 
-bool read_state_file(int state, const char* name, std::string& bytes) {
-    const Fd file(openat(state, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
-    struct stat st {};
-    if (!file.valid() || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    // Read straight into place at the size the file has, and a block more to see its end, so
-    // that a store of many megabytes is neither copied nor grown on the way.
-    std::size_t got = 0;
-    bytes.resize(static_cast<std::size_t>(st.st_size) + 65536);
-    for (ssize_t n; (n = read(file.get(), bytes.data() + got, bytes.size() - got)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        got += static_cast<std::size_t>(n);
-        if (got == bytes.size()) bytes.resize(bytes.size() * 2);
-    }
-    bytes.resize(got);
-    return true;
-}
-
 MappedFile::~MappedFile() {
     if (data_ != nullptr) munmap(data_, size_);
 }

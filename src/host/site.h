@@ -44,11 +44,8 @@ void sweep_temporaries(int dir, std::vector<DirEntry>& entries);
 // The state directory in `dir`, made when `create` and it is not there; false when it is not
 // there, or is no directory of its own (a link is not followed).
 HostStatus open_state_directory(int dir, bool create, Fd& state);
-// The bytes of the state file `name`; false when there is none.
-bool read_state_file(int state, const char* name, std::string& bytes);
-
-// A store of the state directory, mapped to be read once: its bytes stay the page cache's, so
-// that a store of many megabytes is neither copied nor held twice. Only the run writes there.
+// A file of the state directory, mapped to be read: its bytes stay the page cache's, so that a
+// store of many megabytes is neither copied nor held twice. Only the run writes there.
 class MappedFile {
   public:
     MappedFile() = default;

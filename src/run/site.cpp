@@ -53,9 +53,8 @@ BoardDirectory open_site(RunState& run, const DosName& index, const Text& shown)
     }
     std::vector<host::DirEntry> state_entries = host::list_entries(site.state.get());
     host::sweep_temporaries(site.state.get(), state_entries);
-    std::string bytes;
-    if (host::read_state_file(site.state.get(), kManifestFile, bytes)) {
-        site.manifest = parse_manifest(bytes);
+    if (host::MappedFile bytes; host::map_state_file(site.state.get(), kManifestFile, bytes)) {
+        site.manifest = parse_manifest(bytes.bytes());
     }
     return site;
 }
