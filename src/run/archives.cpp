@@ -22,8 +22,8 @@ void open_archives(RunState& run, int dir, int state, BoardArchives& archives) {
     if (host::map_state_file(state, kContentsFile, bytes)) {
         archives.known = read_contents_store(bytes.bytes(), archives.board, whole);
     }
-    archives.store.records = archives.stored = archives.known.files.size();
-    archives.taken.assign(archives.known.files.size(), false);
+    archives.stored = archives.known.files.size();
+    read_records(archives.store, archives.stored);
     if (!whole) {
         std::string fresh = contents_store_header(archives.board);
         for (const KnownFile& file : archives.known.files) {
@@ -37,23 +37,20 @@ const Contents* known_contents(BoardArchives& board, const host::FileState& stat
     const std::size_t at = find_record(board.index, board.known.files, state,
                                        read_too ? board.known.files.size() : board.stored);
     if (at == kNotKnown) return nullptr;
-    if (!board.taken[at]) {
-        board.taken[at] = true;
-        ++board.live;
-    }
+    mark_used(board.store, at);
     return &contents_of(board, board.known.files[at]);
 }
 
 void close_archives(RunState& run, BoardArchives& archives) {
     add_waiting(run, archives.store);
-    if (!mostly_dead(archives.store, archives.live)) return;
+    if (!mostly_dead(archives.store)) return;
     std::string bytes = contents_store_header(archives.board);
     for (std::size_t i = 0; i < archives.known.files.size(); ++i) {
-        if (!archives.taken[i]) continue;
+        if (!archives.store.used[i]) continue;
         const KnownFile& file = archives.known.files[i];
         bytes += contents_store_record(archives.board, file.state, contents_of(archives, file));
     }
-    write_store(run, archives.store, bytes, archives.live);
+    write_store(run, archives.store, bytes, archives.store.live);
 }
 
 Contents read_open_archive(int fd, const host::FileState& state) {
@@ -66,8 +63,6 @@ const Contents* keep_contents(RunState& run, BoardArchives& board, const host::F
                               Contents contents, const Text& shown) {
     if (contents.unreadable) run.console.warn(shown + ": contents unreadable: " + contents.why);
     add_record(run, board.store, contents_store_record(board.board, state, contents), 1 << 20);
-    board.taken.push_back(true);
-    ++board.live;
     return add_known(board.known, state, std::move(contents));
 }
 

@@ -21,9 +21,6 @@ struct BoardArchives {
     KnownContents known;
     std::size_t stored = 0;  // of `known.files`, those the store had
     StateIndex index;
-    std::vector<bool>
-        taken;             // of `known.files`, those this run found or read: what the store keeps
-    std::size_t live = 0;  // taken and read this run
 };
 
 // The store of the state directory `state` of the board directory `dir`; one of another board,

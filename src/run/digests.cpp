@@ -52,10 +52,8 @@ constexpr std::uint64_t kWaitingBytes = 256ull << 20;
 void keep_digest(RunState& run, BoardDigests& digests, const host::FileState& state,
                  const Digest& digest, std::uint64_t bytes) {
     digests.made.push_back({state, digest});
-    digests.used.push_back(true);
-    ++digests.live;
     add_record(run, digests.store, digest_store_record(digests.board, state, digest),
-               kWaitingRecords * 96);
+               kWaitingRecords * kDigestRecord);
     digests.waiting_bytes += bytes;
     if (digests.waiting_bytes >= kWaitingBytes) {
         add_waiting(run, digests.store);
@@ -117,8 +115,7 @@ void open_digests(RunState& run, int dir, int state, BoardDigests& digests) {
     if (host::map_state_file(state, kDigestFile, digests.mapped)) {
         digests.stored = read_digest_store(digests.mapped.bytes(), digests.board, whole);
     }
-    digests.store.records = digests.stored.size();
-    digests.used.assign(digests.stored.size(), false);
+    read_records(digests.store, digests.stored.size());
     if (!whole) {
         write_store(run, digests.store,
                     digest_store_header(digests.board) + std::string(digests.stored.records),
@@ -128,17 +125,17 @@ void open_digests(RunState& run, int dir, int state, BoardDigests& digests) {
 
 void close_digests(RunState& run, BoardDigests& digests) {
     add_waiting(run, digests.store);
-    if (!mostly_dead(digests.store, digests.live)) return;
+    if (!mostly_dead(digests.store)) return;
     std::string bytes = digest_store_header(digests.board);
     const std::size_t stored = digests.stored.size();
     for (std::size_t i = 0; i < stored; ++i) {
-        if (digests.used[i]) bytes += digests.stored.record(i);
+        if (digests.store.used[i]) bytes += digests.stored.record(i);
     }
     for (std::size_t i = 0; i < digests.made.size(); ++i) {
-        if (!digests.used[stored + i]) continue;
+        if (!digests.store.used[stored + i]) continue;
         bytes += digest_store_record(digests.board, digests.made[i].state, digests.made[i].digest);
     }
-    write_store(run, digests.store, bytes, digests.live);
+    write_store(run, digests.store, bytes, digests.store.live);
 }
 
 AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& archives,
@@ -167,10 +164,7 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
                                                   again ? records.size() : digests.stored.size());
             found != kNotKnown) {
             area.digests[i] = records.digest(found);
-            if (!digests.used[found]) {
-                digests.used[found] = true;
-                ++digests.live;
-            }
+            mark_used(digests.store, found);
         } else {
             ++to_hash;
         }

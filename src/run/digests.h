@@ -32,9 +32,7 @@ struct BoardDigests {
     // may list files this run read, which are then looked for too. Elsewhere only what the stores
     // had is, so that a first run makes no table.
     std::vector<std::uint64_t> directories;
-    std::vector<bool> used;   // of the records, those this run found or made: what the store keeps
-    std::size_t live = 0;     // of them used
-    std::vector<char> block;  // what files are read through
+    std::vector<char> block;           // what files are read through
     std::optional<Digest> of_nothing;  // that of an empty file, made once
     std::uint64_t waiting_bytes = 0;   // of the files whose records wait
 };

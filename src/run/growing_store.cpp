@@ -20,6 +20,18 @@ void stop_saving(RunState& run, GrowingStore& store, const host::HostStatus& sta
 
 }  // namespace
 
+void read_records(GrowingStore& store, std::size_t records) {
+    store.records = records;
+    store.used.assign(records, false);
+    store.live = 0;
+}
+
+void mark_used(GrowingStore& store, std::size_t at) {
+    if (store.used[at]) return;
+    store.used[at] = true;
+    ++store.live;
+}
+
 void write_store(RunState& run, GrowingStore& store, const std::string& bytes,
                  std::size_t records) {
     if (!store.saving) return;
@@ -35,6 +47,8 @@ void write_store(RunState& run, GrowingStore& store, const std::string& bytes,
 
 void add_record(RunState& run, GrowingStore& store, std::string_view record, std::size_t batch) {
     ++store.records;
+    store.used.push_back(true);
+    ++store.live;
     if (!store.saving) return;
     store.waiting += record;
     if (store.waiting.size() >= batch) add_waiting(run, store);
@@ -51,8 +65,8 @@ void add_waiting(RunState& run, GrowingStore& store) {
     store.waiting.clear();
 }
 
-bool mostly_dead(const GrowingStore& store, std::size_t live) {
-    return (store.records - std::min(live, store.records)) * 4 > store.records;
+bool mostly_dead(const GrowingStore& store) {
+    return (store.records - std::min(store.live, store.records)) * 4 > store.records;
 }
 
 }  // namespace travex
