@@ -192,30 +192,32 @@ std::vector<std::string> area_files_of(long area) {
     return files;
 }
 
+namespace {
+
+// A file of an area whose bytes the area's run made only when the one the last run wrote is not
+// as recorded: with none made, that one stays. A key of 0 is no such file at all (no file to
+// sum, no archive).
+void keep_or_write(RunState& run, Board& board, const std::string& leaf, std::uint64_t key,
+                   std::string_view bytes, Publication& publication, Output kind) {
+    if (key == 0) return;
+    if (bytes.empty()) {
+        board.now.add_page(leaf, key);
+        return;
+    }
+    write_if_changed(run, board, leaf, key, bytes, board.before.record(leaf), publication, kind);
+}
+
+}  // namespace
+
 void write_area_files(RunState& run, Board& board, const Area& area, const PublishedArea& done,
                       Publication& publication) {
     const long n = area.number;
-    if (const std::string sums = sums_file_of(n); done.sums.empty()) {
-        if (done.sums_key != 0) board.now.add_page(sums, done.sums_key);  // the last run's stays
-    } else {
-        write_if_changed(run, board, sums, done.sums_key, done.sums, board.before.record(sums),
-                         publication, Output::area_sums);
-    }
-    const std::string data = area_json_of(n);
-    if (done.json.empty()) {  // the data the last run wrote stays
-        board.now.add_page(data, done.data_key);
-    } else {
-        write_if_changed(run, board, data, done.data_key, done.json, board.before.record(data),
-                         publication, Output::area_data);
-    }
-    if (done.contents_key == 0) return;  // an area without archives
-    const std::string leaf = contents_page_of(n);
-    if (done.contents.empty()) {  // the page the last run wrote stays
-        board.now.add_page(leaf, done.contents_key);
-        return;
-    }
-    write_if_changed(run, board, leaf, done.contents_key, done.contents, board.before.record(leaf),
-                     publication, Output::area_contents);
+    keep_or_write(run, board, sums_file_of(n), done.sums_key, done.sums, publication,
+                  Output::area_sums);
+    keep_or_write(run, board, area_json_of(n), done.data_key, done.json, publication,
+                  Output::area_data);
+    keep_or_write(run, board, contents_page_of(n), done.contents_key, done.contents, publication,
+                  Output::area_contents);
 }
 
 }  // namespace travex
