@@ -234,9 +234,9 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     board.directory = index_directory(options.index_page);
     const DosName index_name = canonical_name(index, NameOrigin::page);
     refuse_missing_web_root(run, index_name, board.directory);
-    check_plan(run, options.index_page, board.directory, board.templates, areas, visitor);
+    // Before the plan's checks, whose walk through the same directories it shares.
     board.link_names = link_names(run, areas, visitor);
-    run.walk.forget();
+    check_plan(run, options.index_page, board.directory, board.templates, areas, visitor);
     const BoardDirectory site = open_site(run, index_name, board.directory);
     run.site = site.dir.get();
     refuse_unmade_reserved(site.entries, board.directory);
