@@ -111,7 +111,15 @@ std::string contents_store_record(std::uint64_t board, const host::FileState& st
     return record;
 }
 
-const Contents* add_known(KnownContents& known, const host::FileState& state, Contents contents) {
+host::FileState KnownContents::state(std::size_t i) const {
+    const std::uint64_t at = files[i].state;
+    return at & kReadNow ? state_at(fresh, at & ~kReadNow) : state_at(stored, at);
+}
+
+namespace {
+
+// A file's contents, its state at `state` (where KnownFile has it).
+const Contents* add_at(KnownContents& known, std::uint64_t state, Contents contents) {
     if (contents.kind == ArchiveKind::none && !contents.unreadable && !contents.cut &&
         contents.count == 0 && contents.members.empty() && !contents.has_description) {
         known.files.push_back({state, kNoArchive});
@@ -121,6 +129,14 @@ const Contents* add_known(KnownContents& known, const host::FileState& state, Co
     return &known.archives.emplace_back(std::move(contents));
 }
 
+}  // namespace
+
+const Contents* add_known(KnownContents& known, const host::FileState& state, Contents contents) {
+    const std::uint64_t at = known.fresh.size() | kReadNow;
+    append_state(known.fresh, state);
+    return add_at(known, at, std::move(contents));
+}
+
 const Contents* no_archive() {
     static const Contents none;
     return &none;
@@ -128,6 +144,7 @@ const Contents* no_archive() {
 
 KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, bool& whole) {
     KnownContents known;
+    known.stored = bytes;
     whole = false;
     if (bytes.size() < kHeader || bytes.substr(0, kHeader) != contents_store_header(board)) {
         return known;
@@ -148,7 +165,8 @@ KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, b
         host::FileState state;
         Contents contents;
         if (!read_record(in, state, contents)) return known;
-        add_known(known, state, std::move(contents));
+        add_at(known, static_cast<std::uint64_t>(payload.data() - bytes.data()),
+               std::move(contents));
     }
     whole = true;
     return known;

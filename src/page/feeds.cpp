@@ -1,6 +1,7 @@
 #include "page/feeds.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "digest/sha256.h"
@@ -78,15 +79,19 @@ Text feed_links(const BoardSummary& summary) {
 std::vector<FeedFile> feed_files(const ListSources& sources, const Date& today, int days) {
     std::vector<FeedFile> fresh;
     if (days <= 0) return fresh;
-    RowIds ids;
-    std::uint32_t area = ~0u;
-    for (const ListedFiles::Row& row : sources.files.rows) {
-        if (row.area != area) {
-            area = row.area;
-            ids = RowIds();
+    const std::deque<ListedFiles::Row>& rows = sources.files.rows;
+    for (std::size_t first = 0, end = 0; first < rows.size(); first = end) {
+        bool any = false;
+        for (end = first; end < rows.size() && rows[end].area == rows[first].area; ++end) {
+            any = any || is_new_file(rows[end].date, today, days);
         }
-        const Text& id = ids.next(sources.files.name(row));
-        if (is_new_file(row.date, today, days)) fresh.push_back(FeedFile{&row, id});
+        if (!any) continue;
+        // A row's id counts the rows of its name before it in its area, new or not.
+        RowIds ids;
+        for (std::size_t i = first; i < end; ++i) {
+            const Text& id = ids.next(sources.files.name(rows[i]));
+            if (is_new_file(rows[i].date, today, days)) fresh.push_back(FeedFile{&rows[i], id});
+        }
     }
     // Newest first, then by area and listing order, as new.htm has them.
     std::stable_sort(fresh.begin(), fresh.end(), [](const FeedFile& a, const FeedFile& b) {

@@ -17,24 +17,24 @@ const Contents& contents_of(const BoardArchives& archives, const KnownFile& file
 void open_archives(RunState& run, int dir, int state, BoardArchives& archives) {
     archives.store.state = state;
     archives.board = host::directory_number(dir);
-    host::MappedFile bytes;
     bool whole = false;
-    if (host::map_state_file(state, kContentsFile, bytes)) {
-        archives.known = read_contents_store(bytes.bytes(), archives.board, whole);
+    if (host::map_state_file(state, kContentsFile, archives.mapped)) {
+        archives.known = read_contents_store(archives.mapped.bytes(), archives.board, whole);
     }
     archives.stored = archives.known.files.size();
     read_records(archives.store, archives.stored);
     if (!whole) {
         std::string fresh = contents_store_header(archives.board);
-        for (const KnownFile& file : archives.known.files) {
-            fresh += contents_store_record(archives.board, file.state, contents_of(archives, file));
+        for (std::size_t i = 0; i < archives.known.files.size(); ++i) {
+            fresh += contents_store_record(archives.board, archives.known.state(i),
+                                           contents_of(archives, archives.known.files[i]));
         }
         write_store(run, archives.store, fresh, archives.known.files.size());
     }
 }
 
 const Contents* known_contents(BoardArchives& board, const host::FileState& state, bool read_too) {
-    const std::size_t at = find_record(board.index, board.known.files, state,
+    const std::size_t at = find_record(board.index, board.known, state,
                                        read_too ? board.known.files.size() : board.stored);
     if (at == kNotKnown) return nullptr;
     mark_used(board.store, at);
@@ -47,8 +47,8 @@ void close_archives(RunState& run, BoardArchives& archives) {
     std::string bytes = contents_store_header(archives.board);
     for (std::size_t i = 0; i < archives.known.files.size(); ++i) {
         if (!archives.store.used[i]) continue;
-        const KnownFile& file = archives.known.files[i];
-        bytes += contents_store_record(archives.board, file.state, contents_of(archives, file));
+        bytes += contents_store_record(archives.board, archives.known.state(i),
+                                       contents_of(archives, archives.known.files[i]));
     }
     write_store(run, archives.store, bytes, archives.store.live);
 }

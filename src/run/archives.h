@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/contents_store.h"
+#include "host/site.h"
 #include "io/run_state.h"
 #include "run/growing_store.h"
 #include "run/state_index.h"
@@ -17,6 +18,7 @@ struct BoardArchives {
     GrowingStore store{
         .name = kContentsFile, .kept = "the archives' contents", .read_again = "the archives"};
     std::uint64_t board = 0;
+    host::MappedFile mapped;  // the store as the run found it, where its records' states stay
     // As the store had them, and those read this run, where each stays while the run holds it.
     KnownContents known;
     std::size_t stored = 0;  // of `known.files`, those the store had

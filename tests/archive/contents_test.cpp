@@ -191,12 +191,16 @@ TEST(ArchiveContents, TheStoreGivesBackWhatItKeptAndNothingOnceDamaged) {
     KnownContents known = read_contents_store(store, 9, whole);
     EXPECT_TRUE(whole);
     ASSERT_EQ(known.files.size(), 2u);
-    EXPECT_EQ(known.files[0].state, plain);
+    EXPECT_EQ(known.state(0), plain);
     EXPECT_EQ(known.files[0].contents, kNoArchive) << "a file that is no archive holds nothing";
-    EXPECT_EQ(known.files[1].state, state);
+    EXPECT_EQ(known.state(1), state);
     ASSERT_EQ(known.archives.size(), 1u);
     EXPECT_EQ(known.archives[0].members, zip.members);
     EXPECT_EQ(known.archives[0].description, zip.description);
+    const host::FileState later{{3, 79}, 6, 11, 21, 31, 41};
+    add_known(known, later, {});
+    EXPECT_EQ(known.state(2), later) << "a file read after the store's";
+    EXPECT_EQ(known.state(1), state);
     EXPECT_TRUE(read_contents_store(store, 10, whole).files.empty()) << "another board's";
     // What is sound before a damaged record is believed.
     const std::size_t second =
