@@ -71,6 +71,16 @@ HostStatus prepare_page(HostFile& file, Fd& dir, PreparedPage& out) {
     return status;
 }
 
+HostStatus prepare_link(int dir, const std::string& target, const std::string& leaf,
+                        PreparedPage& out) {
+    const std::string temp = unique_name();
+    if (symlinkat(target.c_str(), dir, temp.c_str()) != 0) {
+        return from_errno(errno, kDosAccessDenied);
+    }
+    out = PreparedPage{dir, temp, leaf};
+    return {};
+}
+
 HostStatus put_in_place(const PreparedPage& page) {
     if (page.temp_name.empty()) return {};
     if (renameat(page.dir, page.temp_name.c_str(), page.dir, page.final_name.c_str()) != 0) {

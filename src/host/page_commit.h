@@ -23,6 +23,10 @@ struct PreparedPage {
 };
 // Ends a pending page's writing without a sync or rename: `dir` takes over its directory.
 HostStatus prepare_page(HostFile& file, Fd& dir, PreparedPage& out);
+// A link to `target`, made in `dir` under a temporary name, to be put in place as `leaf` like a
+// page.
+HostStatus prepare_link(int dir, const std::string& target, const std::string& leaf,
+                        PreparedPage& out);
 // Renames a prepared page over its destination; one without a temporary name needs nothing.
 HostStatus put_in_place(const PreparedPage& page);
 // Removes a prepared page's temporary file.

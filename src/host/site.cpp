@@ -59,7 +59,7 @@ void sweep_temporaries(int dir, std::vector<DirEntry>& entries) {
         struct stat st {};
         return is_temporary_name(entry.leaf) &&
                fstatat(dir, entry.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-               S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+               (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && st.st_uid == geteuid() &&
                unlinkat(dir, entry.leaf.c_str(), 0) == 0;
     });
 }
@@ -78,14 +78,14 @@ std::vector<DirEntry> list_entries(int dir) {
         if (leaf == "." || leaf == "..") continue;
         // The entry's type as the directory gives it; a stat only where the file system does not.
         if (entry->d_type != DT_UNKNOWN) {
-            entries.push_back(
-                DirEntry{std::string(leaf), entry->d_type == DT_REG, entry->d_type == DT_DIR});
+            entries.push_back(DirEntry{std::string(leaf), entry->d_type == DT_REG,
+                                       entry->d_type == DT_DIR, entry->d_type == DT_LNK});
             continue;
         }
         struct stat st {};
         const bool known = fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
         entries.push_back(DirEntry{std::string(leaf), known && S_ISREG(st.st_mode),
-                                   known && S_ISDIR(st.st_mode)});
+                                   known && S_ISDIR(st.st_mode), known && S_ISLNK(st.st_mode)});
     }
     closedir(listing);
     return entries;
@@ -114,6 +114,28 @@ HostStatus open_state_directory(int dir, bool create, Fd& state) {
     state.reset(openat(dir, kStateDirectory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!state.valid()) return from_errno(errno, kDosPathNotFound);
     return {};
+}
+
+HostStatus open_links_directory(int dir, const char* name, bool create, Fd& links) {
+    if (create && mkdirat(dir, name, 0755) != 0 && errno != EEXIST) {
+        return from_errno(errno, kDosAccessDenied);
+    }
+    links.reset(openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (links.valid()) return {};
+    if (errno == ENOENT) return status_of(kDosPathNotFound);
+    return status_of(kDosAccessDenied, 0, errno == ELOOP ? ENOTDIR : errno);
+}
+
+bool read_link(int dir, const std::string& leaf, std::string& target) {
+    char buffer[4096];
+    const ssize_t size = readlinkat(dir, leaf.c_str(), buffer, sizeof buffer);
+    if (size < 0 || static_cast<std::size_t>(size) == sizeof buffer) return false;
+    target.assign(buffer, static_cast<std::size_t>(size));
+    return true;
+}
+
+void remove_if_empty(int dir, const std::string& leaf) {
+    unlinkat(dir, leaf.c_str(), AT_REMOVEDIR);
 }
 
 MappedFile::~MappedFile() {

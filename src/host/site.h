@@ -29,6 +29,7 @@ struct DirEntry {
     std::string leaf;
     bool regular = false;
     bool directory = false;
+    bool link = false;
 };
 std::vector<DirEntry> list_entries(int dir);
 // Whether `dir` has an entry `leaf`, of any kind.
@@ -38,12 +39,21 @@ bool has_entry(int dir, std::string_view leaf);
 // too), is refused with kDosInvalidName, whoever asks.
 HostStatus remove_leaf(int dir, std::string_view leaf);
 // Removes, of the `entries` of `dir`, the temporary files ".travex-<digits>-<digits>.tmp" that
-// are regular files of this user: what a killed run left. They leave `entries` too.
+// are regular files or links of this user: what a killed run left. They leave `entries` too.
 void sweep_temporaries(int dir, std::vector<DirEntry>& entries);
 
 // The state directory in `dir`, made when `create` and it is not there; false when it is not
 // there, or is no directory of its own (a link is not followed).
 HostStatus open_state_directory(int dir, bool create, Fd& state);
+// The folder `name` of `dir` that holds the board's links to download directories, made when
+// `create` and it is not there; kDosAccessDenied when it is there as anything but a directory of
+// its own (a link is not followed).
+HostStatus open_links_directory(int dir, const char* name, bool create, Fd& links);
+// The target of the link `leaf` of `dir`; false when it is no link.
+bool read_link(int dir, const std::string& leaf, std::string& target);
+// Removes the directory `leaf` of `dir` when it holds nothing.
+void remove_if_empty(int dir, const std::string& leaf);
+
 // A file of the state directory, mapped to be read: its bytes stay the page cache's, so that a
 // store of many megabytes is neither copied nor held twice. Only the run writes there.
 class MappedFile {

@@ -11,7 +11,7 @@
 namespace travex {
 
 Publication::~Publication() {
-    for (const auto& [order, page] : pages_) host::drop_prepared(page);
+    for (const Waiting& waiting : pages_) host::drop_prepared(waiting.page);
 }
 
 void Publication::add(PageFile& page, std::size_t order) {
@@ -22,22 +22,40 @@ void Publication::add(PageFile& page, std::size_t order) {
         if (host::same_open_file(held.get(), dir.get())) prepared.dir = held.get();
     }
     if (prepared.dir == dir.get()) dirs_.push_back(std::move(dir));
-    pages_.emplace_back(order, std::move(prepared));
+    pages_.push_back(Waiting{order, std::move(prepared), {}});
 }
 
-void Publication::remove(int dir, std::string leaf, DosName name, Text shown) {
-    removals_.push_back(Removal{dir, std::move(leaf), std::move(name), std::move(shown)});
+int Publication::hold(host::Fd dir) {
+    for (const host::Fd& held : dirs_) {
+        if (host::same_open_file(held.get(), dir.get())) return held.get();
+    }
+    dirs_.push_back(std::move(dir));
+    return dirs_.back().get();
+}
+
+void Publication::add(host::PreparedPage page, std::size_t order, std::string listed) {
+    pages_.push_back(Waiting{order, std::move(page), std::move(listed)});
+}
+
+void Publication::remove(int dir, std::string leaf, DosName name, Text shown, std::string listed) {
+    removals_.push_back(
+        Removal{dir, std::move(leaf), std::move(name), std::move(shown), std::move(listed)});
 }
 
 std::vector<std::pair<std::string, std::size_t>> Publication::leaves_to_write() const {
     std::vector<std::pair<std::string, std::size_t>> leaves;
-    for (const auto& [order, page] : pages_) leaves.emplace_back(page.final_name, order);
+    for (const Waiting& waiting : pages_) {
+        leaves.emplace_back(waiting.listed.empty() ? waiting.page.final_name : waiting.listed,
+                            waiting.order);
+    }
     return leaves;
 }
 
 std::vector<std::string> Publication::leaves_to_remove() const {
     std::vector<std::string> leaves;
-    for (const Removal& removal : removals_) leaves.push_back(removal.leaf);
+    for (const Removal& removal : removals_) {
+        leaves.push_back(removal.listed.empty() ? removal.leaf : removal.listed);
+    }
     return leaves;
 }
 
@@ -50,8 +68,9 @@ void Publication::publish() {
         }
     }
     std::stable_sort(pages_.begin(), pages_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [order, page] : pages_) {
+                     [](const Waiting& a, const Waiting& b) { return a.order < b.order; });
+    for (Waiting& waiting : pages_) {
+        host::PreparedPage& page = waiting.page;
         if (page.temp_name.empty()) continue;
         check_break();
         if (const host::HostStatus status = host::put_in_place(page); !status.ok()) {

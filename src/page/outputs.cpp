@@ -13,23 +13,27 @@ namespace travex {
 
 namespace {
 
+constexpr std::uint32_t kDownloads = bit(Output::download_link);
+
 constexpr std::array kKinds = {
+    OutputKind{Output::download_link, "a link to a download directory", Owner::board,
+               NameForm::in_folder, "files/", "", 0},
     OutputKind{Output::search_piece, "a piece of the search", Owner::board, NameForm::hashed,
-               "search-", ".js", 0},
+               "search-", ".js", kDownloads},
     OutputKind{Output::area_sums, "the sums of an area", Owner::area, NameForm::numbered, "area",
                ".sha256", 0},
     OutputKind{Output::area_contents, "the contents of an area's archives", Owner::area,
-               NameForm::numbered, "area", "-contents.htm", 0},
+               NameForm::numbered, "area", "-contents.htm", kDownloads},
     OutputKind{Output::area_page, "the page of an area", Owner::area, NameForm::numbered, "area",
-               ".htm", bit(Output::area_contents)},
+               ".htm", bit(Output::area_contents) | kDownloads},
     OutputKind{Output::area_data, "the data of an area", Owner::area, NameForm::numbered, "area",
                ".json", bit(Output::area_page)},
     OutputKind{Output::area_feed, "the feed of an area", Owner::area, NameForm::numbered, "area",
                ".xml", bit(Output::area_page)},
     OutputKind{Output::new_files, "the new files", Owner::board, NameForm::fixed, kNewFilesPage, "",
-               bit(Output::area_page) | bit(Output::area_contents)},
+               bit(Output::area_page) | bit(Output::area_contents) | kDownloads},
     OutputKind{Output::all_files, "a page of all files", Owner::board, NameForm::first_bare, "all",
-               ".htm", bit(Output::area_page) | bit(Output::area_contents)},
+               ".htm", bit(Output::area_page) | bit(Output::area_contents) | kDownloads},
     OutputKind{Output::search_page, "the search page", Owner::board, NameForm::fixed, kSearchPage,
                "", bit(Output::search_piece) | bit(Output::area_page)},
     OutputKind{Output::board_feed, "the board's feed", Owner::board, NameForm::fixed, kBoardFeed,
@@ -63,6 +67,8 @@ bool matches(const OutputKind& kind, std::string_view leaf, std::uint64_t& numbe
             return false;
         case NameForm::fixed:
             return leaf == kind.prefix;
+        case NameForm::in_folder:
+            return leaf.starts_with(kind.prefix) && is_link_name(leaf.substr(kind.prefix.size()));
         default:
             break;
     }
@@ -81,6 +87,11 @@ bool matches(const OutputKind& kind, std::string_view leaf, std::uint64_t& numbe
 }
 
 }  // namespace
+
+bool is_link_name(std::string_view name) {
+    return !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
 
 std::span<const OutputKind> output_kinds() {
     return kKinds;

@@ -14,14 +14,16 @@ enum class Owner { board, area };
 
 // How a kind's names are made: given by the operator (the index); one fixed name; a number
 // between `prefix` and `suffix` (an area's); the same with the first of them bare (all.htm,
-// all2.htm, ...); 16 hexadecimal digits of a hash of the file's bytes.
-enum class NameForm { given, fixed, numbered, first_bare, hashed };
+// all2.htm, ...); 16 hexadecimal digits of a hash of the file's bytes; a name of the board's
+// choosing in a folder of the site (`prefix` holds the folder and its "/").
+enum class NameForm { given, fixed, numbered, first_bare, hashed, in_folder };
 
 // In the order of the commit, which puts a kind's files in place only after those of every kind
 // it links (the links that lead down, to what a file shows; a page's navigation back up to the
 // index and the lists cannot be ordered, and resolves once the commit is done). Removal goes the
 // other way.
 enum class Output {
+    download_link,
     search_piece,
     area_sums,
     area_contents,
@@ -73,7 +75,9 @@ OutputOf output_of(std::string_view leaf);
 // Whether `leaf` is a name of the kind `output`.
 bool is_output(std::string_view leaf, Output output);
 
-// The folder beside the index that the board keeps for the links to its download files.
+// The folder beside the index that the board keeps for the links to its download directories.
 inline constexpr const char* kLinksDirectory = "files";
+// Whether `name` can name a link there: a leaf that is neither hidden nor a temporary file's.
+bool is_link_name(std::string_view name);
 
 }  // namespace travex

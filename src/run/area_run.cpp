@@ -230,9 +230,10 @@ PublishedArea publish_area(RunState& run, const AreaJob& job) {
     AreaSources sources;
     read_sources(run, job, path, sources);
     Text base = job.base;
-    if (job.base_from_download_dir && !sources.stored.host_path.empty()) {
-        append_percent_encoded(
-            base, job.link_name.empty() ? directory_leaf(sources.stored) : job.link_name);
+    if (job.base_from_download_dir && !job.link_path.empty()) {
+        base += job.link_path;
+    } else if (job.base_from_download_dir && !sources.stored.host_path.empty()) {
+        append_percent_encoded(base, directory_leaf(sources.stored));
         text_append(base, '/');
     }
 

@@ -46,10 +46,11 @@ struct AreaJob {
     Text directory;
     std::string made_leaf;
     Text base;  // the cleaned base URL of the links
-    // The base URL gets the download directory's last part as the disk stores it, and a "/";
-    // `link_name` instead where it is given, the board's name for that directory.
+    // The base URL gets `link_path`, the board's way to the area's download directory
+    // (percent-encoded, with its "/"), or where there is none the directory's last part as the
+    // disk stores it, and a "/".
     bool base_from_download_dir = false;
-    Text link_name;
+    Text link_path;
     int code_page = 0;   // 0: none chosen
     bool board = false;  // the board page rather than the classic one
     Text index_link;     // the board page's way back to the index; empty for none

@@ -17,6 +17,7 @@
 #include "run/archives.h"
 #include "run/area_run.h"
 #include "run/digests.h"
+#include "run/download_links.h"
 #include "run/manifest.h"
 #include "run/page_sources.h"
 
@@ -32,7 +33,7 @@ struct Board {
     std::int64_t fallback = 0;         // the time of a page that shows nothing with a time
     std::vector<IndexArea> published;  // every row of the index, a failed area's kept one too
     ListedFiles files;                 // of every area published now
-    std::map<long, Text> link_names;   // what each area's links put after the base URL
+    std::map<long, AreaLink> links;    // the way to each area's download directory
     std::int64_t updated = -1;         // the newest change of them all
     long written = 0;                  // areas published now
     long failed = 0;

@@ -42,7 +42,7 @@ std::vector<PlannedPage> planned_pages(const Text& index, const Text& directory,
     }
     for (const OutputKind& kind : output_kinds()) {
         if (kind.owner != Owner::board || kind.form == NameForm::given ||
-            kind.form == NameForm::hashed) {
+            kind.form == NameForm::hashed || kind.form == NameForm::in_folder) {
             continue;
         }
         const std::string leaf = output_name(kind.output, 1);
@@ -119,35 +119,6 @@ void refuse_unmounted_share(RunState& run, const std::vector<Area>& areas, const
 // directory.
 bool is_board_area(const Area& area) {
     return !area.name.empty() && !listing_file(area).empty();
-}
-
-std::map<long, Text> link_names(RunState& run, const std::vector<Area>& areas,
-                                const Visitor& visitor) {
-    std::map<long, Text> names;
-    std::map<std::string, Text> of_directory;  // host path -> its name
-    std::map<std::string, std::string> taken;  // a name in lower case -> the directory with it
-    for (const Area& area : areas) {
-        DosName dos;
-        if (!is_board_area(area) || area.download_dir.empty() ||
-            !hidden_from_visitors(area, visitor).empty() ||
-            !valid_name(area.download_dir, NameOrigin::record, dos)) {
-            continue;
-        }
-        std::string path = host_path(run, dos);
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
-        if (const auto known = of_directory.find(path); known != of_directory.end()) {
-            names[area.number] = known->second;
-            continue;
-        }
-        Text name = path.substr(path.find_last_of('/') + 1);
-        std::string lower = name;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (taken.contains(lower)) name += "-" + std::to_string(area.number);
-        taken.emplace(lower, path);
-        of_directory.emplace(path, name);
-        names[area.number] = name;
-    }
-    return names;
 }
 
 // What this run does not leave in the site goes once the new board is in place: every file of

@@ -22,14 +22,6 @@ namespace travex {
 // directory.
 bool is_board_area(const Area& area);
 
-// The part each area a visitor may see gets in its links after the base URL: its download
-// directory's last part as the disk stores it, by area number. Names come from the inputs alone,
-// in area order: the first directory with a last part keeps it, another directory of the same
-// last part (in any case) takes "-" and its area's number ("utils-7"), and areas of one
-// directory share its name. Without a download directory, none.
-std::map<long, Text> link_names(RunState& run, const std::vector<Area>& areas,
-                                const Visitor& visitor);
-
 // Every check before anything is written, for the index typed as `index` in `directory`: no file
 // the run would write is one it reads or another it writes, or takes a name the board keeps
 // (55); every drive an area to be published names is mapped, and some download directory is

@@ -149,10 +149,8 @@ void publish_board_area(RunState& run, Board& board, const Area& area, Publicati
     job.made_leaf = page;
     job.base = board.base;
     job.base_from_download_dir = true;
-    // Under -B, a directory's own name; without it, the links stay relative to the index.
-    if (const auto name = board.link_names.find(area.number);
-        !board.base.empty() && name != board.link_names.end()) {
-        job.link_name = name->second;
+    if (const auto link = board.links.find(area.number); link != board.links.end()) {
+        job.link_path = link_path(link->second, !board.base.empty());
     }
     job.code_page = board.code_page;
     job.board = true;
@@ -213,6 +211,19 @@ Text written_leaf(RunState& run, const DosName& index, const Text& typed) {
     return path.substr(path.find_last_of("/\\") + 1);
 }
 
+// Each area in turn: published, or passed over as hidden from the visitor.
+void publish_areas(RunState& run, Board& board, const std::vector<Area>& areas,
+                   const Visitor& visitor, Publication& publication) {
+    for (const Area& area : areas) {
+        if (!is_board_area(area)) continue;
+        if (const Text why = hidden_from_visitors(area, visitor); !why.empty()) {
+            skip_area(run, area, why, board);
+            continue;
+        }
+        publish_board_area(run, board, area, publication);
+    }
+}
+
 }  // namespace
 
 EndKind publish_board(RunState& run, const RunOptions& options, int code_page, int level,
@@ -235,7 +246,9 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     const DosName index_name = canonical_name(index, NameOrigin::page);
     refuse_missing_web_root(run, index_name, board.directory);
     // Before the plan's checks, whose walk through the same directories it shares.
-    board.link_names = link_names(run, areas, visitor);
+    const Text index_path = host_path(run, index_name);
+    board.links =
+        area_links(run, areas, visitor, index_path.substr(0, index_path.find_last_of('/')));
     check_plan(run, options.index_page, board.directory, board.templates, areas, visitor);
     const BoardDirectory site = open_site(run, index_name, board.directory);
     run.site = site.dir.get();
@@ -249,14 +262,10 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     board.code_page = code_page;
     board.fallback = host::source_date_epoch();
     Publication publication(run);
-    for (const Area& area : areas) {
-        if (!is_board_area(area)) continue;
-        if (const Text why = hidden_from_visitors(area, visitor); !why.empty()) {
-            skip_area(run, area, why, board);
-            continue;
-        }
-        publish_board_area(run, board, area, publication);
-    }
+    // With a base URL the server maps the directories, and the site keeps no links.
+    publish_links(run, board.base.empty() ? board.links : std::map<long, AreaLink>(),
+                  site.dir.get(), board.directory, publication);
+    publish_areas(run, board, areas, visitor, publication);
     if (board.written == 0 && board.failed > 0) {
         show_summary(run, board, 0, 0, started);
         const RunStop& first = board.first_failure;
@@ -270,6 +279,7 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     // runs while it is under way, this run's once it is done.
     write_manifest(site, both_runs(board));
     publication.publish();
+    remove_empty_links(site.dir.get());
     record_pages(run, board.now);
     write_manifest(site, board.now);
     close_digests(run, board.digests);

@@ -38,12 +38,37 @@ TEST(Outputs, ANameIsOfTheKindAndNumberItWasMadeOf) {
         EXPECT_EQ(output_name(m.output, m.number), m.leaf);
         seen.insert(m.output);
     }
+    // A link's name is the board's choice, from its directory's last part.
+    for (const char* link : {"files/utils", "files/utils-7", "files/Dos Games"}) {
+        const OutputOf of = output_of(link);
+        ASSERT_NE(of.kind, nullptr) << link;
+        EXPECT_EQ(of.kind->output, Output::download_link) << link;
+        seen.insert(of.kind->output);
+    }
     EXPECT_EQ(seen.size() + 1, output_kinds().size()) << "every kind but the index is named here";
-    for (const char* other :
-         {"area.htm", "area0.htm", "area01.htm", "area1234567890.htm", "AREA1.HTM", "all1.htm",
-          "all0.htm", "alls.htm", "area1-contents.html", "search-0123456789ABCDEF.js",
-          "search-0123456789abcde.js", "search.html", "index.html", "notes.txt", ".travex", "",
-          "area1.htm/x", "area-1.htm"}) {
+    for (const char* other : {"area.htm",
+                              "area0.htm",
+                              "area01.htm",
+                              "area1234567890.htm",
+                              "AREA1.HTM",
+                              "all1.htm",
+                              "all0.htm",
+                              "alls.htm",
+                              "area1-contents.html",
+                              "search-0123456789ABCDEF.js",
+                              "search-0123456789abcde.js",
+                              "search.html",
+                              "index.html",
+                              "notes.txt",
+                              ".travex",
+                              "",
+                              "area1.htm/x",
+                              "area-1.htm",
+                              "files",
+                              "files/",
+                              "files/.travex-1-2.tmp",
+                              "files/a/b",
+                              "utils"}) {
         EXPECT_EQ(output_of(other).kind, nullptr) << other;
     }
 }

@@ -277,9 +277,11 @@ TEST(WholeBoard, EveryAreaPublishedIsStatusZeroAndTheIndexTemplatesReplaceHeadAn
               crlf({"<h1>Our areas</h1>", "<p>3 files, 200 KB</p>", "<main>"}) + kIndexTableStart +
                   crlf({kArchiversIndexRow, "</tbody>", "</table>", board_script(), "</main>",
                         "<p>the end, 2001-09-09 01:46 UTC</p>"}));
-    EXPECT_NE(board.dir.read("site/area1.htm").find("href=\"archiver/pkz204g.exe\""),
+    EXPECT_NE(board.dir.read("site/area1.htm").find("href=\"files/archiver/pkz204g.exe\""),
               std::string::npos)
-        << "without -B the links are relative to the download directory's name";
+        << "without -B the links go through the site's link to the download directory";
+    EXPECT_EQ(std::filesystem::read_symlink(board.dir.path() + "/site/files/archiver"),
+              board.dir.path() + "/files/archiver");
 }
 
 TEST(WholeBoard, GoesWithNeitherAnAreaNorAPage) {
@@ -358,12 +360,11 @@ TEST(WholeBoard, ManyAreasInTheirOwnDirectoriesNeedNoMoreDescriptorsThanOne) {
                                                  testing::board_env(dir.path()), how);
     EXPECT_EQ(result.status, 0) << result.errors.substr(0, 500);
     EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(dir.pages("site").size(), 4 * static_cast<std::size_t>(kAreas) + 9)
+    EXPECT_EQ(dir.pages("site").size(), 4 * static_cast<std::size_t>(kAreas) + 10)
         << "the areas' pages, checksums, data and feeds, .keep, the board's data and feed, the "
-           "index, the new "
-           "files' and the all files' "
-           "pages, the "
-           "search and its index, and the board's state";
+           "index, the new files' and the all files' pages, the search and its index, the "
+           "folder of links and the board's state";
+    EXPECT_EQ(dir.list("site/files").size(), static_cast<std::size_t>(kAreas));
     EXPECT_NE(dir.read("site/area1100.htm").find(">F1100.ZIP</a>"), std::string::npos);
     EXPECT_NE(dir.read("site/index.html").find(index_cells(kAreas, "Area 1100", 1)),
               std::string::npos);

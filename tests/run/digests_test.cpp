@@ -233,10 +233,10 @@ TEST(Digests, ARunKilledAsItAddsToTheStoresCostsTheNextRunNoWrongDigest) {
         board.dir.write(std::string("F/") + n + "/NEW.ZIP", std::string("new bytes ") + n);
     }
     const fs::path site = board.dir.path() + "/site", kept = board.dir.path() + "/kept";
-    fs::copy(site, kept, fs::copy_options::recursive);
+    fs::copy(site, kept, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     const auto restore = [&] {
         fs::remove_all(site);
-        fs::copy(kept, site, fs::copy_options::recursive);
+        fs::copy(kept, site, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     };
     // The next run is right, and the one after opens no download file.
     const auto recovered = [&](const std::string& after) {

@@ -60,13 +60,28 @@ struct Site {
         for (const auto& [name, value] : more) env[name] = value;
         return testing::run_travex(dir.path(), args, env, how);
     }
-    // Every file of the site and what it holds.
+    // Every file of the site and what it holds; a link to a download directory, "files/<name>",
+    // as "-> " and its target.
     std::map<std::string, std::string> snapshot() const {
         std::map<std::string, std::string> files;
         for (const std::string& name : dir.list("site")) {
-            if (name != ".travex") files[name] = dir.read("site/" + name);
+            if (name == "files") {
+                for (const std::string& link : dir.list("site/files")) {
+                    files["files/" + link] =
+                        "-> " +
+                        std::filesystem::read_symlink(dir.path() + "/site/files/" + link).string();
+                }
+            } else if (name != ".travex") {
+                files[name] = dir.read("site/" + name);
+            }
         }
         return files;
+    }
+    // Puts back a file of a snapshot.
+    void put(const std::string& name, const std::string& bytes) const {
+        if (!bytes.starts_with("-> ")) return dir.write("site/" + name, bytes);
+        std::filesystem::create_directories(dir.path() + "/site/files");
+        std::filesystem::create_directory_symlink(bytes.substr(3), dir.path() + "/site/" + name);
     }
     ScratchDir dir;
 };
@@ -306,11 +321,14 @@ TEST(Transaction, OnlyWhatAnEarlierRunPublishedIsRemoved) {
                                                 "page ../outside.txt\npage notes.txt\npage " +
                                                 site.dir.path() + "/outside.txt\n");
     ASSERT_EQ(site.run().status, 0);
-    EXPECT_EQ(site.dir.pages("site"),
-              (std::vector<std::string>{
-                  ".keep", ".travex", "all.htm", "area1.htm", "area1.json", "area1.sha256",
-                  "area1.xml", "area2.htm", "area2.json", "area2.sha256", "area2.xml", "index.html",
-                  "index.json", "new.htm", "new.xml", "notes.txt", "search-*.js", "search.htm"}));
+    EXPECT_EQ(
+        site.dir.pages("site"),
+        (std::vector<std::string>{".keep", ".travex", "all.htm", "area1.htm", "area1.json",
+                                  "area1.sha256", "area1.xml", "area2.htm", "area2.json",
+                                  "area2.sha256", "area2.xml", "files", "index.html", "index.json",
+                                  "new.htm", "new.xml", "notes.txt", "search-*.js", "search.htm"}));
+    EXPECT_EQ(site.dir.list("site/files"), (std::vector<std::string>{"1", "2"}))
+        << "the link of area 3's directory goes with the area";
     EXPECT_TRUE(site.dir.exists("outside.txt"));
     expect_links_resolve(site);
 }
@@ -401,10 +419,12 @@ TEST(Transaction, ARunStoppedBeforeItsCommitLeavesTheOldBoard) {
             testing::wait_travex(pid, console, 20);
         }
         std::size_t left = 0;
-        for (const auto& [name, bytes] : site.snapshot()) left += name.starts_with(".travex-");
+        const auto after = site.snapshot();
+        for (const auto& [name, bytes] : after) left += name.starts_with(".travex-");
         EXPECT_EQ(left > 0, signal_number == SIGKILL) << "only a killed run leaves temporary files";
         for (const auto& [name, bytes] : before) {
-            EXPECT_EQ(site.dir.read("site/" + name), bytes) << name << ", " << signal_number;
+            EXPECT_EQ(after.contains(name) ? after.at(name) : "(none)", bytes)
+                << name << ", " << signal_number;
         }
         unlink(third.c_str());
         site.dir.write("L/3.BBS", listing);
@@ -484,7 +504,7 @@ TEST(Transaction, ARunStoppedAtEachStepOfItsCommitLeavesOldOrNewPages) {
     const auto restore = [&] {
         for (const auto& [name, bytes] : site.snapshot())
             unlink((site.dir.path() + "/site/" + name).c_str());
-        for (const auto& [name, bytes] : old_pages) site.dir.write("site/" + name, bytes);
+        for (const auto& [name, bytes] : old_pages) site.put(name, bytes);
         site.dir.write("site/.travex/manifest", old_manifest);
     };
     ASSERT_EQ(site.run().status, 0);
@@ -521,7 +541,8 @@ TEST(Transaction, ARunStoppedAtEachStepOfItsCommitLeavesOldOrNewPages) {
                 if (run == 0) children >> run;
                 std::size_t temporaries = 0;
                 for (const auto& [name, bytes] : site.snapshot())
-                    temporaries += name.starts_with(".travex-");
+                    temporaries +=
+                        name.starts_with(".travex-") || name.starts_with("files/.travex-");
                 waiting = std::max(waiting, temporaries);
                 if (waiting == changed && temporaries + in_place <= changed) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -530,7 +551,7 @@ TEST(Transaction, ARunStoppedAtEachStepOfItsCommitLeavesOldOrNewPages) {
             kill(run, signal_number);
             testing::wait_travex(tracer, console, 20);
             for (const auto& [name, bytes] : site.snapshot()) {
-                if (name.starts_with(".travex-")) continue;
+                if (name.starts_with(".travex-") || name.starts_with("files/.travex-")) continue;
                 const auto was = old_pages.find(name);
                 const auto is = new_pages.find(name);
                 EXPECT_TRUE((was != old_pages.end() && was->second == bytes) ||

@@ -1,0 +1,44 @@
+// The links a board without a base URL serves its download directories through: "files/<name>"
+// beside the index, one per directory outside the index's own, named from the inputs alone, made
+// or replaced in the board's one commit and removed there when no area a visitor may see has it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "area/area_record.h"
+#include "area/board_config.h"
+#include "io/publication.h"
+#include "io/run_state.h"
+
+namespace travex {
+
+struct AreaLink {
+    // The directory's last part as the disk stores it, or, where an earlier area's directory of
+    // another path has that last part in any case, with "-" and the area's number ("utils-7").
+    Text name;
+    std::string target;  // the directory's Linux path
+    // Its path below the index's directory, for a directory that lies there; else empty.
+    std::string in_site;
+    bool exists = false;
+};
+
+// The link of each area a visitor may see that has a download directory, by area number, in area
+// order; areas of one directory share its link. `site` is the Linux path of the index's directory.
+std::map<long, AreaLink> area_links(RunState& run, const std::vector<Area>& areas,
+                                    const Visitor& visitor, const std::string& site);
+
+// What an area's links put after the base URL, percent-encoded and with its "/": with a base,
+// the link's name; without one, the directory's path in the site, or its link in "files/".
+Text link_path(const AreaLink& link, bool base_given);
+
+// Hands `publication` each link of `links` that the site `site` (held) lacks or has to another
+// target, and the removal of every link in "files/" that is not among them. A "files" that is
+// not the board's folder, or an entry there of that name that is no link, ends the run (55).
+void publish_links(RunState& run, const std::map<long, AreaLink>& links, int site,
+                   const Text& directory, Publication& publication);
+// Removes "files" once it holds nothing.
+void remove_empty_links(int site);
+
+}  // namespace travex
