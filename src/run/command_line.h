@@ -31,6 +31,8 @@ struct RunOptions {
     bool base_has_value = false;  // some -B value is more than blanks
     bool log_given = false;
     std::string log_file;  // --log FILE or --log=FILE, as typed: a Linux path
+    bool server_config_given = false;
+    std::string server_config;  // --server-config NAME: the server whose lines are printed
     // What the scan passed over that looks like a typo, in words for standard error; the run
     // goes on as the option rules say.
     std::vector<Text> warnings;

@@ -37,6 +37,8 @@ constexpr const char* kHelp =
     "  -q, --quiet       show only failures: no progress lines, no warnings\n"
     "  --log <file>      add every line of the console and of standard error to <file>,\n"
     "                    each after its time in UTC (2027-01-02T20:05:00Z)\n"
+    "  --server-config nginx|apache\n"
+    "                    with -I: print the web server's lines for the board and exit\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"

@@ -27,7 +27,7 @@ std::size_t edits_between(std::string_view a, std::string_view b) {
 const char* nearest_long_option(std::string_view typed) {
     const char* nearest = nullptr;
     std::size_t fewest = 3;
-    for (const char* known : {"--quiet", "--help", "--version", "--log"}) {
+    for (const char* known : {"--quiet", "--help", "--version", "--log", "--server-config"}) {
         if (const std::size_t edits = edits_between(typed, known); edits < fewest) {
             fewest = edits;
             nearest = known;
@@ -41,14 +41,25 @@ const char* nearest_long_option(std::string_view typed) {
 std::vector<std::string> take_log_option(const std::vector<std::string>& arguments,
                                          RunOptions& options) {
     std::vector<std::string> rest;
+    // An option given as NAME VALUE or NAME=VALUE; the value is empty when none follows.
+    const auto take = [&arguments](std::size_t& k, std::string_view name, bool& given,
+                                   std::string& value) {
+        const std::string& word = arguments[k];
+        if (word == name) {
+            given = true;
+            if (k + 1 < arguments.size()) value = arguments[++k];
+            return true;
+        }
+        if (word.size() > name.size() && word.starts_with(name) && word[name.size()] == '=') {
+            given = true;
+            value = word.substr(name.size() + 1);
+            return true;
+        }
+        return false;
+    };
     for (std::size_t k = 0; k < arguments.size(); ++k) {
-        if (arguments[k] == "--log" || arguments[k].starts_with("--log=")) {
-            options.log_given = true;
-            if (arguments[k] != "--log") {
-                options.log_file = arguments[k].substr(6);
-            } else if (k + 1 < arguments.size()) {
-                options.log_file = arguments[++k];
-            }
+        if (take(k, "--log", options.log_given, options.log_file) ||
+            take(k, "--server-config", options.server_config_given, options.server_config)) {
             continue;
         }
         rest.push_back(arguments[k]);

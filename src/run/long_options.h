@@ -1,5 +1,5 @@
 // The command line's Linux words, which the DOS command tail knows nothing of: --quiet, --log
-// and its file, and what looks like a long option mistyped.
+// and its file, --server-config and its server, and what looks like a long option mistyped.
 #pragma once
 
 #include <string>
@@ -9,9 +9,9 @@
 
 namespace travex {
 
-// The arguments without --log and its file (--log FILE or --log=FILE), which go into `options`:
-// the file's name is no part of the command tail, where a blank and a "-" in it would read as
-// an option.
+// The arguments without --log and its file (--log FILE or --log=FILE) and --server-config and
+// its server, which go into `options`: the file's name is no part of the command tail, where a
+// blank and a "-" in it would read as an option.
 std::vector<std::string> take_log_option(const std::vector<std::string>& arguments,
                                          RunOptions& options);
 // --quiet, and a word for standard error of each other word that begins with "--".

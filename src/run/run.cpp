@@ -8,6 +8,7 @@
 #include "run/board_run.h"
 #include "run/command_line.h"
 #include "run/help.h"
+#include "run/server_config.h"
 
 namespace travex {
 
@@ -115,6 +116,22 @@ bool open_run_log(RunState& state, const RunOptions& options) {
     return true;
 }
 
+// --server-config: the lines a server needs for the board of -I, and nothing written.
+EndKind server_config(RunState& state, const RunOptions& options, int level) {
+    Console& screen = state.console;
+    if (options.server_config != "nginx" && options.server_config != "apache") {
+        screen.warn_failure("--server-config takes nginx or apache");
+        show_usage(screen, true);
+        return EndKind::usage;
+    }
+    if (!options.index_given || clean_text(options.index_page).empty() || options.area_given) {
+        screen.warn_failure("--server-config needs -I and the index page of the board it serves");
+        show_usage(screen, true);
+        return EndKind::usage;
+    }
+    return print_server_config(state, options, level);
+}
+
 }  // namespace
 
 EndKind run(RunState& state, const std::vector<std::string>& arguments) {
@@ -134,6 +151,7 @@ EndKind run(RunState& state, const std::vector<std::string>& arguments) {
         show_usage(screen, true);
         return EndKind::usage;
     }
+    if (options.server_config_given) return server_config(state, options, level);
     if (options.index_given) {
         if (clean_text(options.index_page).empty()) {
             // Every page goes beside the index: without its name there is nowhere to put them.

@@ -104,5 +104,39 @@ TEST(DownloadLinks, WhatTheBoardDidNotMakeUnderItsNameStopsTheRun) {
     }
 }
 
+TEST(DownloadLinks, TheServersLinesMapWhatARunWouldPublishAndWriteNothing) {
+    LinkedBoard board;
+    board.config(100);  // area 2 is for level 100
+    const testing::RunResult nginx = board.run({"--server-config", "nginx", "-B", "/f/"});
+    EXPECT_EQ(nginx.status, 0) << nginx.errors;
+    EXPECT_EQ(nginx.errors, "");
+    const std::string dir = board.dir.path();
+    EXPECT_NE(nginx.console.find("location ^~ \"/f/UTILS/\" { alias \"" + dir + "/A/UTILS/\"; }"),
+              std::string::npos)
+        << nginx.console;
+    EXPECT_NE(nginx.console.find("\"/f/games/\" { alias \"" + dir + "/site/dl/games/\""),
+              std::string::npos);
+    EXPECT_EQ(nginx.console.find("B/Utils"), std::string::npos) << "a hidden area's directory";
+    EXPECT_NE(nginx.console.find("location ^~ /.travex/ { return 404; }"), std::string::npos);
+    const testing::RunResult apache = board.run({"--server-config=apache", "-B", "/f/"});
+    EXPECT_EQ(apache.status, 0);
+    EXPECT_NE(apache.console.find("Alias \"/f/UTILS/\" \"" + dir + "/A/UTILS/\"\n<Directory \"" +
+                                  dir + "/A/UTILS\">"),
+              std::string::npos)
+        << apache.console;
+    EXPECT_EQ(board.dir.list("site"), (std::vector<std::string>{"dl"})) << "nothing is written";
+
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--server-config", "iis", "-I", "site/index.html"},
+          {"--server-config", "nginx", "-A", "1"},
+          {"--server-config"}}) {
+        const testing::RunResult result =
+            testing::run_travex(board.dir.path(), wrong, testing::board_env(board.dir.path()));
+        EXPECT_EQ(result.status, 2) << wrong.back();
+        EXPECT_NE(result.errors.find("travex: --server-config"), std::string::npos)
+            << result.errors;
+    }
+}
+
 }  // namespace
 }  // namespace travex
