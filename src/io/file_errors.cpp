@@ -56,13 +56,17 @@ void raise_open_error(RunState& run, const host::HostStatus& status, OpenKind ki
                             " to its Linux directory",
                         where);
         }
-        const Text why = status.system_error == ENOTDIR ? Text(" is not a directory")
-                                                        : ": " + host::reason(status);
+        Text why = status.system_error == ENOTDIR ? Text(" is not a directory")
+                                                  : ": " + host::reason(status);
+        // Taken from the current directory, which cron's is not.
+        if (!mapped.starts_with("/")) why += " (a relative path: give the directory from /)";
         raise_error(kDeviceUnavailable, variable + "=" + mapped + why, where);
     }
     Text why = failure(run, name, status);
-    const bool missing =
-        status.error == host::kDosFileNotFound || status.error == host::kDosPathNotFound;
+    // A name that is not found, or that breaks the DOS rules, says where it came from.
+    const bool missing = status.error == host::kDosFileNotFound ||
+                         status.error == host::kDosPathNotFound ||
+                         status.extended == host::kNotDosName;
     if (missing && !hint.empty()) why += " (" + hint + ")";
     raise_error(open_error(status, kind), why, where);
 }

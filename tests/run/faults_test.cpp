@@ -133,6 +133,14 @@ const Fault kFaults[] = {
     {"a drive mapped to a missing directory",
      [](Tree& t) { t.env["TRAVEX_DRIVE_C"] = t.dir.path() + "/NOPE"; }, "Device unavailable", 68,
      "TRAVEX_DRIVE_C=@/NOPE: No such file or directory"},
+    {"a drive mapped to a relative path", [](Tree& t) { t.env["TRAVEX_DRIVE_C"] = "srv/c"; },
+     "Device unavailable", 68,
+     "TRAVEX_DRIVE_C=srv/c: No such file or directory (a relative path: give the directory from "
+     "/)"},
+    {"PROBOARD with a name the DOS rules refuse", [](Tree& t) { t.env["PROBOARD"] = "C:\\P<B"; },
+     "Bad file name", 64,
+     "C:\\P<B\\FILECFG.PRO (@/P<B/FILECFG.PRO): a part of it breaks the DOS name rules and no "
+     "entry has it as typed (PROBOARD=C:\\P<B)"},
     {"the listing locked by another process", locked("LISTS/FILES.BBS"), "Permission denied", 70,
      "C:\\LISTS\\FILES.BBS (@/LISTS/FILES.BBS): locked by another program"},
     {"FILECFG.PRO locked by another process", locked("PB/FILECFG.PRO"), "Permission denied", 70},
