@@ -263,8 +263,8 @@ EndKind publish_board(RunState& run, const RunOptions& options, int code_page, i
     board.fallback = host::source_date_epoch();
     Publication publication(run);
     // With a base URL the server maps the directories, and the site keeps no links.
-    publish_links(run, board.base.empty() ? board.links : std::map<long, AreaLink>(),
-                  site.dir.get(), board.directory, publication);
+    publish_links(run, board.links, board.base.empty(), board.before, board.now, site.dir.get(),
+                  board.directory, publication);
     publish_areas(run, board, areas, visitor, publication);
     if (board.written == 0 && board.failed > 0) {
         show_summary(run, board, 0, 0, started);

@@ -89,22 +89,24 @@ Text link_path(const AreaLink& link, bool base_given) {
     return path;
 }
 
-void publish_links(RunState& run, const std::map<long, AreaLink>& links, int site,
-                   const Text& directory, Publication& publication) {
+void publish_links(RunState& run, const std::map<long, AreaLink>& links, bool own_folder,
+                   const Manifest& before, Manifest& now, int site, const Text& directory,
+                   Publication& publication) {
     std::map<std::string, const AreaLink*> wanted;
     for (const auto& [number, link] : links) {
-        if (link.in_site.empty() && link.exists) wanted.emplace(link.name, &link);
+        if (own_folder && link.in_site.empty() && link.exists) wanted.emplace(link.name, &link);
     }
+    const std::string prefix = std::string(kLinksDirectory) + "/";
     host::Fd folder;
     const host::HostStatus status =
         host::open_links_directory(site, kLinksDirectory, !wanted.empty(), folder);
-    if (status.error == host::kDosPathNotFound && wanted.empty()) return;
     const Text shown = directory + kLinksDirectory;
-    if (!status.ok()) {
+    if (!status.ok() && own_folder && status.error != host::kDosPathNotFound) {
         raise_error(kFileAlreadyOpen, shown +
                                           " is the board's folder of links to its download "
                                           "directories and is no directory of its own: remove it");
     }
+    if (!status.ok()) return;
     const int dir = publication.hold(std::move(folder));
     std::vector<host::DirEntry> entries = host::list_entries(dir);
     host::sweep_temporaries(dir, entries);
@@ -118,10 +120,12 @@ void publish_links(RunState& run, const std::map<long, AreaLink>& links, int sit
         std::string target;
         if (want != wanted.end() && host::read_link(dir, entry.leaf, target) &&
             target == want->second->target) {
+            now.pages.push_back(prefix + entry.leaf);
             wanted.erase(want);
-        } else if (want == wanted.end() && entry.link && is_link_name(entry.leaf)) {
+        } else if (want == wanted.end() && entry.link && is_link_name(entry.leaf) &&
+                   (own_folder || before.has_page(prefix + entry.leaf))) {
             publication.remove(dir, entry.leaf, made_name(directory, kLinksDirectory), Text(),
-                               std::string(kLinksDirectory) + "/" + entry.leaf);
+                               prefix + entry.leaf);
         }
     }
     for (const auto& [name, link] : wanted) {
@@ -130,8 +134,8 @@ void publish_links(RunState& run, const std::map<long, AreaLink>& links, int sit
             !made.ok()) {
             raise_open_error(run, made, OpenKind::writing, made_name(directory, kLinksDirectory));
         }
-        publication.add(prepared, commit_order(Output::download_link),
-                        std::string(kLinksDirectory) + "/" + name);
+        publication.add(prepared, commit_order(Output::download_link), prefix + name);
+        now.pages.push_back(prefix + name);
     }
 }
 

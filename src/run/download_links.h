@@ -11,6 +11,7 @@
 #include "area/board_config.h"
 #include "io/publication.h"
 #include "io/run_state.h"
+#include "run/manifest.h"
 
 namespace travex {
 
@@ -34,10 +35,14 @@ std::map<long, AreaLink> area_links(RunState& run, const std::vector<Area>& area
 Text link_path(const AreaLink& link, bool base_given);
 
 // Hands `publication` each link of `links` that the site `site` (held) lacks or has to another
-// target, and the removal of every link in "files/" that is not among them. A "files" that is
-// not the board's folder, or an entry there of that name that is no link, ends the run (55).
-void publish_links(RunState& run, const std::map<long, AreaLink>& links, int site,
-                   const Text& directory, Publication& publication);
+// target, each entered in `now`, and the removal of the links in "files/" that are not among
+// them: with `own_folder` (no base URL) every such link, whoever made it, so that no lost
+// manifest leaves a hidden area reachable; else only those `before` names, so that a folder of
+// the sysop's own keeps its links. Without a base URL, a "files" that is not a directory of its
+// own, or an entry there of a link's name that is no link, ends the run (55).
+void publish_links(RunState& run, const std::map<long, AreaLink>& links, bool own_folder,
+                   const Manifest& before, Manifest& now, int site, const Text& directory,
+                   Publication& publication);
 // Removes "files" once it holds nothing.
 void remove_empty_links(int site);
 

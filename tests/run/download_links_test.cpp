@@ -68,11 +68,13 @@ TEST(DownloadLinks, EachAreaServesItsOwnFilesThroughItsOwnLink) {
     }
     EXPECT_EQ(board.dir.list("site/files"), (std::vector<std::string>{"UTILS", "Utils-2"}));
 
+    fs::create_directory_symlink(board.dir.path() + "/A", board.dir.path() + "/site/files/mine");
     const testing::RunResult mapped = board.run({"-B", "/f/"});
     ASSERT_EQ(mapped.status, 0) << mapped.errors;
     EXPECT_EQ(board.href(1), "/f/UTILS/ONE.ZIP");
     EXPECT_EQ(board.href(2), "/f/Utils-2/TWO.ZIP") << "each directory has a prefix of its own";
-    EXPECT_FALSE(board.dir.exists("site/files")) << "with a base URL the site keeps no links";
+    EXPECT_EQ(board.dir.list("site/files"), (std::vector<std::string>{"mine"}))
+        << "with a base URL the site keeps no links of its own, and the sysop's stay";
 }
 
 TEST(DownloadLinks, ALinkGoesWithItsAreaAndFollowsItsDirectory) {
