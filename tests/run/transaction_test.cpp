@@ -67,9 +67,11 @@ struct Site {
         for (const std::string& name : dir.list("site")) {
             if (name == "files") {
                 for (const std::string& link : dir.list("site/files")) {
-                    files["files/" + link] =
-                        "-> " +
-                        std::filesystem::read_symlink(dir.path() + "/site/files/" + link).string();
+                    // A temporary link may be put in place while the run commits.
+                    std::error_code gone;
+                    const std::filesystem::path target =
+                        std::filesystem::read_symlink(dir.path() + "/site/files/" + link, gone);
+                    if (!gone) files["files/" + link] = "-> " + target.string();
                 }
             } else if (name != ".travex") {
                 files[name] = dir.read("site/" + name);
