@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <set>
 
 #include "host/regular_files.h"
 
@@ -64,6 +66,30 @@ MemberTime utc_time(std::int64_t seconds) {
                       static_cast<std::int8_t>(clock.seconds().count())};
 }
 
+MemberTime local_time(std::int64_t seconds) {
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm parts {};
+    if (localtime_r(&t, &parts) == nullptr) return {};
+    return utc_time(timegm(&parts));
+}
+
+bool valid_utf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto b = static_cast<unsigned char>(text[at]);
+        const std::size_t n = b < 0x80                ? 1
+                              : b >= 0xC2 && b < 0xE0 ? 2
+                              : b >= 0xE0 && b < 0xF0 ? 3
+                              : b >= 0xF0 && b < 0xF5 ? 4
+                                                      : 0;
+        if (n == 0 || at + n > text.size()) return false;
+        for (std::size_t i = 1; i < n; ++i) {
+            if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return false;
+        }
+        at += n;
+    }
+    return true;
+}
+
 std::string description_text(std::string_view diz, char ellipsis) {
     constexpr std::size_t kLines = 10, kWidth = 45;
     std::vector<std::string> lines(1);
@@ -105,11 +131,18 @@ void add_member(Contents& contents, Member&& member) {
     }
 }
 
-bool is_description_member(std::string_view name) {
-    if (name.size() != 11) return false;
+int description_rank(std::string_view name) {
+    if (name.size() > 11) return 0;
     std::string upper(name);
     for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    return upper == "FILE_ID.DIZ" || upper == "DESC.SDI";
+    return upper == "FILE_ID.DIZ" ? 2 : upper == "DESC.SDI" ? 1 : 0;
+}
+
+bool takes_description(Contents& contents, const Member& member) {
+    const int rank = member.directory || member.encrypted ? 0 : description_rank(member.name);
+    if (rank <= contents.described_by) return false;
+    contents.described_by = rank;
+    return true;
 }
 
 bool read_at(ArchiveBytes& bytes, std::uint64_t offset, std::size_t n, std::string& out) {
@@ -153,6 +186,28 @@ ArchiveKind identify_archive(ArchiveBytes& bytes) {
     return find_zip_directory(bytes, at, size) ? ArchiveKind::zip : ArchiveKind::none;
 }
 
+namespace {
+
+void count_members(Contents& contents) {
+    std::set<std::string_view> folders;
+    for (const Member& member : contents.members) {
+        std::string_view path = member.name;
+        while (path.ends_with('/')) path.remove_suffix(1);
+        if (member.directory) {
+            if (!path.empty()) folders.insert(path);
+        } else {
+            ++contents.files;
+        }
+        for (std::size_t slash = path.rfind('/'); slash != std::string_view::npos && slash > 0;
+             slash = path.rfind('/', slash - 1)) {
+            folders.insert(path.substr(0, slash));
+        }
+    }
+    contents.folders = folders.size();
+}
+
+}  // namespace
+
 Contents read_contents(ArchiveBytes& bytes, ArchiveKind kind, char ellipsis) {
     Contents contents;
     contents.kind = kind;
@@ -169,14 +224,17 @@ Contents read_contents(ArchiveBytes& bytes, ArchiveKind kind, char ellipsis) {
             break;
         case ArchiveKind::none:
             return contents;
+        case ArchiveKind::zip:
+            read = read_zip(bytes, contents);
+            break;
         default:
             read = read_with_library(bytes, contents);
-            if (read && kind == ArchiveKind::zip) add_zip_directory(bytes, contents);
             break;
     }
     if (read && contents.has_description) {
         contents.description = description_text(contents.description, ellipsis);
     }
+    if (read) count_members(contents);
     if (!read) {
         contents.unreadable = true;
         contents.members.clear();

@@ -36,6 +36,10 @@ struct MemberTime {
 };
 MemberTime dos_time(std::uint16_t date, std::uint16_t time);
 MemberTime utc_time(std::int64_t seconds);  // since 1970
+// A time since 1970 as this machine's clock shows it, as DOS archivers store their times.
+MemberTime local_time(std::int64_t seconds);
+// Whether `text` is UTF-8 throughout.
+bool valid_utf8(std::string_view text);
 
 struct Member {
     std::string name;   // as stored, with "/" between its directories
@@ -49,10 +53,11 @@ struct Member {
     bool operator==(const Member&) const = default;
 };
 
-inline constexpr std::size_t kMaxMembers = 100000;          // kept; the rest only counted
-inline constexpr std::uint64_t kHeaderBytes = 1u << 20;     // read of headers, at most
-inline constexpr std::uint64_t kUnpackedBytes = 64u << 20;  // of a compressed tar, at most
-inline constexpr std::size_t kDescriptionBytes = 4096;      // of a FILE_ID.DIZ, at most
+inline constexpr std::size_t kMaxMembers = 100000;             // kept; the rest only counted
+inline constexpr std::uint64_t kHeaderBytes = 1u << 20;        // read of headers, at most
+inline constexpr std::uint64_t kZipDirectoryBytes = 8u << 20;  // of a ZIP's directory, at most
+inline constexpr std::uint64_t kUnpackedBytes = 64u << 20;     // of a compressed tar, at most
+inline constexpr std::size_t kDescriptionBytes = 4096;         // of a FILE_ID.DIZ, at most
 
 struct Contents {
     ArchiveKind kind = ArchiveKind::none;
@@ -60,11 +65,16 @@ struct Contents {
     std::string why;          // what made it unreadable
     bool cut = false;         // members left unread, or read and not kept
     std::uint64_t count = 0;  // members read, kept or not
+    std::uint64_t total = 0;  // members the archive says it holds (a ZIP's end record); 0: not said
+    // Of the members kept: those that are files, and the distinct directories of their paths,
+    // given as members or implied by a name.
+    std::uint64_t files = 0, folders = 0;
     std::vector<Member> members;
     // FILE_ID.DIZ or DESC.SDI at the top: read into `description`, which read_contents leaves
     // as description_text makes it.
     bool has_description = false;
     std::string description;
+    int described_by = 0;  // while it is read: the description_rank of the member it came from
 };
 // A FILE_ID.DIZ as a description: its lines, each ended by a line feed, at most 10 of at most 45
 // characters (bytes of its code page), without control bytes (a TAB as a blank) or blanks at
@@ -87,8 +97,12 @@ inline std::uint32_t le32(std::string_view bytes, std::size_t at) {
 
 // Counts `member`, keeping it among the first kMaxMembers.
 void add_member(Contents& contents, Member&& member);
-// Whether a member is FILE_ID.DIZ or DESC.SDI at the archive's top level, in any case.
-bool is_description_member(std::string_view name);
+// What a member is as the archive's description, at its top level and in any case: 2 for
+// FILE_ID.DIZ, 1 for DESC.SDI, which serves only where there is no FILE_ID.DIZ; else 0.
+int description_rank(std::string_view name);
+// Whether the member `name`, unencrypted and no directory, gives a better description than the
+// one `contents` has; its rank is then taken.
+bool takes_description(Contents& contents, const Member& member);
 
 // An archive's bytes as its readers take them: a regular file open for reading or, for the
 // tests and fuzz targets, bytes in memory. `read` counts what was read.
@@ -104,7 +118,10 @@ bool read_at(ArchiveBytes& bytes, std::uint64_t offset, std::size_t n, std::stri
 // Where a ZIP's central directory lies and how long it is, from the end record in the last
 // 65,557 bytes (the record and the longest comment), through the ZIP64 one where that is used;
 // false when no valid end record says.
-bool find_zip_directory(ArchiveBytes& bytes, std::uint64_t& at, std::uint64_t& size);
+// With `total` and `offset`, also the number of entries and the offset the record gives the
+// directory.
+bool find_zip_directory(ArchiveBytes& bytes, std::uint64_t& at, std::uint64_t& size,
+                        std::uint64_t* total = nullptr, std::uint64_t* offset = nullptr);
 
 // The kind of archive `bytes` is, from its first bytes and, for a ZIP, its last 65,557.
 ArchiveKind identify_archive(ArchiveBytes& bytes);
@@ -123,7 +140,10 @@ bool read_arc(ArchiveBytes& bytes, Contents& contents);
 bool read_arj(ArchiveBytes& bytes, Contents& contents);
 bool read_zoo(ArchiveBytes& bytes, Contents& contents);
 bool read_with_library(ArchiveBytes& bytes, Contents& contents);
-// A ZIP's compressed sizes and UTF-8 marks, which libarchive does not give, from its directory.
-void add_zip_directory(ArchiveBytes& bytes, Contents& contents);
+bool read_zip(ArchiveBytes& bytes, Contents& contents);
+// The description of a ZIP: the member whose local header is at `offset`, of `packed` bytes,
+// unpacked by libarchive.
+void read_zip_description(ArchiveBytes& bytes, std::uint64_t offset, std::uint64_t packed,
+                          Contents& contents);
 
 }  // namespace travex

@@ -4,7 +4,7 @@ namespace travex {
 
 namespace {
 
-constexpr std::string_view kMagic = "travex contents 2\n";
+constexpr std::string_view kMagic = "travex contents 3\n";
 constexpr std::size_t kHeader = 32;
 
 void put(std::string& out, std::uint64_t n, int bytes) {
@@ -49,6 +49,9 @@ bool read_record(Fields& in, host::FileState& state, Contents& c) {
     c.cut = flags & 2;
     c.has_description = flags & 4;
     c.count = in.take(8);
+    c.total = in.take(8);
+    c.files = in.take(8);
+    c.folders = in.take(8);
     c.why = in.text();
     c.description = in.text();
     const std::uint64_t members = in.take(4);
@@ -89,6 +92,9 @@ std::string contents_store_record(std::uint64_t board, const host::FileState& st
     put(payload, static_cast<std::uint64_t>(c.kind), 1);
     put(payload, (c.unreadable ? 1 : 0) | (c.cut ? 2 : 0) | (c.has_description ? 4 : 0), 1);
     put(payload, c.count, 8);
+    put(payload, c.total, 8);
+    put(payload, c.files, 8);
+    put(payload, c.folders, 8);
     put_text(payload, c.why);
     put_text(payload, c.description);
     put(payload, c.members.size(), 4);
@@ -151,7 +157,7 @@ KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, b
     }
     // No record is shorter than that of a file that is no archive; pages reserved past the
     // records there are are never touched.
-    known.files.reserve((bytes.size() - kHeader) / (4 + kStateBytes + 22 + 8));
+    known.files.reserve((bytes.size() - kHeader) / (4 + kStateBytes + 46 + 8));
     Fields records{bytes.substr(kHeader)};
     while (!records.rest.empty()) {
         const std::uint64_t size = records.take(4);

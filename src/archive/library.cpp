@@ -1,4 +1,5 @@
-// The formats libarchive reads: ZIP, LHA, RAR, RAR 5, 7-Zip and tar, plain or gzip-compressed.
+// The formats libarchive reads: LHA, RAR, RAR 5, 7-Zip and tar, plain or gzip-compressed, and
+// the FILE_ID.DIZ of a ZIP.
 // libarchive takes its bytes through the three functions it is opened with, which read through
 // ArchiveBytes, so that what it reads is counted and stopped once past the bound.
 #include <archive.h>
@@ -66,9 +67,6 @@ struct Closer {
 
 void support(struct archive* archive, ArchiveKind kind) {
     switch (kind) {
-        case ArchiveKind::zip:
-            archive_read_support_format_zip(archive);
-            break;
         case ArchiveKind::lzh:
             archive_read_support_format_lha(archive);
             break;
@@ -90,36 +88,13 @@ void support(struct archive* archive, ArchiveKind kind) {
     }
 }
 
-// The method a ZIP or LHA member is packed with, as libarchive names the format of its entry:
-// "ZIP 2.0 (deflation)", "lha -lh5-".
+// The method an LHA member is packed with, as libarchive names the format of its entry:
+// "lha -lh5-".
 std::string method_of(struct archive* archive, ArchiveKind kind) {
     const char* format = archive_format_name(archive);
     const std::string name = format != nullptr ? format : "";
-    if (kind == ArchiveKind::zip) {
-        const std::size_t open = name.find('(');
-        if (open != std::string::npos && name.back() == ')') {
-            return name.substr(open + 1, name.size() - open - 2);
-        }
-    }
     if (kind == ArchiveKind::lzh && name.starts_with("lha ")) return name.substr(4);
     return {};
-}
-
-bool valid_utf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const auto b = static_cast<unsigned char>(text[at]);
-        const std::size_t n = b < 0x80                ? 1
-                              : b >= 0xC2 && b < 0xE0 ? 2
-                              : b >= 0xE0 && b < 0xF0 ? 3
-                              : b >= 0xF0 && b < 0xF5 ? 4
-                                                      : 0;
-        if (n == 0 || at + n > text.size()) return false;
-        for (std::size_t i = 1; i < n; ++i) {
-            if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return false;
-        }
-        at += n;
-    }
-    return true;
 }
 
 Member member_of(struct archive* archive, struct archive_entry* entry, ArchiveKind kind) {
@@ -135,15 +110,9 @@ Member member_of(struct archive* archive, struct archive_entry* entry, ArchiveKi
     if (archive_entry_mtime_is_set(entry)) {
         // A DOS time is the uploader's clock, which libarchive took as this one's; the others
         // are UTC. Either way the member's time shows as the archive has it.
-        const bool dos =
-            kind == ArchiveKind::zip || kind == ArchiveKind::lzh || kind == ArchiveKind::rar;
+        const bool dos = kind == ArchiveKind::lzh || kind == ArchiveKind::rar;
         const time_t t = archive_entry_mtime(entry);
-        struct tm parts {};
-        if (!dos) {
-            member.time = utc_time(t);
-        } else if (localtime_r(&t, &parts) != nullptr) {
-            member.time = utc_time(timegm(&parts));
-        }
+        member.time = dos ? local_time(t) : utc_time(t);
     }
     if (archive_entry_size_is_set(entry)) member.size = archive_entry_size(entry);
     member.directory = archive_entry_filetype(entry) == AE_IFDIR;
@@ -228,10 +197,7 @@ bool read_with_library(ArchiveBytes& bytes, Contents& contents) {
         }
         Member member = member_of(archive.get(), entry, contents.kind);
         if (member.name.empty() || member.name == ".") continue;  // a tar's own directory
-        if (!contents.has_description && !member.encrypted && !member.directory &&
-            is_description_member(member.name)) {
-            read_description(archive.get(), contents);
-        }
+        if (takes_description(contents, member)) read_description(archive.get(), contents);
         // The next header of a compressed tar lies past this member's data, which has to be
         // unpacked to reach it.
         const la_int64_t next =
@@ -243,6 +209,27 @@ bool read_with_library(ArchiveBytes& bytes, Contents& contents) {
             return true;
         }
     }
+}
+
+void read_zip_description(ArchiveBytes& bytes, std::uint64_t offset, std::uint64_t packed,
+                          Contents& contents) {
+    const std::unique_ptr<struct archive, Closer> archive(archive_read_new());
+    if (!archive) return;
+    archive_read_support_format_zip_streamable(archive.get());
+    // Its local header, its name and extra field, and its data: read as a stream from there.
+    // What a ZIP claims of its size is not believed past kHeaderBytes: a description is 4 KiB.
+    Source source{
+        &bytes, offset, bytes.read + 30 + 2 * 65535 + std::min(packed, kHeaderBytes) + 16, {}};
+    archive_read_set_callback_data(archive.get(), &source);
+    archive_read_set_read_callback(archive.get(), read_block);
+    struct archive_entry* entry = nullptr;
+    if (archive_read_open1(archive.get()) != ARCHIVE_OK ||
+        archive_read_next_header(archive.get(), &entry) < ARCHIVE_WARN ||
+        description_rank(archive_entry_pathname(entry) != nullptr ? archive_entry_pathname(entry)
+                                                                  : "") == 0) {
+        return;
+    }
+    read_description(archive.get(), contents);
 }
 
 }  // namespace travex

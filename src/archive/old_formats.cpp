@@ -54,7 +54,7 @@ bool out_of_budget(const ArchiveBytes& bytes, Contents& contents) {
 // A stored member's text, when it is the archive's description.
 void take_description(ArchiveBytes& bytes, Contents& contents, const Member& member,
                       std::uint64_t data, bool stored) {
-    if (!stored || contents.has_description || !is_description_member(member.name)) return;
+    if (!stored || !takes_description(contents, member)) return;
     const std::size_t n = static_cast<std::size_t>(
         std::min<std::int64_t>(member.packed, static_cast<std::int64_t>(kDescriptionBytes)));
     contents.has_description = read_at(bytes, data, n, contents.description);

@@ -1,9 +1,8 @@
-// A ZIP's central directory, read for what libarchive does not tell of its members: each one's
-// compressed size, and whether its name is marked UTF-8. The directory is found from its end
-// record (through the ZIP64 one where that is used) and read as far as kHeaderBytes allow; a
-// self-extracting archive's offsets may be shifted by its program, so the directory is found by
-// its size, before the end record, and its members taken in the order of their offsets, the
-// order libarchive lists them in.
+// A ZIP's members as its central directory lists them, in its order, as the archivers do: names,
+// times, sizes, compressed sizes and methods. The directory is found from its end record
+// (through the ZIP64 one where that is used), by its size before that record, since a
+// self-extracting archive's program shifts the offsets it gives; it is read up to
+// kZipDirectoryBytes. Only its FILE_ID.DIZ is unpacked, by libarchive.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -12,7 +11,8 @@
 
 namespace travex {
 
-bool find_zip_directory(ArchiveBytes& bytes, std::uint64_t& at, std::uint64_t& size) {
+bool find_zip_directory(ArchiveBytes& bytes, std::uint64_t& at, std::uint64_t& size,
+                        std::uint64_t* total, std::uint64_t* offset) {
     const std::uint64_t span = std::min<std::uint64_t>(bytes.size, 22 + 65535);
     std::string tail;
     if (bytes.size < 22 || !read_at(bytes, bytes.size - span, span, tail)) return false;
@@ -23,6 +23,8 @@ bool find_zip_directory(ArchiveBytes& bytes, std::uint64_t& at, std::uint64_t& s
         }
         const std::uint64_t record = bytes.size - span + end;
         size = little_endian(tail, end + 12, 4);
+        if (total != nullptr) *total = little_endian(tail, end + 10, 2);
+        if (offset != nullptr) *offset = little_endian(tail, end + 16, 4);
         const bool zip64 = size == 0xFFFFFFFF || little_endian(tail, end + 16, 4) == 0xFFFFFFFF ||
                            little_endian(tail, end + 10, 2) == 0xFFFF;
         if (zip64 && end >= 20 && tail.compare(end - 20, 4, "PK\6\7") == 0) {
@@ -33,6 +35,8 @@ bool find_zip_directory(ArchiveBytes& bytes, std::uint64_t& at, std::uint64_t& s
                 return false;
             }
             size = little_endian(fields, 40, 8);
+            if (total != nullptr) *total = little_endian(fields, 32, 8);
+            if (offset != nullptr) *offset = little_endian(fields, 48, 8);
             if (size > record64) return false;
             at = record64 - size;
             return true;
@@ -46,68 +50,143 @@ bool find_zip_directory(ArchiveBytes& bytes, std::uint64_t& at, std::uint64_t& s
 
 namespace {
 
-struct DirectoryEntry {
-    std::uint64_t offset = 0;
-    std::string name;
-    std::int64_t packed = -1;
-    bool utf8 = false;
-};
-
-// The compressed size of an entry whose field says 0xFFFFFFFF, from its ZIP64 extra field.
-std::int64_t zip64_packed(std::string_view extra, bool size_too) {
+// The sizes a ZIP64 extra field gives for those of the entry whose field says 0xFFFFFFFF, in its
+// order: the original size, then the compressed one.
+void zip64_sizes(std::string_view extra, std::int64_t& size, std::int64_t& packed) {
     for (std::size_t at = 0; at + 4 <= extra.size();) {
         const std::size_t id = little_endian(extra, at, 2),
                           length = little_endian(extra, at + 2, 2);
-        if (at + 4 + length > extra.size()) break;
-        const std::size_t field = at + 4 + (size_too ? 8 : 0);
-        if (id == 1 && field + 8 <= at + 4 + length) {
-            return static_cast<std::int64_t>(little_endian(extra, field, 8));
+        if (at + 4 + length > extra.size()) return;
+        std::size_t field = at + 4;
+        const std::size_t end = field + length;
+        if (id == 1) {
+            for (std::int64_t* value : {&size, &packed}) {
+                if (*value != 0xFFFFFFFF) continue;
+                if (field + 8 > end) return;
+                *value = static_cast<std::int64_t>(little_endian(extra, field, 8));
+                field += 8;
+            }
+            return;
+        }
+        at = end;
+    }
+}
+
+// The last change of an entry as its extended timestamp (UTC) gives it, or -1.
+std::int64_t extended_time(std::string_view extra) {
+    for (std::size_t at = 0; at + 4 <= extra.size();) {
+        const std::size_t id = little_endian(extra, at, 2),
+                          length = little_endian(extra, at + 2, 2);
+        if (at + 4 + length > extra.size()) return -1;
+        if (id == 0x5455 && length >= 5 && (extra[at + 4] & 1) != 0) {
+            return static_cast<std::int32_t>(little_endian(extra, at + 5, 4));
         }
         at += 4 + length;
     }
     return -1;
 }
 
+std::string zip_method(std::uint64_t method) {
+    switch (method) {
+        case 0:
+            return "stored";
+        case 1:
+            return "shrunk";
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            return "reduced";
+        case 6:
+            return "imploded";
+        case 8:
+            return "deflated";
+        case 9:
+            return "deflate64";
+        case 12:
+            return "bzip2";
+        case 14:
+            return "LZMA";
+        case 93:
+            return "Zstandard";
+        case 95:
+            return "xz";
+        case 98:
+            return "PPMd";
+        case 99:
+            return "AES";
+        default:
+            return "method " + std::to_string(method);
+    }
+}
+
 }  // namespace
 
-void add_zip_directory(ArchiveBytes& bytes, Contents& contents) {
-    std::uint64_t at = 0, size = 0;
-    if (!find_zip_directory(bytes, at, size)) return;
-    std::string directory;
-    if (size > kHeaderBytes || !read_at(bytes, at, static_cast<std::size_t>(size), directory)) {
-        return;
+bool read_zip(ArchiveBytes& bytes, Contents& contents) {
+    std::uint64_t at = 0, size = 0, total = 0, stated = 0;
+    if (!find_zip_directory(bytes, at, size, &total, &stated)) {
+        contents.why = "no end record of a ZIP";
+        return false;
     }
-    std::vector<DirectoryEntry> entries;
-    for (std::size_t e = 0; e + 46 <= directory.size() && directory.compare(e, 4, "PK\1\2") == 0;) {
+    // A self-extracting archive's program shifts every offset the directory gives.
+    const std::uint64_t shift = at - std::min(at, stated);
+    std::string directory;
+    const bool whole = size <= kZipDirectoryBytes;
+    if (!read_at(bytes, at, static_cast<std::size_t>(std::min(size, kZipDirectoryBytes)),
+                 directory)) {
+        contents.why = "the directory cannot be read";
+        return false;
+    }
+    std::uint64_t description_at = 0, description_packed = 0;
+    std::size_t e = 0;
+    for (; e + 46 <= directory.size() && directory.compare(e, 4, "PK\1\2") == 0;) {
         const std::size_t name = little_endian(directory, e + 28, 2),
                           extra = little_endian(directory, e + 30, 2),
                           comment = little_endian(directory, e + 32, 2);
         if (e + 46 + name + extra + comment > directory.size()) break;
-        DirectoryEntry entry;
-        entry.name = directory.substr(e + 46, name);
-        entry.utf8 = (little_endian(directory, e + 8, 2) & 0x800) != 0;
-        entry.offset = little_endian(directory, e + 42, 4);
-        entry.packed = static_cast<std::int64_t>(little_endian(directory, e + 20, 4));
-        if (entry.packed == 0xFFFFFFFF) {
-            const bool size_too = little_endian(directory, e + 24, 4) == 0xFFFFFFFF;
-            entry.packed =
-                zip64_packed(std::string_view(directory).substr(e + 46 + name, extra), size_too);
+        const std::string_view extras = std::string_view(directory).substr(e + 46 + name, extra);
+        const std::uint64_t flags = little_endian(directory, e + 8, 2);
+        Member member;
+        member.name = directory.substr(e + 46, name);
+        while (member.name.starts_with("./")) member.name.erase(0, 2);
+        member.utf8 = (flags & 0x800) != 0 || valid_utf8(member.name);
+        member.encrypted = (flags & 1) != 0;
+        const std::uint64_t external = little_endian(directory, e + 38, 4);
+        member.directory = member.name.ends_with('/') || (external & 0x10) != 0;
+        member.size = static_cast<std::int64_t>(little_endian(directory, e + 24, 4));
+        member.packed = static_cast<std::int64_t>(little_endian(directory, e + 20, 4));
+        zip64_sizes(extras, member.size, member.packed);
+        if (const std::int64_t t = extended_time(extras); t >= 0) {
+            member.time = local_time(t);
+        } else {
+            member.time = dos_time(static_cast<std::uint16_t>(little_endian(directory, e + 14, 2)),
+                                   static_cast<std::uint16_t>(little_endian(directory, e + 12, 2)));
         }
-        entries.push_back(std::move(entry));
+        if (member.directory) {
+            member.size = member.packed = -1;
+        } else {
+            member.method = zip_method(little_endian(directory, e + 10, 2));
+        }
+        if (takes_description(contents, member)) {
+            description_at = little_endian(directory, e + 42, 4) + shift + 1;
+            description_packed =
+                static_cast<std::uint64_t>(std::max<std::int64_t>(member.packed, 0));
+        }
         e += 46 + name + extra + comment;
+        if (!member.name.empty()) add_member(contents, std::move(member));
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.offset < b.offset; });
-    // Only where the two lists agree, member by member, are the sizes taken.
-    std::vector<Member>& members = contents.members;
-    if (entries.size() < members.size()) return;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        if (entries[i].name != members[i].name) return;
+    if (!whole || e < directory.size() || (total != 0 && contents.count < total)) {
+        contents.cut = true;
     }
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        if (!members[i].directory) members[i].packed = entries[i].packed;
-        members[i].utf8 = entries[i].utf8 || members[i].utf8;
+    // An end record of 16 bits that a writer let wrap counts fewer than the directory holds.
+    contents.total = std::max(total, contents.count);
+    if (contents.count == 0 && size > 0) {
+        contents.why = "the directory holds no entry it can read";
+        return false;
     }
+    if (description_at != 0)
+        read_zip_description(bytes, description_at - 1, description_packed, contents);
+    return true;
 }
 
 }  // namespace travex

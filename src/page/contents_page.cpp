@@ -60,13 +60,16 @@ void append_archive(Text& out, const ArchiveShown& shown, int code_page) {
         put_line(out, ". Contents unreadable.</p></section>");
         return;
     }
-    std::int64_t total = 0;
-    for (const Member& member : contents.members) total += member.size > 0 ? member.size : 0;
-    out +=
-        ": " + files_text(static_cast<long>(contents.count)) + ", " + size_text(total) + " in all";
     if (contents.cut) {
-        out += " (contents cut: " + std::to_string(contents.members.size()) + " shown";
-        out += contents.count > contents.members.size() ? ")" : ", more not read)";
+        // What was not read is not counted as if it were the whole.
+        out += ": contents cut: " + std::to_string(contents.members.size()) + " of " +
+               (contents.total > 0 ? std::to_string(contents.total)
+                                   : "at least " + std::to_string(contents.count)) +
+               " files shown";
+    } else {
+        std::int64_t total = 0;
+        for (const Member& member : contents.members) total += member.size > 0 ? member.size : 0;
+        out += ": " + contents_count_text(contents) + ", " + size_text(total) + " in all";
     }
     put_line(out, ".</p>");
     if (contents.has_description) {
@@ -125,6 +128,19 @@ void append_member_name(Text& out, std::string_view name, bool utf8, int code_pa
     }
 }
 
+Text contents_count_text(const Contents& contents) {
+    if (contents.cut) {
+        return contents.total > 0 ? files_text(static_cast<long>(contents.total))
+                                  : "at least " + files_text(static_cast<long>(contents.count));
+    }
+    Text text = files_text(static_cast<long>(contents.files));
+    if (contents.folders > 0) {
+        text += ", " + std::to_string(contents.folders) +
+                (contents.folders == 1 ? " folder" : " folders");
+    }
+    return text;
+}
+
 void append_contents_note(Text& out, const Contents& contents, std::string_view page,
                           std::string_view id) {
     if (contents.unreadable) {
@@ -135,7 +151,7 @@ void append_contents_note(Text& out, const Contents& contents, std::string_view 
     append_percent_encoded(out, page);
     out += '#';
     append_attribute(out, id);
-    out += "\">contents, " + files_text(static_cast<long>(contents.count)) + "</a>";
+    out += "\">contents, " + contents_count_text(contents) + "</a>";
 }
 
 void append_contents_page(Text& out, const BoardSummary& summary, std::string_view area_page,

@@ -30,6 +30,10 @@ void append_contents_page(Text& out, const BoardSummary& summary, std::string_vi
 
 // What a row tells of its archive, in its name cell: "contents, 12 files" linking its entry on
 // the contents page `page`, or "contents unreadable".
+// What an archive holds, in words: "3 files, 1 folder" (folders are the distinct directories of
+// the members' paths, given or implied); of one whose contents were cut, "120000 files" as its
+// directory counts them or "at least 131073 files" where nothing does.
+Text contents_count_text(const Contents& contents);
 void append_contents_note(Text& out, const Contents& contents, std::string_view page,
                           std::string_view id);
 

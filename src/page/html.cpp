@@ -88,6 +88,7 @@ EscapeTable utf8_text_table(int code_page) {
     for (unsigned b = 0; b < 32; ++b) {
         if (b != '\t' && b != '\n') table.set(static_cast<unsigned char>(b), "");
     }
+    table.set(static_cast<unsigned char>(kEllipsis), "\u2026");
     table.set(127, "");
     const auto* characters = code_page_table(code_page);
     if (characters == nullptr) characters = code_page_table(437);

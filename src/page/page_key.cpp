@@ -118,9 +118,14 @@ std::uint64_t area_page_key(const BoardSummary& summary, const std::vector<Board
             hash.bytes({reinterpret_cast<const char*>(row.sha256->data()), row.sha256->size()});
         }
         hash.date(row.date);
-        hash.number(row.contents == nullptr    ? -2
-                    : row.contents->unreadable ? -1
-                                               : static_cast<std::int64_t>(row.contents->count));
+        if (const Contents* c = row.contents; c == nullptr || c->unreadable) {
+            hash.number(c == nullptr ? -2 : -1);
+        } else {
+            for (const std::uint64_t n :
+                 {c->count, c->total, c->files, c->folders, std::uint64_t{c->cut}}) {
+                hash.number(static_cast<std::int64_t>(n));
+            }
+        }
         hash.number(static_cast<std::int64_t>(row.lines.size()));
         for (const DescriptionLine& line : row.lines) {
             hash.number(static_cast<std::int64_t>(line.mark));

@@ -13,6 +13,7 @@
 
 #include "archive/contents.h"
 #include "archive/contents_store.h"
+#include "page/board_frame.h"
 #include "page/contents_page.h"
 #include "support/archives.h"
 #include "support/fixture.h"
@@ -148,6 +149,7 @@ TEST(ArchiveContents, AnEncryptedMemberIsMarkedAndAHugeCompressedTarIsCut) {
     EXPECT_TRUE(cut.cut) << "read to 64 MiB unpacked, and no further";
     ASSERT_EQ(cut.members.size(), 1u);
     EXPECT_EQ(cut.members[0].name, "BIG");
+    EXPECT_EQ(contents_count_text(cut), "at least 1 file") << "a stream tells no total";
 }
 
 TEST(ArchiveContents, ABoardOfHostileHeadersIsBoundedAndNeverLoops) {
@@ -214,6 +216,66 @@ TEST(ArchiveContents, TheStoreGivesBackWhatItKeptAndNothingOnceDamaged) {
     }
     EXPECT_EQ(read_contents_store(store.substr(0, store.size() - 3), 9, whole).files.size(), 1u);
     EXPECT_FALSE(whole) << "a torn record at the end";
+}
+
+// DESC.SDI describes an archive that has no FILE_ID.DIZ, in any case, at its top only.
+TEST(ArchiveContents, DescSdiServesWhereThereIsNoFileIdDiz) {
+    struct Case {
+        const char* what;
+        std::vector<testing::ArchivedFile> files;
+        std::string description;
+    };
+    const std::vector<Case> cases = {
+        {"DESC.SDI alone", {{"DESC.SDI", "From the SDI\r\n"}, {"A.EXE", "MZ"}}, "From the SDI\n"},
+        {"in lower case", {{"desc.sdi", "lower\r\n"}}, "lower\n"},
+        {"FILE_ID.DIZ after it wins",
+         {{"DESC.SDI", "From the SDI"}, {"FILE_ID.DIZ", "From the DIZ"}},
+         "From the DIZ\n"},
+        {"FILE_ID.DIZ before it stays",
+         {{"FILE_ID.DIZ", "From the DIZ"}, {"DESC.SDI", "From the SDI"}},
+         "From the DIZ\n"},
+        {"not at the top", {{"DOC/DESC.SDI", "deep"}}, ""},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& bytes :
+             {testing::zip_of(c.files, kDosDate, kDosTime), testing::tar_of(c.files, 763481108)}) {
+            ArchiveKind kind;
+            const Contents contents = contents_of(bytes, kind);
+            EXPECT_EQ(contents.has_description, !c.description.empty()) << c.what;
+            EXPECT_EQ(contents.description, c.description) << c.what;
+        }
+    }
+}
+
+// The counts say what they count: files, and the folders the members' paths hold, given or not;
+// a cut listing says how much of how much it shows and never counts what it read as the whole.
+TEST(ArchiveContents, CountsSayFilesAndFoldersAndACutListingSaysOfHowMany) {
+    struct Case {
+        std::vector<testing::ArchivedFile> files;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {{{"DOC/", ""}, {"DOC/A.TXT", "a"}, {"B.TXT", "b"}, {"C.TXT", "c"}}, "3 files, 1 folder"},
+        {{{"ONE.TXT", "1"}}, "1 file"},
+        {{{"X/Y/Z.TXT", "z"}, {"X/W.TXT", "w"}}, "2 files, 2 folders"},
+    };
+    for (const Case& c : cases) {
+        ArchiveKind kind;
+        const Contents contents = contents_of(testing::zip_of(c.files, kDosDate, kDosTime), kind);
+        EXPECT_EQ(contents_count_text(contents), c.said);
+    }
+    // A ZIP's directory is read to 8 MiB and its members listed to 100,000: 25,000 are all
+    // shown; of 120,000, 100,000 are, and the end record tells how many there are.
+    for (const std::size_t members : {std::size_t{25000}, std::size_t{120000}}) {
+        std::vector<testing::ArchivedFile> many;
+        for (std::size_t i = 0; i < members; ++i) many.push_back({"F" + std::to_string(i), ""});
+        ArchiveKind kind;
+        const Contents contents = contents_of(testing::zip_of(many, kDosDate, kDosTime), kind);
+        ASSERT_FALSE(contents.unreadable) << members << ": " << contents.why;
+        EXPECT_EQ(contents.cut, members > kMaxMembers) << members;
+        EXPECT_EQ(contents.members.size(), std::min(members, kMaxMembers));
+        EXPECT_EQ(contents_count_text(contents), files_text(static_cast<long>(members)));
+    }
 }
 
 TEST(ArchiveContents, ADescriptionKeepsTenLinesOfFortyFiveCharacters) {

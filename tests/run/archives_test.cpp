@@ -123,6 +123,35 @@ TEST(Archives, RowsLinkTheirContentsAndADescriptionFillsOnlyAnEmptyOne) {
     EXPECT_EQ(quiet.errors, "") << "-q drops the warning";
 }
 
+// A description cut at 45 characters ends in "…" wherever the board shows it, and the counts
+// say files and folders.
+TEST(Archives, ACutDescriptionEndsInAnEllipsisEverywhereItShows) {
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", area_record("Tools", "C:\\L\\1.BBS", "C:\\F\\1"));
+    dir.write("L/1.BBS", "CUT.ZIP\r\nSDI.ZIP\r\n");
+    const std::string line(50, 'w');
+    dir.write(
+        "F/1/CUT.ZIP",
+        testing::zip_of(
+            {{"FILE_ID.DIZ", line + "\r\n"}, {"DOC/", ""}, {"DOC/A.TXT", "a"}, {"B.TXT", "b"}},
+            kDate, kTime));
+    dir.write("F/1/SDI.ZIP", testing::zip_of({{"desc.sdi", "Said by the SDI\r\n"}}, kDate, kTime));
+    dir.write("site/.keep", "");
+    const RunResult result =
+        testing::run_travex(dir.path(), {"-I", "site/index.html"}, testing::board_env(dir.path()));
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const std::string cut = std::string(44, 'w') + "\u2026";
+    for (const char* file : {"site/area1.htm", "site/area1-contents.htm", "site/new.htm",
+                             "site/all.htm", "site/new.xml", "site/area1.xml"}) {
+        EXPECT_NE(dir.read(file).find(cut), std::string::npos) << file;
+    }
+    const std::string area = dir.read("site/area1.htm");
+    EXPECT_NE(row_of(area, "CUT.ZIP").find(">contents, 3 files, 1 folder</a>"), std::string::npos)
+        << row_of(area, "CUT.ZIP");
+    EXPECT_NE(row_of(area, "SDI.ZIP").find("Said by the SDI"), std::string::npos);
+    EXPECT_NE(row_of(area, "SDI.ZIP").find(">contents, 1 file</a>"), std::string::npos);
+}
+
 TEST(Archives, AnUnchangedRunOpensNoArchiveAndAChangedOneIsReadAgain) {
     Board board;
     ASSERT_EQ(board.run().status, 0);
