@@ -156,6 +156,43 @@ bool read_at(ArchiveBytes& bytes, std::uint64_t offset, std::size_t n, std::stri
     return host::read_all_at(bytes.fd, offset, out.data(), n);
 }
 
+namespace {
+
+// An octal field of a tar header: digits, then blanks or NULs, and at least one digit.
+bool octal_field(std::string_view field) {
+    std::size_t at = 0;
+    while (at < field.size() && field[at] == ' ') ++at;
+    const std::size_t digits = at;
+    while (at < field.size() && field[at] >= '0' && field[at] <= '7') ++at;
+    if (at == digits) return false;
+    for (; at < field.size(); ++at) {
+        if (field[at] != ' ' && field[at] != '\0') return false;
+    }
+    return true;
+}
+
+// A tar header of before the ustar magic, as every tar reader takes one: a name ended by a NUL,
+// octal mode and size, and the check of its bytes.
+bool is_old_tar_header(std::string_view header) {
+    if (header.size() < 512 || header[0] == '\0' ||
+        header.substr(0, 100).find('\0') == std::string_view::npos ||
+        !octal_field(header.substr(100, 8)) || !octal_field(header.substr(124, 12)) ||
+        !octal_field(header.substr(148, 8))) {
+        return false;
+    }
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < 512; ++i) {
+        sum += i >= 148 && i < 156 ? ' ' : static_cast<unsigned char>(header[i]);
+    }
+    std::uint64_t check = 0;
+    for (const char c : header.substr(148, 8)) {
+        if (c >= '0' && c <= '7') check = check * 8 + static_cast<std::uint64_t>(c - '0');
+    }
+    return sum == check;
+}
+
+}  // namespace
+
 ArchiveKind identify_archive(ArchiveBytes& bytes) {
     std::string head;
     // Enough for an ARJ main header with its comment, and a tar's first header.
@@ -178,7 +215,9 @@ ArchiveKind identify_archive(ArchiveBytes& bytes) {
     if (head[2] == '-' && head[3] == 'l' && (head[4] == 'h' || head[4] == 'z') && head[6] == '-') {
         return ArchiveKind::lzh;
     }
-    if (starts("ustar", 257)) return ArchiveKind::tar;
+    if (starts("ustar", 257) || is_old_tar_header(std::string_view(head).substr(0, real))) {
+        return ArchiveKind::tar;
+    }
     if (starts("\x1F\x8B\x08")) return ArchiveKind::tar_gzip;
     if (starts("PK\3\4") || starts("PK\5\6")) return ArchiveKind::zip;
     if (is_arc_header(std::string_view(head).substr(0, real))) return ArchiveKind::arc;
@@ -229,6 +268,7 @@ Contents read_contents(ArchiveBytes& bytes, ArchiveKind kind, char ellipsis) {
             break;
         default:
             read = read_with_library(bytes, contents);
+            if (read && kind == ArchiveKind::lzh) add_lha_sizes(bytes, contents);
             break;
     }
     if (read && contents.has_description) {

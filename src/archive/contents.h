@@ -141,6 +141,8 @@ bool read_arj(ArchiveBytes& bytes, Contents& contents);
 bool read_zoo(ArchiveBytes& bytes, Contents& contents);
 bool read_with_library(ArchiveBytes& bytes, Contents& contents);
 bool read_zip(ArchiveBytes& bytes, Contents& contents);
+// An LHA's compressed sizes and methods, which libarchive does not give, from its headers.
+void add_lha_sizes(ArchiveBytes& bytes, Contents& contents);
 // The description of a ZIP: the member whose local header is at `offset`, of `packed` bytes,
 // unpacked by libarchive.
 void read_zip_description(ArchiveBytes& bytes, std::uint64_t offset, std::uint64_t packed,

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <ctime>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,12 @@ TEST(ArchiveContents, EachKindListsItsMembersAndItsDescriptionAndIsUnreadableCut
          ArchiveKind::zip, true},
         {"tar.gz", made_with("gzip", "tar cf - FILE_ID.DIZ DOCS/READ.ME | gzip > made"),
          ArchiveKind::tar_gzip, true},
+        {"v7 tar", made_with("tar", "tar --format=v7 -b 1 -cf made FILE_ID.DIZ DOCS/READ.ME"),
+         ArchiveKind::tar, true},
+        {"GNU tar", made_with("tar", "tar --format=gnu -b 1 -cf made FILE_ID.DIZ DOCS/READ.ME"),
+         ArchiveKind::tar, true},
+        {"pax tar", made_with("tar", "tar --format=pax -b 1 -cf made FILE_ID.DIZ DOCS/READ.ME"),
+         ArchiveKind::tar, true},
         {"7z", made_with("7z", "7z a -bd made.7z FILE_ID.DIZ DOCS/READ.ME && mv made.7z made"),
          ArchiveKind::seven_zip, true},
         {"lha", made_with("lha", "lha aq made.lzh FILE_ID.DIZ DOCS/READ.ME && mv made.lzh made"),
@@ -216,6 +223,73 @@ TEST(ArchiveContents, TheStoreGivesBackWhatItKeptAndNothingOnceDamaged) {
     }
     EXPECT_EQ(read_contents_store(store.substr(0, store.size() - 3), 9, whole).files.size(), 1u);
     EXPECT_FALSE(whole) << "a torn record at the end";
+}
+
+// An LHA of `files` stored ("-lh0-") with headers of level 0 or 1, the latter with an extended
+// header (a Unix time) that its packed size counts.
+std::string lha_of(const std::vector<testing::ArchivedFile>& files, int level) {
+    std::string out;
+    const auto put = [](std::string& to, std::uint64_t n, int bytes) {
+        for (int i = 0; i < bytes; ++i) to += static_cast<char>(n >> (8 * i) & 0xFF);
+    };
+    for (const testing::ArchivedFile& f : files) {
+        const std::string extended = level == 1 ? std::string("\x54\0\0\0\0\0\0", 7) : "";
+        std::string header = "-lh0-";
+        put(header, extended.size() + f.bytes.size(), 4);
+        put(header, f.bytes.size(), 4);
+        put(header, static_cast<std::uint32_t>(kDosDate) << 16 | kDosTime, 4);
+        header += level == 1 ? '\x20' : '\0';
+        header += static_cast<char>(level);
+        header += static_cast<char>(f.name.size());
+        header += f.name;
+        put(header, 0, 2);  // the data's check, which a listing does not look at
+        if (level == 1) {
+            header += 'U';  // made on Unix
+            put(header, extended.size(), 2);
+        }
+        unsigned sum = 0;
+        for (const char c : header) sum += static_cast<unsigned char>(c);
+        out += static_cast<char>(header.size());
+        out += static_cast<char>(sum & 0xFF);
+        out += header + extended + f.bytes;
+    }
+    return out + std::string(1, '\0');
+}
+
+// LHA's packed sizes and methods, which its headers hold at every level, as `lha v` lists them.
+TEST(ArchiveContents, LhaGivesEachMembersPackedSizeAndMethod) {
+    for (const int level : {0, 1}) {
+        ArchiveKind kind;
+        const Contents contents = contents_of(lha_of(kFiles, level), kind);
+        ASSERT_EQ(kind, ArchiveKind::lzh);
+        ASSERT_FALSE(contents.unreadable) << level << ": " << contents.why;
+        ASSERT_EQ(contents.members.size(), 2u) << level;
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(contents.members[i].packed, static_cast<std::int64_t>(kFiles[i].bytes.size()))
+                << level << " " << contents.members[i].name;
+            EXPECT_EQ(contents.members[i].method, "-lh0-");
+        }
+    }
+    const std::string made =
+        made_with("lha", "lha aq made.lzh FILE_ID.DIZ DOCS/READ.ME && mv made.lzh made");
+    if (made.empty()) GTEST_SKIP() << "lha is not installed";
+    ScratchDir dir;
+    dir.write("made.lzh", made);
+    // "[generic]   28   28 100.0% -lh0- 80d5 Mar 12  1994 FILE_ID.DIZ": packed, size, method.
+    const std::string listed = testing::output_of("cd '" + dir.path() + "' && lha v made.lzh");
+    ArchiveKind kind;
+    const Contents contents = contents_of(made, kind);
+    std::size_t found = 0;
+    for (const Member& m : contents.members) {
+        const std::regex line("\\s(\\d+)\\s+" + std::to_string(m.size) +
+                              "\\s+\\S+\\s+(-\\w+-)\\s.*\\s" + m.name + "\\n");
+        std::smatch got;
+        ASSERT_TRUE(std::regex_search(listed, got, line)) << m.name << " in\n" << listed;
+        EXPECT_EQ(std::to_string(m.packed), got[1].str()) << m.name;
+        EXPECT_EQ(m.method, got[2].str()) << m.name;
+        ++found;
+    }
+    EXPECT_EQ(found, 2u);
 }
 
 // DESC.SDI describes an archive that has no FILE_ID.DIZ, in any case, at its top only.
