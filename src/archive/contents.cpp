@@ -90,38 +90,6 @@ bool valid_utf8(std::string_view text) {
     return true;
 }
 
-std::string description_text(std::string_view diz, char ellipsis) {
-    constexpr std::size_t kLines = 10, kWidth = 45;
-    std::vector<std::string> lines(1);
-    for (std::size_t at = 0; at < diz.size(); ++at) {
-        const char c = diz[at];
-        if (c == '\n' || (c == '\r' && (at + 1 == diz.size() || diz[at + 1] != '\n'))) {
-            lines.emplace_back();
-        } else if (c == '\t') {
-            lines.back() += ' ';
-        } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
-            lines.back() += c;
-        }
-    }
-    for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    std::size_t first = 0;
-    while (first < lines.size() && lines[first].empty()) ++first;
-    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
-    const bool more = lines.size() > kLines;
-    if (more) lines.resize(kLines);
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string& line = lines[i];
-        if (line.size() > kWidth || (more && i + 1 == lines.size())) {
-            line.resize(std::min(line.size(), kWidth - 1));
-            line += ellipsis;
-        }
-        text += line + '\n';
-    }
-    return text;
-}
-
 void add_member(Contents& contents, Member&& member) {
     ++contents.count;
     if (contents.members.size() < kMaxMembers) {
@@ -272,7 +240,7 @@ Contents read_contents(ArchiveBytes& bytes, ArchiveKind kind, char ellipsis) {
             break;
     }
     if (read && contents.has_description) {
-        contents.description = description_text(contents.description, ellipsis);
+        contents.description = description_text(contents.description, ellipsis, &contents.colours);
     }
     if (read) count_members(contents);
     if (!read) {

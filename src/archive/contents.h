@@ -74,13 +74,16 @@ struct Contents {
     // as description_text makes it.
     bool has_description = false;
     std::string description;
+    std::string colours;   // the description with its colour codes; empty when it sets none
     int described_by = 0;  // while it is read: the description_rank of the member it came from
 };
 // A FILE_ID.DIZ as a description: its lines, each ended by a line feed, at most 10 of at most 45
-// characters (bytes of its code page), without control bytes (a TAB as a blank) or blanks at
-// their ends, and without the empty lines at its start and end. A longer line keeps 44 and ends
-// with `ellipsis`; past the 10th line, the 10th ends so.
-std::string description_text(std::string_view diz, char ellipsis);
+// characters (bytes of its code page), without control bytes, escape sequences or Avatar codes
+// (a TAB goes to the next 8-column stop), without blanks at their ends and without the empty
+// lines at its start and end. A longer line keeps 44 and ends with `ellipsis`; past the 10th
+// line, the 10th ends so. With `colours`, the same lines with the colour codes (ANSI SGR) of the
+// DIZ kept before the characters they colour, or nothing for a DIZ that sets no colour.
+std::string description_text(std::string_view diz, char ellipsis, std::string* colours = nullptr);
 
 // The little-endian numbers of archive headers, at `at` of `bytes`, which holds them.
 inline std::uint64_t little_endian(std::string_view bytes, std::size_t at, int size) {

@@ -54,6 +54,7 @@ bool read_record(Fields& in, host::FileState& state, Contents& c) {
     c.folders = in.take(8);
     c.why = in.text();
     c.description = in.text();
+    c.colours = in.text();
     const std::uint64_t members = in.take(4);
     if (members > kMaxMembers || members > c.count) return false;
     for (std::uint64_t i = 0; i < members && in.ok; ++i) {
@@ -97,6 +98,7 @@ std::string contents_store_record(std::uint64_t board, const host::FileState& st
     put(payload, c.folders, 8);
     put_text(payload, c.why);
     put_text(payload, c.description);
+    put_text(payload, c.colours);
     put(payload, c.members.size(), 4);
     for (const Member& m : c.members) {
         put_text(payload, m.name);
@@ -157,7 +159,7 @@ KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, b
     }
     // No record is shorter than that of a file that is no archive; pages reserved past the
     // records there are are never touched.
-    known.files.reserve((bytes.size() - kHeader) / (4 + kStateBytes + 46 + 8));
+    known.files.reserve((bytes.size() - kHeader) / (4 + kStateBytes + 50 + 8));
     Fields records{bytes.substr(kHeader)};
     while (!records.rest.empty()) {
         const std::uint64_t size = records.take(4);

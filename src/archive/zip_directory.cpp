@@ -120,6 +120,33 @@ std::string zip_method(std::uint64_t method) {
     }
 }
 
+// The member of a directory entry: its 46 bytes of fields, its name and its extra field.
+Member zip_member(std::string_view entry) {
+    const std::size_t name = little_endian(entry, 28, 2);
+    const std::string_view extras = entry.substr(46 + name);
+    const std::uint64_t flags = little_endian(entry, 8, 2);
+    Member member;
+    member.name = entry.substr(46, name);
+    while (member.name.starts_with("./")) member.name.erase(0, 2);
+    member.utf8 = (flags & 0x800) != 0 || valid_utf8(member.name);
+    member.encrypted = (flags & 1) != 0;
+    member.directory = member.name.ends_with('/') || (little_endian(entry, 38, 4) & 0x10) != 0;
+    member.size = static_cast<std::int64_t>(little_endian(entry, 24, 4));
+    member.packed = static_cast<std::int64_t>(little_endian(entry, 20, 4));
+    zip64_sizes(extras, member.size, member.packed);
+    if (const std::int64_t t = extended_time(extras); t >= 0) {
+        member.time = local_time(t);
+    } else {
+        member.time = dos_time(le16(entry, 14), le16(entry, 12));
+    }
+    if (member.directory) {
+        member.size = member.packed = -1;
+    } else {
+        member.method = zip_method(little_endian(entry, 10, 2));
+    }
+    return member;
+}
+
 }  // namespace
 
 bool read_zip(ArchiveBytes& bytes, Contents& contents) {
@@ -144,29 +171,7 @@ bool read_zip(ArchiveBytes& bytes, Contents& contents) {
                           extra = little_endian(directory, e + 30, 2),
                           comment = little_endian(directory, e + 32, 2);
         if (e + 46 + name + extra + comment > directory.size()) break;
-        const std::string_view extras = std::string_view(directory).substr(e + 46 + name, extra);
-        const std::uint64_t flags = little_endian(directory, e + 8, 2);
-        Member member;
-        member.name = directory.substr(e + 46, name);
-        while (member.name.starts_with("./")) member.name.erase(0, 2);
-        member.utf8 = (flags & 0x800) != 0 || valid_utf8(member.name);
-        member.encrypted = (flags & 1) != 0;
-        const std::uint64_t external = little_endian(directory, e + 38, 4);
-        member.directory = member.name.ends_with('/') || (external & 0x10) != 0;
-        member.size = static_cast<std::int64_t>(little_endian(directory, e + 24, 4));
-        member.packed = static_cast<std::int64_t>(little_endian(directory, e + 20, 4));
-        zip64_sizes(extras, member.size, member.packed);
-        if (const std::int64_t t = extended_time(extras); t >= 0) {
-            member.time = local_time(t);
-        } else {
-            member.time = dos_time(static_cast<std::uint16_t>(little_endian(directory, e + 14, 2)),
-                                   static_cast<std::uint16_t>(little_endian(directory, e + 12, 2)));
-        }
-        if (member.directory) {
-            member.size = member.packed = -1;
-        } else {
-            member.method = zip_method(little_endian(directory, e + 10, 2));
-        }
+        Member member = zip_member(std::string_view(directory).substr(e, 46 + name + extra));
         if (takes_description(contents, member)) {
             description_at = little_endian(directory, e + 42, 4) + shift + 1;
             description_packed =

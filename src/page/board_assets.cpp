@@ -1,5 +1,9 @@
 #include "page/board_assets.h"
 
+#include <string>
+
+#include "page/screen_text.h"
+
 namespace travex {
 
 namespace {
@@ -139,7 +143,13 @@ when(prep);
 }  // namespace
 
 const char* board_style() {
-    return kStyle;
+    // The screen of a DIZ in colour, whose palette is worked out for its contrast.
+    static const std::string style = [] {
+        std::string all = kStyle;
+        all.insert(all.rfind("</style>"), screen_style());
+        return all;
+    }();
+    return style.c_str();
 }
 
 const char* board_script() {

@@ -5,6 +5,7 @@
 #include "page/contents_page.h"
 #include "page/feeds.h"
 #include "page/html.h"
+#include "page/screen_text.h"
 
 namespace travex {
 
@@ -74,7 +75,12 @@ void append_area_row(Text& out, const BoardRow& row, const BoardSummary& summary
     for (const DescriptionLine& line : row.lines)
         wide = wide || board_text(line).size() >= kWideLine;
     append_description_start(out, wide);
-    for (std::size_t i = 0; i < row.lines.size(); ++i) {
+    if (!row.colours.empty()) {
+        out += "<span class=\"screen\">";
+        append_screen_text(out, row.colours, summary.code_page);
+        out += "</span>";
+    }
+    for (std::size_t i = 0; i < row.lines.size() && row.colours.empty(); ++i) {
         append_cell_line(out, board_text(row.lines[i]), i == 0, summary.code_page);
     }
     put_line(out, "</td></tr>");

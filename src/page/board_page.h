@@ -25,6 +25,7 @@ struct BoardRow {
     std::int32_t counter = -1;   // -1: none
     std::int64_t modified = -1;  // the file's own last change, when it is there
     std::span<const DescriptionLine> lines;
+    std::string_view colours;        // the lines with their colour codes, for a DIZ in colour
     const Digest* sha256 = nullptr;  // the file's digest; null for none
     // What the file holds when it is an archive, and the page that lists it; null for no archive.
     const Contents* contents = nullptr;

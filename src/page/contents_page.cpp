@@ -5,6 +5,7 @@
 #include "page/code_page.h"
 #include "page/html.h"
 #include "page/outputs.h"
+#include "page/screen_text.h"
 
 namespace travex {
 
@@ -72,7 +73,11 @@ void append_archive(Text& out, const ArchiveShown& shown, int code_page) {
         out += ": " + contents_count_text(contents) + ", " + size_text(total) + " in all";
     }
     put_line(out, ".</p>");
-    if (contents.has_description) {
+    if (contents.has_description && !contents.colours.empty()) {
+        out += "<pre class=\"diz\"><span class=\"screen\">";
+        append_screen_text(out, contents.colours, code_page);
+        put_line(out, "</span></pre>");
+    } else if (contents.has_description) {
         out += "<pre class=\"diz\">";
         append_utf8_text(out, contents.description, code_page);
         put_line(out, "</pre>");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 namespace travex {
@@ -33,6 +34,9 @@ struct Hash {
         mix(tail);
     }
     void number(std::int64_t n) { mix(static_cast<std::uint64_t>(n)); }
+    void numbers(std::initializer_list<std::int64_t> ns) {
+        for (const std::int64_t n : ns) number(n);
+    }
     void text(std::string_view t) {
         number(static_cast<std::int64_t>(t.size()));
         bytes(t);
@@ -49,21 +53,14 @@ struct Hash {
         program();
         text(s.title);
         text(s.board_name);
-        for (const std::int64_t n :
-             {std::int64_t{s.number}, std::int64_t{s.files}, s.bytes, s.updated,
-              std::int64_t{s.code_page}, std::int64_t{s.counters}}) {
-            number(n);
-        }
+        numbers({s.number, s.files, s.bytes, s.updated, s.code_page, s.counters});
         text(s.index_link);
         text(s.new_link);
         text(s.all_link);
         date(s.newest);
     }
     void area(const IndexArea& a) {
-        for (const std::int64_t n :
-             {std::int64_t{a.number}, std::int64_t{a.files}, a.bytes, a.updated}) {
-            number(n);
-        }
+        numbers({a.number, a.files, a.bytes, a.updated});
         text(a.name);
         text(a.page);
         text(a.stale);
@@ -110,10 +107,7 @@ std::uint64_t area_page_key(const BoardSummary& summary, const std::vector<Board
     for (const BoardRow& row : rows) {
         hash.text(row.name);
         hash.text(row.href);
-        hash.number(row.missing);
-        hash.number(row.bytes);
-        hash.number(row.counter);
-        hash.number(row.sha256 != nullptr);
+        hash.numbers({row.missing, row.bytes, row.counter, row.sha256 != nullptr});
         if (row.sha256 != nullptr) {
             hash.bytes({reinterpret_cast<const char*>(row.sha256->data()), row.sha256->size()});
         }
@@ -126,6 +120,7 @@ std::uint64_t area_page_key(const BoardSummary& summary, const std::vector<Board
                 hash.number(static_cast<std::int64_t>(n));
             }
         }
+        hash.text(row.colours);
         hash.number(static_cast<std::int64_t>(row.lines.size()));
         for (const DescriptionLine& line : row.lines) {
             hash.number(static_cast<std::int64_t>(line.mark));

@@ -55,6 +55,7 @@ std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base, const A
             rows.back().contents_page = contents_page;
             if (archive->has_description && !has_description(listing.entries[i])) {
                 rows.back().lines = description_lines(archive->description, descriptions, i);
+                rows.back().colours = archive->colours;
             }
         }
     }

@@ -358,7 +358,8 @@ TEST(ArchiveContents, ADescriptionKeepsTenLinesOfFortyFiveCharacters) {
         std::string diz, text;
     };
     const std::vector<Case> cases = {
-        {"\r\n  Centred title  \r\n\tTabbed\x07\r\n\r\n", "  Centred title\n Tabbed\n"},
+        {"\r\n  Centred title  \r\n\tTabbed\x07\r\nab\tc\r\n",
+         "  Centred title\n        Tabbed\nab      c\n"},
         {std::string(45, 'b') + "\n" + long_line,
          std::string(45, 'b') + "\n" + std::string(44, 'a') + "~\n"},
         {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10~\n"},
@@ -368,6 +369,31 @@ TEST(ArchiveContents, ADescriptionKeepsTenLinesOfFortyFiveCharacters) {
         {"\r\n \r\n", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(description_text(c.diz, '~'), c.text) << c.diz;
+}
+
+// A DIZ in colour: its colour codes are kept beside the text, which has none, nor any other
+// escape sequence or Avatar code; the cut at 45 counts what shows.
+TEST(ArchiveContents, ADescriptionInColourKeepsItsColoursBesideItsText) {
+    struct Case {
+        std::string diz, text, colours;
+    };
+    const std::string reds(50, 'r');
+    const std::vector<Case> cases = {
+        {"\x1B[1;33mYellow\x1B[0m text\r\n", "Yellow text\n", "\x1B[1;33mYellow\x1B[0m text\n"},
+        {"\x1B[2J\x1B[10;1HMoved\x1B[K\r\n", "Moved\n", ""},
+        {"\x16\x01\x0E"
+         "Avatar \x16\x08\x02\x03"
+         "here\x19x\x05",
+         "Avatar here\n", ""},
+        {"\x1B[31m" + reds, std::string(44, 'r') + "~\n",
+         "\x1B[31m" + std::string(44, 'r') + "~\n"},
+        {"\x1B[44m\r\nBlue\r\n", "Blue\n", "\x1B[44mBlue\n"},
+    };
+    for (const Case& c : cases) {
+        std::string colours = "unset";
+        EXPECT_EQ(description_text(c.diz, '~', &colours), c.text) << c.diz;
+        EXPECT_EQ(colours, c.colours) << c.diz;
+    }
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class Visitor : public testing::Browser {
                                              {"C:\\L\\2.BBS", "C:\\F2", "Games"},
                                              {"C:\\L\\3.BBS", "C:\\F3", "Empty"},
                                              {"C:\\L\\4.BBS", "C:\\F4", "Archives"}}));
-        dir.write("L/4.BBS", crlf({"A.ZIP", "GONE.ZIP Not there"}));
+        dir.write("L/4.BBS", crlf({"A.ZIP", "GONE.ZIP Not there", "COLOUR.ZIP"}));
         dir.write("L/1.BBS",
                   crlf({"A.ZIP 1500000 11-01-23 Alpha tool", "B.ZIP 900 10-20-23 Beta tool",
                         "C.ZIP 10240 11-02-23 Gamma " + std::string(90, '=') + "|",
@@ -53,6 +53,19 @@ class Visitor : public testing::Browser {
                                    {"SOURCE/A_RATHER_LONG_PATH/OF_SEVERAL_PARTS/ALPHA_MAIN.PAS",
                                     std::string(4000, 'p')}},
                                   (2023 - 1980) << 9 | 11 << 5 | 1, 12 << 11));
+        // A DIZ in colour: every colour as text on the screen's black and on each background,
+        // bright ones, blink as a bright background, and reverse.
+        dir.write(
+            "F4/COLOUR.ZIP",
+            testing::zip_of({{"FILE_ID.DIZ",
+                              "\x1B[30mk\x1B[31mr\x1B[32mg\x1B[33my\x1B[34mb\x1B[35mm"
+                              "\x1B[36mc\x1B[37mw \x1B[1;30mK\x1B[31mR\x1B[32mG\x1B[33mY"
+                              "\x1B[34mB\x1B[35mM\x1B[36mC\x1B[37mW\r\n"
+                              "\x1B[0;41m red \x1B[42m green \x1B[43m brown \x1B[44m blue "
+                              "\x1B[45m magenta \x1B[46m cyan \x1B[47m grey\x1B[0m\r\n"
+                              "\x1B[30;47m black on grey \x1B[1;34;47m bright blue \x1B[0m\r\n"
+                              "\x1B[5;44;33m blink \x1B[7m reverse \x1B[0m plain\r\n"}},
+                            (2023 - 1980) << 9 | 11 << 5 | 1, 12 << 11));
         dir.write("site/.keep", "");
         const testing::RunResult result =
             testing::run_travex(dir.path(), {"-I", "site/index.html", "-B", "/dl/"}, env());
@@ -77,9 +90,9 @@ std::string probe(const ScratchDir& dir, const std::string& page, const std::str
     return copy;
 }
 
-const char* const kPages[] = {"site/index.html",        "site/area1.htm", "site/area3.htm",
-                              "site/new.htm",           "site/all.htm",   "site/search.htm",
-                              "site/area4-contents.htm"};
+const char* const kPages[] = {"site/index.html", "site/area1.htm",         "site/area3.htm",
+                              "site/area4.htm",  "site/new.htm",           "site/all.htm",
+                              "site/search.htm", "site/area4-contents.htm"};
 
 // Each page in a frame of a phone's width and of a desk's: nothing wider than the frame, and the
 // table a table on the desk only.
@@ -195,7 +208,7 @@ TEST_F(Visitor, TheAddressShowsTheSameRowsAndLeadsToAFile) {
             "#file-SAME.ZIP-2");
     EXPECT_EQ(attribute(target, "data-target"), "file-SAME.ZIP-2");
     EXPECT_NE(attribute(target, "data-shade"), "rgba(0, 0, 0, 0)") << "the row is highlighted";
-    EXPECT_EQ(count(attribute(target, "data-shown"), "file-"), 10u)
+    EXPECT_EQ(count(attribute(target, "data-shown"), "file-"), 11u)
         << "a file's anchor is no filter";
 }
 

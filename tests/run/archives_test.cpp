@@ -152,6 +152,38 @@ TEST(Archives, ACutDescriptionEndsInAnEllipsisEverywhereItShows) {
     EXPECT_NE(row_of(area, "SDI.ZIP").find(">contents, 1 file</a>"), std::string::npos);
 }
 
+// A DIZ in colour shows its colours on the area page and the contents page, as the board's
+// screen did; its data, feeds, lists and search have its text alone.
+TEST(Archives, ADizInColourIsInColourOnlyOnTheScreensOfItsPages) {
+    ScratchDir dir;
+    dir.write("PB/FILECFG.PRO", area_record("Tools", "C:\\L\\1.BBS", "C:\\F\\1"));
+    dir.write("L/1.BBS", "ANSI.ZIP\r\n");
+    dir.write("F/1/ANSI.ZIP",
+              testing::zip_of({{"FILE_ID.DIZ", "\x1B[1;33mYellow\x1B[0m text\x1B[2J\r\n"}}, kDate,
+                              kTime));
+    dir.write("site/.keep", "");
+    const RunResult result =
+        testing::run_travex(dir.path(), {"-I", "site/index.html"}, testing::board_env(dir.path()));
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const std::string screen =
+        "<span class=\"screen\"><span class=\"f11\">Yellow</span> text</span>";
+    EXPECT_NE(row_of(dir.read("site/area1.htm"), "ANSI.ZIP").find(screen), std::string::npos)
+        << row_of(dir.read("site/area1.htm"), "ANSI.ZIP");
+    EXPECT_NE(dir.read("site/area1-contents.htm").find("<pre class=\"diz\">" + screen),
+              std::string::npos);
+    std::string search;
+    for (const std::string& leaf : dir.list("site")) {
+        if (leaf.starts_with("search-")) search += dir.read("site/" + leaf);
+    }
+    for (const std::string& text : {dir.read("site/area1.json"), dir.read("site/new.xml"),
+                                    dir.read("site/all.htm"), dir.read("site/new.htm"), search}) {
+        EXPECT_NE(text.find("Yellow text"), std::string::npos) << text.substr(0, 300);
+        EXPECT_EQ(text.find("33m"), std::string::npos);
+        EXPECT_EQ(text.find("\\u001b"), std::string::npos);
+    }
+    EXPECT_NE(search.find("\"yellow\""), std::string::npos) << "its words are searched";
+}
+
 TEST(Archives, AnUnchangedRunOpensNoArchiveAndAChangedOneIsReadAgain) {
     Board board;
     ASSERT_EQ(board.run().status, 0);
