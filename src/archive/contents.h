@@ -70,6 +70,10 @@ struct Contents {
     // given as members or implied by a name.
     std::uint64_t files = 0, folders = 0;
     std::vector<Member> members;
+    // Members a store holds and the run has not read: their bytes there and how many, for
+    // members_of.
+    std::string_view stored_members;
+    std::uint32_t stored_count = 0;
     // FILE_ID.DIZ or DESC.SDI at the top: read into `description`, which read_contents leaves
     // as description_text makes it.
     bool has_description = false;

@@ -56,8 +56,16 @@ bool read_record(Fields& in, host::FileState& state, Contents& c) {
     c.description = in.text();
     c.colours = in.text();
     const std::uint64_t members = in.take(4);
-    if (members > kMaxMembers || members > c.count) return false;
-    for (std::uint64_t i = 0; i < members && in.ok; ++i) {
+    if (!in.ok || members > kMaxMembers || members > c.count) return false;
+    // The members are read only when a page shows them: the record's check vouches for them.
+    c.stored_count = static_cast<std::uint32_t>(members);
+    c.stored_members = in.rest;
+    return true;
+}
+
+bool read_members(std::string_view bytes, std::uint32_t count, std::vector<Member>& members) {
+    Fields in{bytes};
+    for (std::uint64_t i = 0; i < count && in.ok; ++i) {
         Member m;
         m.name = in.text();
         const std::uint64_t marks = in.take(1);
@@ -72,7 +80,7 @@ bool read_record(Fields& in, host::FileState& state, Contents& c) {
         m.size = static_cast<std::int64_t>(in.take(8));
         m.packed = static_cast<std::int64_t>(in.take(8));
         m.method = in.text();
-        c.members.push_back(std::move(m));
+        members.push_back(std::move(m));
     }
     return in.ok && in.rest.empty();
 }
@@ -99,7 +107,12 @@ std::string contents_store_record(std::uint64_t board, const host::FileState& st
     put_text(payload, c.why);
     put_text(payload, c.description);
     put_text(payload, c.colours);
-    put(payload, c.members.size(), 4);
+    if (c.stored_count > 0) {
+        put(payload, c.stored_count, 4);
+        payload.append(c.stored_members);
+    } else {
+        put(payload, c.members.size(), 4);
+    }
     for (const Member& m : c.members) {
         put_text(payload, m.name);
         put(payload, (m.utf8 ? 1 : 0) | (m.directory ? 2 : 0) | (m.encrypted ? 4 : 0), 1);
@@ -119,15 +132,7 @@ std::string contents_store_record(std::uint64_t board, const host::FileState& st
     return record;
 }
 
-host::FileState KnownContents::state(std::size_t i) const {
-    const std::uint64_t at = files[i].state;
-    return at & kReadNow ? state_at(fresh, at & ~kReadNow) : state_at(stored, at);
-}
-
-namespace {
-
-// A file's contents, its state at `state` (where KnownFile has it).
-const Contents* add_at(KnownContents& known, std::uint64_t state, Contents contents) {
+const Contents* add_known(KnownContents& known, const host::FileState& state, Contents contents) {
     if (contents.kind == ArchiveKind::none && !contents.unreadable && !contents.cut &&
         contents.count == 0 && contents.members.empty() && !contents.has_description) {
         known.files.push_back({state, kNoArchive});
@@ -137,12 +142,16 @@ const Contents* add_at(KnownContents& known, std::uint64_t state, Contents conte
     return &known.archives.emplace_back(std::move(contents));
 }
 
-}  // namespace
+const std::vector<Member>& MemberList::get() const {
+    return stored ? parsed : *members;
+}
 
-const Contents* add_known(KnownContents& known, const host::FileState& state, Contents contents) {
-    const std::uint64_t at = known.fresh.size() | kReadNow;
-    append_state(known.fresh, state);
-    return add_at(known, at, std::move(contents));
+MemberList members_of(const Contents& contents) {
+    MemberList list{{}, &contents.members, contents.stored_count > 0};
+    if (list.stored && !read_members(contents.stored_members, contents.stored_count, list.parsed)) {
+        list.parsed.clear();
+    }
+    return list;
 }
 
 const Contents* no_archive() {
@@ -152,7 +161,6 @@ const Contents* no_archive() {
 
 KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, bool& whole) {
     KnownContents known;
-    known.stored = bytes;
     whole = false;
     if (bytes.size() < kHeader || bytes.substr(0, kHeader) != contents_store_header(board)) {
         return known;
@@ -173,8 +181,7 @@ KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, b
         host::FileState state;
         Contents contents;
         if (!read_record(in, state, contents)) return known;
-        add_at(known, static_cast<std::uint64_t>(payload.data() - bytes.data()),
-               std::move(contents));
+        add_known(known, state, std::move(contents));
     }
     whole = true;
     return known;

@@ -18,34 +18,32 @@ namespace travex {
 
 inline constexpr const char* kContentsFile = "contents";
 
-// What a store knows, in its order, which is the order a run found the files in: where each
-// file's state is, in the store's bytes or among those of the files read this run, and the place
-// of its contents among `archives`, or kNoArchive for one that is no archive, as most are, which
-// then costs no contents of its own. A record costs 16 bytes here, its state staying where the
-// store's bytes are mapped.
+// What a store knows, in its order, which is the order a run found the files in: each file's state
+// and the place of its contents among `archives`, or kNoArchive for one that is no archive, as
+// most are, which then costs no contents of its own. The states are kept apart from the store's
+// bytes, so that a run that looks its files up in order reads them in order.
 inline constexpr std::uint32_t kNoArchive = UINT32_MAX;
-inline constexpr std::uint64_t kReadNow = std::uint64_t{1} << 63;  // a state among `fresh`
 struct KnownFile {
-    std::uint64_t state = 0;
+    host::FileState state;
     std::uint32_t contents = kNoArchive;
 };
 struct KnownContents {
-    std::string_view stored;  // the store's bytes, which must outlive this
-    std::string fresh;        // the states of the files read this run, kStateBytes each
     std::vector<KnownFile> files;
     std::deque<Contents> archives;  // where they stay while the run holds them
-
-    host::FileState state(std::size_t i) const;
-    // The record at `i` as a store's lookup sees it.
-    struct Record {
-        host::FileState state;
-    };
-    Record operator[](std::size_t i) const { return {state(i)}; }
+    const host::FileState& state(std::size_t i) const { return files[i].state; }
 };
 // Adds a file's contents to `known`, where they stay.
 const Contents* add_known(KnownContents& known, const host::FileState& state, Contents contents);
 // The contents of every file that is no archive.
 const Contents* no_archive();
+// The members of `contents`, read from the store's bytes where it left them there.
+struct MemberList {
+    std::vector<Member> parsed;
+    const std::vector<Member>* members;
+    bool stored;
+    const std::vector<Member>& get() const;
+};
+MemberList members_of(const Contents& contents);
 
 // The contents of the store `bytes` of the board `board`; `whole` says whether every byte was a
 // sound part of such a store, so that records may be added to its end.

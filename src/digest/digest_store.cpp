@@ -1,5 +1,6 @@
 #include "digest/digest_store.h"
 
+#include <bit>
 #include <cstring>
 
 namespace travex {
@@ -15,7 +16,8 @@ void put64(std::string& out, std::uint64_t n) {
 
 std::uint64_t get64(std::string_view bytes, std::size_t at) {
     std::uint64_t n = 0;
-    for (int i = 7; i >= 0; --i) n = n << 8 | static_cast<unsigned char>(bytes[at + i]);
+    std::memcpy(&n, bytes.data() + at, 8);
+    if constexpr (std::endian::native == std::endian::big) n = __builtin_bswap64(n);
     return n;
 }
 

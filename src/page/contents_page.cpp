@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "archive/contents_store.h"
 #include "page/code_page.h"
 #include "page/html.h"
 #include "page/outputs.h"
@@ -46,6 +47,8 @@ void append_member(Text& out, const Member& member, int code_page) {
 void append_archive(Text& out, const ArchiveShown& shown, int code_page) {
     const BoardRow& row = *shown.row;
     const Contents& contents = *shown.contents;
+    const MemberList list = members_of(contents);
+    const std::vector<Member>& members = list.get();
     out += "<section aria-labelledby=\"";
     append_attribute(out, shown.id);
     out += "\"><h2 id=\"";
@@ -63,13 +66,13 @@ void append_archive(Text& out, const ArchiveShown& shown, int code_page) {
     }
     if (contents.cut) {
         // What was not read is not counted as if it were the whole.
-        out += ": contents cut: " + std::to_string(contents.members.size()) + " of " +
+        out += ": contents cut: " + std::to_string(members.size()) + " of " +
                (contents.total > 0 ? std::to_string(contents.total)
                                    : "at least " + std::to_string(contents.count)) +
                " files shown";
     } else {
         std::int64_t total = 0;
-        for (const Member& member : contents.members) total += member.size > 0 ? member.size : 0;
+        for (const Member& member : members) total += member.size > 0 ? member.size : 0;
         out += ": " + contents_count_text(contents) + ", " + size_text(total) + " in all";
     }
     put_line(out, ".</p>");
@@ -82,7 +85,7 @@ void append_archive(Text& out, const ArchiveShown& shown, int code_page) {
         append_utf8_text(out, contents.description, code_page);
         put_line(out, "</pre>");
     }
-    if (contents.members.empty()) {
+    if (members.empty()) {
         put_line(out, "</section>");
         return;
     }
@@ -94,10 +97,10 @@ void append_archive(Text& out, const ArchiveShown& shown, int code_page) {
              "class=\"tm\">Date and time</th><th scope=\"col\" class=\"n\">Size</th><th "
              "scope=\"col\" class=\"n\">Packed</th><th scope=\"col\" "
              "class=\"k\">Method</th></tr></thead>");
-    for (std::size_t at = 0; at < contents.members.size(); at += kRowsPerBody) {
+    for (std::size_t at = 0; at < members.size(); at += kRowsPerBody) {
         put_line(out, "<tbody>");
-        for (std::size_t i = at; i < std::min(at + kRowsPerBody, contents.members.size()); ++i) {
-            append_member(out, contents.members[i], code_page);
+        for (std::size_t i = at; i < std::min(at + kRowsPerBody, members.size()); ++i) {
+            append_member(out, members[i], code_page);
         }
         put_line(out, "</tbody>");
     }

@@ -34,7 +34,7 @@ void open_archives(RunState& run, int dir, int state, BoardArchives& archives) {
 }
 
 const Contents* known_contents(BoardArchives& board, const host::FileState& state, bool read_too) {
-    const std::size_t at = find_record(board.index, board.known, state,
+    const std::size_t at = find_record(board.index, board.known.files, state,
                                        read_too ? board.known.files.size() : board.stored);
     if (at == kNotKnown) return nullptr;
     mark_used(board.store, at);

@@ -204,7 +204,7 @@ TEST(ArchiveContents, TheStoreGivesBackWhatItKeptAndNothingOnceDamaged) {
     EXPECT_EQ(known.files[0].contents, kNoArchive) << "a file that is no archive holds nothing";
     EXPECT_EQ(known.state(1), state);
     ASSERT_EQ(known.archives.size(), 1u);
-    EXPECT_EQ(known.archives[0].members, zip.members);
+    EXPECT_EQ(members_of(known.archives[0]).get(), zip.members) << "read when a page shows them";
     EXPECT_EQ(known.archives[0].description, zip.description);
     const host::FileState later{{3, 79}, 6, 11, 21, 31, 41};
     add_known(known, later, {});
@@ -290,6 +290,40 @@ TEST(ArchiveContents, LhaGivesEachMembersPackedSizeAndMethod) {
         ++found;
     }
     EXPECT_EQ(found, 2u);
+}
+
+// A ZIP made by zip, as `unzip -ZlT` lists it: each member's size, compressed size, method and
+// time ("stor" is "stored", "defN" and the like "deflated").
+TEST(ArchiveContents, AZipIsListedAsUnzipListsIt) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const std::string made =
+        made_with("zip", "zip -q -r made.zip FILE_ID.DIZ DOCS && mv made.zip made");
+    if (made.empty() || std::system("command -v unzip >/dev/null") != 0) {
+        GTEST_SKIP() << "zip or unzip is not installed";
+    }
+    ScratchDir dir;
+    dir.write("made.zip", made);
+    const std::string listed =
+        testing::output_of("cd '" + dir.path() + "' && TZ=UTC unzip -ZlT made.zip");
+    ArchiveKind kind;
+    const Contents contents = contents_of(made, kind);
+    ASSERT_EQ(contents.members.size(), 3u) << listed;
+    for (const Member& m : contents.members) {
+        // "-rw-r--r--  3.0 unx      300 tx       12 defN 19940312.140508 DOCS/READ.ME"
+        const std::regex line("\\s(\\d+|-)\\s+\\S+\\s+(\\d+|-)\\s+(\\w+)\\s+(\\d{8}\\.\\d{6})\\s+" +
+                              m.name + "\\n");
+        std::smatch got;
+        ASSERT_TRUE(std::regex_search(listed, got, line)) << m.name << " in\n" << listed;
+        char time[32];
+        std::snprintf(time, sizeof time, "%04d%02d%02d.%02d%02d%02d", m.time.year, m.time.month,
+                      m.time.day, m.time.hour, m.time.minute, m.time.second);
+        EXPECT_EQ(time, got[4].str()) << m.name;
+        if (m.directory) continue;
+        EXPECT_EQ(std::to_string(m.size), got[1].str()) << m.name;
+        EXPECT_EQ(std::to_string(m.packed), got[2].str()) << m.name;
+        EXPECT_EQ(m.method, got[3].str() == "stor" ? "stored" : "deflated") << m.name;
+    }
 }
 
 // DESC.SDI describes an archive that has no FILE_ID.DIZ, in any case, at its top only.

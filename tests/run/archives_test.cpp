@@ -205,6 +205,8 @@ TEST(Archives, AnUnchangedRunOpensNoArchiveAndAChangedOneIsReadAgain) {
     EXPECT_NE(row_of(board.dir.read("site/area1.htm"), "OWN.ZIP").find("contents, 2 files"),
               std::string::npos);
     EXPECT_NE(board.dir.read("site/area1-contents.htm").find("MORE.TXT"), std::string::npos);
+    EXPECT_NE(board.dir.read("site/area1-contents.htm").find("TOOL.EXE"), std::string::npos)
+        << "an archive that did not change lists its members as the store kept them";
     // An area whose archives are gone has no contents page.
     for (const char* file : {"DIZ.ZIP", "OWN.ZIP", "BROKEN.ZIP", "EVIL.ZIP"}) {
         board.dir.write(std::string("F/1/") + file, "no archive now");
