@@ -240,15 +240,22 @@ Contents read_contents(ArchiveBytes& bytes, ArchiveKind kind, char ellipsis) {
             break;
     }
     if (read && contents.has_description) {
-        contents.description = description_text(contents.description, ellipsis, &contents.colours);
+        std::string colours;
+        std::string text = description_text(contents.diz, ellipsis, &colours);
+        const std::size_t size = text.size();
+        contents.shaped = std::make_shared<const std::string>(std::move(text) + colours);
+        contents.description = std::string_view(*contents.shaped).substr(0, size);
+        contents.colours = std::string_view(*contents.shaped).substr(size);
     }
+    contents.diz = std::string();
     if (read) count_members(contents);
     if (!read) {
         contents.unreadable = true;
         contents.members.clear();
         contents.count = 0;
         contents.has_description = false;
-        contents.description.clear();
+        contents.description = contents.colours = {};
+        contents.shaped.reset();
     }
     return contents;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,11 +75,15 @@ struct Contents {
     // members_of.
     std::string_view stored_members;
     std::uint32_t stored_count = 0;
-    // FILE_ID.DIZ or DESC.SDI at the top: read into `description`, which read_contents leaves
-    // as description_text makes it.
+    // FILE_ID.DIZ or DESC.SDI at the top: its bytes read into `diz`, which read_contents makes
+    // into `description` as description_text does, and `colours`, the description with its
+    // colour codes (empty when it sets none). Both are views: of `shaped`, or of the store's
+    // bytes, where a store's records stay while the run holds them.
     bool has_description = false;
-    std::string description;
-    std::string colours;   // the description with its colour codes; empty when it sets none
+    std::string diz;
+    std::string_view description;
+    std::string_view colours;
+    std::shared_ptr<const std::string> shaped;
     int described_by = 0;  // while it is read: the description_rank of the member it came from
 };
 // A FILE_ID.DIZ as a description: its lines, each ended by a line feed, at most 10 of at most 45

@@ -28,14 +28,15 @@ struct Fields {
         rest.remove_prefix(bytes);
         return n;
     }
-    std::string text() {
+    std::string_view view() {
         const std::uint64_t size = take(4);
         if (size > rest.size()) ok = false;
         if (!ok) return {};
-        std::string out(rest.substr(0, size));
+        const std::string_view out = rest.substr(0, size);
         rest.remove_prefix(size);
         return out;
     }
+    std::string text() { return std::string(view()); }
 };
 
 bool read_record(Fields& in, host::FileState& state, Contents& c) {
@@ -53,8 +54,8 @@ bool read_record(Fields& in, host::FileState& state, Contents& c) {
     c.files = in.take(8);
     c.folders = in.take(8);
     c.why = in.text();
-    c.description = in.text();
-    c.colours = in.text();
+    c.description = in.view();
+    c.colours = in.view();
     const std::uint64_t members = in.take(4);
     if (!in.ok || members > kMaxMembers || members > c.count) return false;
     // The members are read only when a page shows them: the record's check vouches for them.

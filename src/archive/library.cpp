@@ -139,7 +139,7 @@ struct Utf8Locale {
 
 // The member's data, up to kDescriptionBytes of it, as the archive's description.
 void read_description(struct archive* archive, Contents& contents) {
-    std::string& text = contents.description;
+    std::string& text = contents.diz;
     text.resize(kDescriptionBytes);
     std::size_t have = 0;
     la_ssize_t n = 1;

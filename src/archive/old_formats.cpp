@@ -57,7 +57,7 @@ void take_description(ArchiveBytes& bytes, Contents& contents, const Member& mem
     if (!stored || !takes_description(contents, member)) return;
     const std::size_t n = static_cast<std::size_t>(
         std::min<std::int64_t>(member.packed, static_cast<std::int64_t>(kDescriptionBytes)));
-    contents.has_description = read_at(bytes, data, n, contents.description);
+    contents.has_description = read_at(bytes, data, n, contents.diz);
 }
 
 const char* arc_method(int type) {

@@ -152,7 +152,7 @@ Member zip_member(std::string_view entry) {
 bool read_zip(ArchiveBytes& bytes, Contents& contents) {
     std::uint64_t at = 0, size = 0, total = 0, stated = 0;
     if (!find_zip_directory(bytes, at, size, &total, &stated)) {
-        contents.why = "no end record of a ZIP";
+        contents.why = "it has no ZIP end record";
         return false;
     }
     // A self-extracting archive's program shifts every offset the directory gives.
@@ -161,7 +161,7 @@ bool read_zip(ArchiveBytes& bytes, Contents& contents) {
     const bool whole = size <= kZipDirectoryBytes;
     if (!read_at(bytes, at, static_cast<std::size_t>(std::min(size, kZipDirectoryBytes)),
                  directory)) {
-        contents.why = "the directory cannot be read";
+        contents.why = "its directory cannot be read";
         return false;
     }
     std::uint64_t description_at = 0, description_packed = 0;
@@ -186,7 +186,7 @@ bool read_zip(ArchiveBytes& bytes, Contents& contents) {
     // An end record of 16 bits that a writer let wrap counts fewer than the directory holds.
     contents.total = std::max(total, contents.count);
     if (contents.count == 0 && size > 0) {
-        contents.why = "the directory holds no entry it can read";
+        contents.why = "its directory holds no entry that can be read";
         return false;
     }
     if (description_at != 0)

@@ -19,7 +19,7 @@ bool has_description(const Entry& entry) {
 
 // The lines of an archive's description (each ended by a line feed), kept as the `i`th of
 // `descriptions`.
-std::span<const DescriptionLine> description_lines(const std::string& text,
+std::span<const DescriptionLine> description_lines(std::string_view text,
                                                    ArchiveDescriptions& descriptions,
                                                    std::size_t i) {
     std::vector<DescriptionLine>& lines = descriptions.lines[i];
