@@ -143,7 +143,7 @@ void append_board_end(Text& out, const BoardSummary& summary, bool table, bool s
 Text search_form() {
     return "<form class=\"search\" role=\"search\" action=\"search.htm\"><label "
            "for=\"search-box\">Search the files</label> <input type=\"search\" id=\"search-box\" "
-           "name=\"q\" placeholder=\"words, or a name like PK*.ZIP\"> <button "
+           "name=\"q\" placeholder=\"words or PK*.ZIP\"> <button "
            "type=\"submit\">Search</button></form>";
 }
 

@@ -130,6 +130,9 @@ Text append_feed(Text& out, const ListSources& sources, const std::vector<FeedFi
                 sources.code_page);
     out += "</author>\n<link rel=\"alternate\" type=\"text/html\" href=\"";
     append_attribute(out, area != nullptr ? area->page : Text(kNewFilesPage));
+    // The feed's own place, relative to itself, so that a reader can tell where it subscribed.
+    out += "\"/>\n<link rel=\"self\" type=\"application/atom+xml\" href=\"";
+    append_attribute(out, area != nullptr ? area_feed_of(area->number) : std::string(kBoardFeed));
     out += "\"/>\n";
     for (const FeedFile* file : fresh) append_entry(out, sources, *file, uuids);
     out += "</feed>\n";

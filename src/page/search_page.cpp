@@ -90,13 +90,13 @@ function el(tag,text,cls){var e=document.createElement(tag);if(text!==undefined)
 if(cls)e.className=cls;return e;}
 function vh(text){var s=el('span',text);s.className='vh';return s;}
 function leafOf(n){var a=area(n);return a.pieces[Math.floor((n-a.first)/d.per)];}
-function show(token){var top=hits.slice(0,limit),need=[],seen={};top.forEach(function(n){
+function show(token,from){var top=hits.slice(0,limit),need=[],seen={};top.forEach(function(n){
 var leaf=leafOf(n);if(!seen[leaf]){seen[leaf]=1;need.push(leaf);}});
 var first=need.slice(0,2);return Promise.all(first.map(load)).then(function(){if(token!==run)return;
 if(need.length>first.length){var n=0;while(n<top.length&&got[leafOf(top[n])])n++;draw(top.slice(0,n),token,false);}
-return Promise.all(need.map(load));}).then(function(){if(token===run)draw(top,token,true);});}
-function draw(top,token,all){out.textContent='';
-var at=null,table=null,body=null,rows=0;top.forEach(function(n){var a=area(n),k=(n-a.first)%d.per,
+return Promise.all(need.map(load));}).then(function(){if(token===run)draw(top,token,true,from);});}
+function draw(top,token,all,from){out.textContent='';
+var at=null,table=null,body=null,rows=0,shown=0,next=null;top.forEach(function(n){var a=area(n),k=(n-a.first)%d.per,
 f=got[leafOf(n)].map(function(c){return c[k];});
 if(a!==at){at=a;var h=el('h2'),l=el('a',a.name);l.href=a.page;h.appendChild(l);
 var c=el('caption','Files found in '+a.name),hr=el('tr');table=el('table',undefined,'files');
@@ -107,17 +107,19 @@ else if(rows===20){body=el('tbody');rows=0;table.appendChild(body);}rows++;
 var r=el('tr'),name=el('td',undefined,'f'),link,to=f[1]===0?a.base+f[0].toLowerCase():f[1]===1?a.base+f[0]:f[1];
 if(to===null)name.appendChild(el('span',f[0],'missing'));
 else{link=el('a',f[0]);link.href=to;name.appendChild(link);}
+if(shown++===from)next=link||null;
 var date=el('td',undefined,'t');if(f[2]!==null){var iso=new Date(f[2]*864e5).toISOString().slice(0,10),
 tm=el('time',iso);tm.dateTime=iso;date.appendChild(tm);}
 var cell=el('td',undefined,'t'),row=el('a','in its list');
 row.href=a.page+'#'+encodeURIComponent(f[6]===0?'file-'+f[0].toUpperCase():f[6]);
 row.appendChild(vh(' '+f[0]));cell.appendChild(row);
 r.append(name,date,f[1]===null?el('td','missing','n missing'):el('td',f[3],'n'),
-el('td',f[4]<0?'':String(f[4]),'n'),cell,el('td',f[5],'d'));body.appendChild(r);});
+el('td',f[4]<0?'':String(f[4]),'n'),cell,el('td',f[5],'d'));body.appendChild(r);if(shown===from+1&&!next)next=row;});
 if(!all)return;said.textContent=hits.length===0?'No file matches.':(hits.length===1?'1 file found':hits.length+' files found')+
 (hits.length>top.length?', the first '+top.length+' shown.':'.');
 if(hits.length>top.length){var more=el('button','Show 100 more');more.type='button';
-more.addEventListener('click',function(){limit+=100;show(token);});out.appendChild(more);}}
+more.addEventListener('click',function(){var from=limit;limit+=100;show(token,from);});out.appendChild(more);}
+if(next)next.focus();}
 function ask(q){var token=++run;limit=100;box.value=q;out.textContent='';
 if(q.trim()===''){said.textContent='';return;}
 var w=/[*?]/.test(q)?null:words(q);if(w!==null&&w.length===0){said.textContent='No file matches.';return;}

@@ -157,6 +157,28 @@ TEST_F(Search, AQueryFindsWhatBeginsWithItAcrossPieces) {
     }
 }
 
+// After "Show 100 more" the keyboard goes on from the first result added, not from the page's
+// start.
+TEST_F(Search, ShowingMoreMovesTheFocusToTheFirstResultAdded) {
+    std::string html = dir.read("site/search.htm");
+    html.insert(html.rfind("</body>"), R"(<script>setTimeout(function () {
+          document.querySelector('#results > button').click();
+          setTimeout(function () {
+            var b = document.body, f = document.activeElement,
+                rows = Array.prototype.slice.call(document.querySelectorAll('#results tbody tr'));
+            b.dataset.focus = (rows.indexOf(f.closest('tr')) + 1) + ' ' + f.textContent;
+            b.dataset.rows = rows.length;
+          }, 3000);
+        }, 3000);</script>)");
+    dir.write("site/PROBE.HTM", html);
+    const std::string dom =
+        dump_dom(chromium, dir, "site/PROBE.HTM#q=xq", 1200, {"--virtual-time-budget=20000"});
+    EXPECT_EQ(attribute(dom, "data-rows"), "200");
+    const std::string focus = attribute(dom, "data-focus");
+    // The filler's files are missing: a row without a download link is reached by its own.
+    EXPECT_TRUE(focus.starts_with("101 in its list XQ")) << focus;
+}
+
 TEST_F(Search, AMissingFileHasNoLinkAndAHostileOneStaysText) {
     const std::string tool = found("gone");
     EXPECT_EQ(attribute(tool, "data-status"), "1 file found.");

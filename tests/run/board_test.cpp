@@ -122,7 +122,7 @@ std::string board_head(const std::string& title, const std::string& counts, bool
     lines.push_back(
         "<form class=\"search\" role=\"search\" action=\"search.htm\"><label "
         "for=\"search-box\">Search the files</label> <input type=\"search\" id=\"search-box\" "
-        "name=\"q\" placeholder=\"words, or a name like PK*.ZIP\"> <button "
+        "name=\"q\" placeholder=\"words or PK*.ZIP\"> <button "
         "type=\"submit\">Search</button></form>");
     lines.push_back("<h1>" + title + "</h1>");
     lines.push_back("<p>" + counts + ". Updated " + updated + "</p>");

@@ -99,6 +99,12 @@ TEST(Feeds, NewFilesAsAFeedReaderReadsThem) {
     EXPECT_FALSE(board.dir.exists("site/area2.xml")) << "nothing of a hidden area";
     EXPECT_NE(feed.find("<updated>" + listed_day(0, true) + "T00:00:00Z</updated>"),
               std::string::npos);
+    EXPECT_NE(feed.find("<link rel=\"self\" type=\"application/atom+xml\" href=\"new.xml\"/>"),
+              std::string::npos)
+        << "a feed names its own place";
+    EXPECT_NE(board.dir.read("site/area1.xml")
+                  .find("rel=\"self\" type=\"application/atom+xml\" href=\"area1.xml\""),
+              std::string::npos);
     EXPECT_NE(board.dir.read("site/area1.htm")
                   .find("<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New "
                         "files\" href=\"new.xml\">"),
