@@ -12,8 +12,9 @@ namespace travex {
 namespace {
 
 // A query with * or ? is a file name, matched as the board matches one: the parts before and
-// after the last dot apart, ignoring case, ? one character, * the rest of its part; a pattern
-// without a dot is PATTERN.* and a name without one has an empty extension. Any other query is
+// after the last dot apart, ignoring case, ? one character, * the rest of its part (what follows
+// it there is passed over, and the status says so); a pattern without a dot is PATTERN.* and a
+// name without one has an empty extension. Any other query is
 // words, each of which must begin a word of the file's name or description, or be a part of its
 // name (the index holds the parts of three characters or more; one of two is looked for in the
 // names themselves, inside a word of a key of ASCII, as one that begins a word is in the index).
@@ -33,7 +34,7 @@ constexpr const char* kScriptEnd = R"JS(;
 var form=document.getElementById('search-form'),box=document.getElementById('search-q');
 var said=document.getElementById('search-status'),out=document.getElementById('results');
 if(!form||!box||!said||!out)return;
-var got={},asked={},known={},lists={},run=0,hits=[],limit=100;
+var got={},asked={},known={},lists={},run=0,hits=[],limit=100,note='';
 window.travexPiece=function(p){var s=document.currentScript;if(s)got[s.getAttribute('src')]=p;};
 function load(leaf){if(!asked[leaf])asked[leaf]=new Promise(function(ok,no){
 var s=document.createElement('script');s.src=leaf;s.onload=function(){ok(got[leaf]);};
@@ -84,6 +85,9 @@ re=new RegExp('^(?:'+part(base,'.')+'\\.'+part(ext,'[^.]')+(ext===''||ext[0]==='
 '|(?=[^.]*$)'+part(base,'.'):'')+')$','i');
 return kept('\0'+p,function(){
 return named(range(d.names,fixed),function(k){return re.test(k);});});}
+function passed(q){var dot=q.lastIndexOf('.'),left=[];(dot<0?[q]:[q.slice(0,dot),q.slice(dot+1)]).forEach(function(x){
+var s=x.indexOf('*');if(s>=0&&s+1<x.length)left.push(x.slice(s+1));});
+return left.length?' * takes the rest of its part: '+left.join(' and ')+' after it '+(left.length>1?'are':'is')+' passed over.':'';}
 function area(n){var lo=0,hi=d.areas.length-1;while(lo<hi){var m=(lo+hi+1)>>1;
 if(d.areas[m].first<=n)lo=m;else hi=m-1;}return d.areas[lo];}
 function el(tag,text,cls){var e=document.createElement(tag);if(text!==undefined)e.textContent=text;
@@ -116,13 +120,14 @@ row.appendChild(vh(' '+f[0]));cell.appendChild(row);
 r.append(name,date,f[1]===null?el('td','missing','n missing'):el('td',f[3],'n'),
 el('td',f[4]<0?'':String(f[4]),'n'),cell,el('td',f[5],'d'));body.appendChild(r);if(shown===from+1&&!next)next=row;});
 if(!all)return;said.textContent=hits.length===0?'No file matches.':(hits.length===1?'1 file found':hits.length+' files found')+
-(hits.length>top.length?', the first '+top.length+' shown.':'.');
+(hits.length>top.length?', the first '+top.length+' shown.':'.')+note;
 if(hits.length>top.length){var more=el('button','Show 100 more');more.type='button';
 more.addEventListener('click',function(){var from=limit;limit+=100;show(token,from);});out.appendChild(more);}
 if(next)next.focus();}
 function ask(q){var token=++run;limit=100;box.value=q;out.textContent='';
 if(q.trim()===''){said.textContent='';return;}
-var w=/[*?]/.test(q)?null:words(q);if(w!==null&&w.length===0){said.textContent='No file matches.';return;}
+var w=/[*?]/.test(q)?null:words(q);note=w===null?passed(q.trim()):'';
+if(w!==null&&w.length===0){said.textContent='No file matches.';return;}
 said.textContent='Searching...';
 (w===null?byName(q.trim()):byWords(w)).then(function(list){if(token!==run)return;hits=list;return show(token);},
 function(){if(token===run)said.textContent='The search index could not be loaded.';});}

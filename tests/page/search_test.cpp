@@ -144,6 +144,8 @@ TEST_F(Search, AQueryFindsWhatBeginsWithItAcrossPieces) {
         {"qbbbbc", "1 file found.", "Big: XQBBBBC.TXT"},  // a part of a name
         {"zeb*", "1 file found.", "Big: ZEBRA.ZIP"},
         {"readme.*", "1 file found.", "Tools: README"},  // a name without a dot
+        {"*bra.zip", "5 files found. * takes the rest of its part: bra after it is passed over.",
+         "Tools: A.ZIP GONE.ZIP | Games: COFFEE.ZIP SAME.ZIP | Big: ZEBRA.ZIP"},
     };
     for (const Case& c : cases) {
         const std::string dom = found(c.query);
