@@ -136,10 +136,10 @@ std::string contents_store_record(std::uint64_t board, const host::FileState& st
 const Contents* add_known(KnownContents& known, const host::FileState& state, Contents contents) {
     if (contents.kind == ArchiveKind::none && !contents.unreadable && !contents.cut &&
         contents.count == 0 && contents.members.empty() && !contents.has_description) {
-        known.files.push_back({state, kNoArchive});
+        known.files.push_back({state, kNoArchive, {}});
         return no_archive();
     }
-    known.files.push_back({state, static_cast<std::uint32_t>(known.archives.size())});
+    known.files.push_back({state, static_cast<std::uint32_t>(known.archives.size()), {}});
     return &known.archives.emplace_back(std::move(contents));
 }
 
@@ -153,6 +153,14 @@ MemberList members_of(const Contents& contents) {
         list.parsed.clear();
     }
     return list;
+}
+
+Contents stored_contents(std::string_view record) {
+    Fields in{record.substr(4, record.size() - 12)};
+    host::FileState state;
+    Contents contents;
+    read_record(in, state, contents);
+    return contents;
 }
 
 const Contents* no_archive() {
@@ -176,13 +184,18 @@ KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, b
             return known;
         }
         const std::string_view payload = records.rest.substr(0, size);
+        const std::string_view record(payload.data() - 4, 4 + size + 8);
         records.rest.remove_prefix(size);
         if (records.take(8) != store_check(board, payload)) return known;
         Fields in{payload};
         host::FileState state;
         Contents contents;
         if (!read_record(in, state, contents)) return known;
-        add_known(known, state, std::move(contents));
+        if (add_known(known, state, std::move(contents)) != no_archive()) {
+            known.archives.pop_back();
+            known.files.back().contents = kStoredArchive;
+            known.files.back().record = record;
+        }
     }
     whole = true;
     return known;

@@ -22,16 +22,22 @@ inline constexpr const char* kContentsFile = "contents";
 // and the place of its contents among `archives`, or kNoArchive for one that is no archive, as
 // most are, which then costs no contents of its own. The states are kept apart from the store's
 // bytes, so that a run that looks its files up in order reads them in order.
+// An archive the store holds is kept as its record's bytes (`record`, where the store is mapped)
+// and read into a Contents only when a run looks it up, for the area that shows it.
 inline constexpr std::uint32_t kNoArchive = UINT32_MAX;
+inline constexpr std::uint32_t kStoredArchive = UINT32_MAX - 1;
 struct KnownFile {
     host::FileState state;
     std::uint32_t contents = kNoArchive;
+    std::string_view record;  // of a kStoredArchive: its length, payload and check
 };
 struct KnownContents {
     std::vector<KnownFile> files;
-    std::deque<Contents> archives;  // where they stay while the run holds them
+    std::deque<Contents> archives;  // read this run, where they stay while the run holds them
     const host::FileState& state(std::size_t i) const { return files[i].state; }
 };
+// The contents a record of the store holds, as `record` gives them (length, payload, check).
+Contents stored_contents(std::string_view record);
 // Adds a file's contents to `known`, where they stay.
 const Contents* add_known(KnownContents& known, const host::FileState& state, Contents contents);
 // The contents of every file that is no archive.

@@ -12,6 +12,13 @@ const Contents& contents_of(const BoardArchives& archives, const KnownFile& file
     return file.contents == kNoArchive ? *no_archive() : archives.known.archives[file.contents];
 }
 
+// The record of a known file, for a store written anew: a stored one as it was.
+std::string record_of(const BoardArchives& archives, std::size_t i) {
+    const KnownFile& file = archives.known.files[i];
+    if (file.contents == kStoredArchive) return std::string(file.record);
+    return contents_store_record(archives.board, file.state, contents_of(archives, file));
+}
+
 }  // namespace
 
 void open_archives(RunState& run, int dir, int state, BoardArchives& archives) {
@@ -26,8 +33,7 @@ void open_archives(RunState& run, int dir, int state, BoardArchives& archives) {
     if (!whole) {
         std::string fresh = contents_store_header(archives.board);
         for (std::size_t i = 0; i < archives.known.files.size(); ++i) {
-            fresh += contents_store_record(archives.board, archives.known.state(i),
-                                           contents_of(archives, archives.known.files[i]));
+            fresh += record_of(archives, i);
         }
         write_store(run, archives.store, fresh, archives.known.files.size());
     }
@@ -38,7 +44,14 @@ const Contents* known_contents(BoardArchives& board, const host::FileState& stat
                                        read_too ? board.known.files.size() : board.stored);
     if (at == kNotKnown) return nullptr;
     mark_used(board.store, at);
-    return &contents_of(board, board.known.files[at]);
+    const KnownFile& file = board.known.files[at];
+    if (file.contents == kStoredArchive)
+        return &board.area.emplace_back(stored_contents(file.record));
+    return &contents_of(board, file);
+}
+
+void start_area(BoardArchives& board) {
+    board.area.clear();
 }
 
 void close_archives(RunState& run, BoardArchives& archives) {
@@ -47,8 +60,7 @@ void close_archives(RunState& run, BoardArchives& archives) {
     std::string bytes = contents_store_header(archives.board);
     for (std::size_t i = 0; i < archives.known.files.size(); ++i) {
         if (!archives.store.used[i]) continue;
-        bytes += contents_store_record(archives.board, archives.known.state(i),
-                                       contents_of(archives, archives.known.files[i]));
+        bytes += record_of(archives, i);
     }
     write_store(run, archives.store, bytes, archives.store.live);
 }

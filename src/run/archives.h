@@ -3,6 +3,7 @@
 // that cannot be read is named on standard error and shown as unreadable, and the run goes on.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct BoardArchives {
     KnownContents known;
     std::size_t stored = 0;  // of `known.files`, those the store had
     StateIndex index;
+    // The stored archives the area being published looked up, read for it alone.
+    std::deque<Contents> area;
 };
 
 // The store of the state directory `state` of the board directory `dir`; one of another board,
@@ -31,8 +34,11 @@ void open_archives(RunState& run, int dir, int state, BoardArchives& archives);
 // Writes the store anew with this run's files only, unless they are those it holds.
 void close_archives(RunState& run, BoardArchives& archives);
 
+// Lets go of what the last area looked up: no page holds it any more.
+void start_area(BoardArchives& board);
 // What the store knows of the file in `state`, taken into this run's; null when it knows nothing.
-// With `read_too`, what this run read is looked for too.
+// With `read_too`, what this run read is looked for too. A stored archive stays valid until the
+// next start_area.
 const Contents* known_contents(BoardArchives& board, const host::FileState& state, bool read_too);
 // What the file open as `fd`, found in `state`, holds as an archive, read from that descriptor;
 // to be kept only if the file is still in that state once it is read.

@@ -145,6 +145,7 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
     area.names.resize(listing.entries.size());
     area.states.resize(listing.entries.size());
     area.contents.resize(listing.entries.size());
+    start_area(archives);
     if (!stored.listed) return area;
     const std::uint64_t directory = host::directory_number(stored.dir.get());
     const bool again = std::find(digests.directories.begin(), digests.directories.end(),

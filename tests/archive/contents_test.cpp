@@ -203,9 +203,11 @@ TEST(ArchiveContents, TheStoreGivesBackWhatItKeptAndNothingOnceDamaged) {
     EXPECT_EQ(known.state(0), plain);
     EXPECT_EQ(known.files[0].contents, kNoArchive) << "a file that is no archive holds nothing";
     EXPECT_EQ(known.state(1), state);
-    ASSERT_EQ(known.archives.size(), 1u);
-    EXPECT_EQ(members_of(known.archives[0]).get(), zip.members) << "read when a page shows them";
-    EXPECT_EQ(known.archives[0].description, zip.description);
+    ASSERT_EQ(known.files[1].contents, kStoredArchive) << "read when the run looks it up";
+    const Contents kept = stored_contents(known.files[1].record);
+    EXPECT_EQ(members_of(kept).get(), zip.members) << "read when a page shows them";
+    EXPECT_EQ(kept.description, zip.description);
+    EXPECT_EQ(known.files[1].record, contents_store_record(9, state, zip));
     const host::FileState later{{3, 79}, 6, 11, 21, 31, 41};
     add_known(known, later, {});
     EXPECT_EQ(known.state(2), later) << "a file read after the store's";
