@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -325,6 +326,53 @@ TEST(ArchiveContents, AZipIsListedAsUnzipListsIt) {
         EXPECT_EQ(std::to_string(m.size), got[1].str()) << m.name;
         EXPECT_EQ(std::to_string(m.packed), got[2].str()) << m.name;
         EXPECT_EQ(m.method, got[3].str() == "stor" ? "stored" : "deflated") << m.name;
+    }
+}
+
+// 7-Zip and tar archives made by their tools, as `7z l -slt` and `tar --full-time -tvf` list
+// them: each file's name, size and time, to the second.
+TEST(ArchiveContents, SevenZipAndTarAreListedAsTheirToolsListThem) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    struct Case {
+        const char* tool;
+        std::string made, listing;
+        // A file of the listing: its name, size and "YYYY-MM-DD HH:MM:SS", in that order.
+        std::regex file;
+    };
+    std::vector<Case> cases = {
+        {"7z", made_with("7z", "7z a -bd made.7z FILE_ID.DIZ DOCS && mv made.7z made"),
+         "7z l -slt made.arc",
+         std::regex("Path = ([^\\n]+)\\nSize = (\\d+)\\n[^\\n]*\\nModified = "
+                    "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)[^\\n]*\\nAttributes = A")},
+        {"tar", made_with("tar", "tar -b 1 -cf made FILE_ID.DIZ DOCS"),
+         "tar --full-time -tvf made.arc | awk '/^-/ {print $6, $3, $4, $5}'",
+         std::regex("([^ \\n]+) (\\d+) (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)")},
+    };
+    for (Case& c : cases) {
+        if (c.made.empty()) {
+            std::printf("skipped %s: it is not installed\n", c.tool);
+            continue;
+        }
+        ScratchDir dir;
+        dir.write("made.arc", c.made);
+        const std::string listed = testing::output_of("cd '" + dir.path() + "' && " + c.listing);
+        std::map<std::string, std::string> expected;  // name -> "size time"
+        for (std::sregex_iterator it(listed.begin(), listed.end(), c.file), end; it != end; ++it) {
+            expected[(*it)[1].str()] = (*it)[2].str() + " " + (*it)[3].str();
+        }
+        ArchiveKind kind;
+        const Contents contents = contents_of(c.made, kind);
+        std::map<std::string, std::string> shown;
+        for (const Member& m : contents.members) {
+            if (m.directory) continue;
+            char time[32];
+            std::snprintf(time, sizeof time, "%04d-%02d-%02d %02d:%02d:%02d", m.time.year,
+                          m.time.month, m.time.day, m.time.hour, m.time.minute, m.time.second);
+            shown[m.name] = std::to_string(m.size) + " " + time;
+        }
+        EXPECT_EQ(expected.size(), 2u) << c.tool << ":\n" << listed;
+        EXPECT_EQ(shown, expected) << c.tool << ":\n" << listed;
     }
 }
 
