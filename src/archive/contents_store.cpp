@@ -133,9 +133,18 @@ std::string contents_store_record(std::uint64_t board, const host::FileState& st
     return record;
 }
 
+namespace {
+
+// A file that is no archive: what most are, and what costs no contents of its own.
+bool holds_nothing(const Contents& contents) {
+    return contents.kind == ArchiveKind::none && !contents.unreadable && !contents.cut &&
+           contents.count == 0 && contents.members.empty() && !contents.has_description;
+}
+
+}  // namespace
+
 const Contents* add_known(KnownContents& known, const host::FileState& state, Contents contents) {
-    if (contents.kind == ArchiveKind::none && !contents.unreadable && !contents.cut &&
-        contents.count == 0 && contents.members.empty() && !contents.has_description) {
+    if (holds_nothing(contents)) {
         known.files.push_back({state, kNoArchive, {}});
         return no_archive();
     }
@@ -191,11 +200,9 @@ KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, b
         host::FileState state;
         Contents contents;
         if (!read_record(in, state, contents)) return known;
-        if (add_known(known, state, std::move(contents)) != no_archive()) {
-            known.archives.pop_back();
-            known.files.back().contents = kStoredArchive;
-            known.files.back().record = record;
-        }
+        const bool archive = !holds_nothing(contents);
+        known.files.push_back(
+            {state, archive ? kStoredArchive : kNoArchive, archive ? record : std::string_view()});
     }
     whole = true;
     return known;

@@ -155,6 +155,10 @@ void refuse_changed_config(RunState& run, const host::FileState& read) {
                                        "board is left as it was; run again");
 }
 
+bool is_board_area(const Area& area) {
+    return !area.name.empty() && !listing_file(area).empty();
+}
+
 Text listing_file(const Area& area) {
     if (!area.listing_path.empty()) return area.listing_path;
     Text dir = area.download_dir;

@@ -68,5 +68,8 @@ void refuse_changed_config(RunState& run, const host::FileState& read);
 // The listing the area uses: its listing path, or FILES.BBS in its download directory when that
 // is empty; empty when it has neither.
 Text listing_file(const Area& area);
+// An area of FILECFG.PRO as the board reads it: one with a name, and a listing or a download
+// directory.
+bool is_board_area(const Area& area);
 
 }  // namespace travex

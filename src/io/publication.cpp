@@ -18,10 +18,7 @@ void Publication::add(PageFile& page, std::size_t order) {
     host::Fd dir;
     host::PreparedPage prepared = page.prepare(dir);
     if (prepared.temp_name.empty()) return;  // nothing to put in place
-    for (const host::Fd& held : dirs_) {
-        if (host::same_open_file(held.get(), dir.get())) prepared.dir = held.get();
-    }
-    if (prepared.dir == dir.get()) dirs_.push_back(std::move(dir));
+    prepared.dir = hold(std::move(dir));
     pages_.push_back(Waiting{order, std::move(prepared), {}});
 }
 

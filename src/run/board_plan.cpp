@@ -115,12 +115,6 @@ void refuse_unmounted_share(RunState& run, const std::vector<Area>& areas, const
 
 }  // namespace
 
-// An area of FILECFG.PRO as the board reads it: one with a name, and a listing or a download
-// directory.
-bool is_board_area(const Area& area) {
-    return !area.name.empty() && !listing_file(area).empty();
-}
-
 // What this run does not leave in the site goes once the new board is in place: every file of
 // a kind an area owns and every piece of the search, whoever wrote it, so that no lost manifest
 // strands an area's files or the words of its descriptions; of the board's other kinds, what the

@@ -18,10 +18,6 @@
 
 namespace travex {
 
-// An area of FILECFG.PRO as the board reads it: one with a name, and a listing or a download
-// directory.
-bool is_board_area(const Area& area);
-
 // Every check before anything is written, for the index typed as `index` in `directory`: no file
 // the run would write is one it reads or another it writes, or takes a name the board keeps
 // (55); every drive an area to be published names is mapped, and some download directory is

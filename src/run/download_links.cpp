@@ -1,7 +1,6 @@
 #include "run/download_links.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "dos/run_stop.h"
@@ -16,8 +15,8 @@ namespace travex {
 
 namespace {
 
-std::string lower_of(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+Text lower_of(Text text) {
+    to_lower_ascii(text);
     return text;
 }
 
@@ -43,7 +42,7 @@ std::map<long, AreaLink> area_links(RunState& run, const std::vector<Area>& area
     std::set<std::string> taken;                   // names in lower case
     for (const Area& area : areas) {
         DosName dos;
-        if (area.name.empty() || listing_file(area).empty() || area.download_dir.empty() ||
+        if (!is_board_area(area) || area.download_dir.empty() ||
             !hidden_from_visitors(area, visitor).empty() ||
             !valid_name(area.download_dir, NameOrigin::record, dos)) {
             continue;

@@ -15,12 +15,8 @@ namespace travex {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::area_record;
 using testing::ScratchDir;
-
-std::string record(const std::string& name, const std::string& listing, const std::string& files,
-                   unsigned level = 0) {
-    return testing::area_record(name, listing, files, level);
-}
 
 // Three areas: two whose directories end in the same name, in another case too, and one whose
 // directory lies in the site.
@@ -36,9 +32,9 @@ struct LinkedBoard {
     }
     void config(unsigned second_level) {
         dir.write("PB/FILECFG.PRO",
-                  record("One", "C:\\L\\1.BBS", "C:\\A\\UTILS") +
-                      record("Two", "C:\\L\\2.BBS", "C:\\B\\UTILS", second_level) +
-                      record("Three", "C:\\L\\3.BBS", "C:\\SITE\\DL\\GAMES"));
+                  area_record("One", "C:\\L\\1.BBS", "C:\\A\\UTILS") +
+                      area_record("Two", "C:\\L\\2.BBS", "C:\\B\\UTILS", second_level) +
+                      area_record("Three", "C:\\L\\3.BBS", "C:\\SITE\\DL\\GAMES"));
     }
     testing::RunResult run(std::vector<std::string> more = {}) const {
         std::vector<std::string> args = {"-I", "site/index.html"};
@@ -87,7 +83,7 @@ TEST(DownloadLinks, ALinkGoesWithItsAreaAndFollowsItsDirectory) {
     EXPECT_FALSE(board.dir.exists("site/area2.htm"));
 
     board.dir.write("C/UTILS/ONE.ZIP", "moved");
-    board.dir.write("PB/FILECFG.PRO", record("One", "C:\\L\\1.BBS", "C:\\C\\UTILS"));
+    board.dir.write("PB/FILECFG.PRO", area_record("One", "C:\\L\\1.BBS", "C:\\C\\UTILS"));
     ASSERT_EQ(board.run().status, 0);
     EXPECT_EQ(board.dir.read("site/" + board.href(1)), "moved");
     EXPECT_EQ(fs::read_symlink(board.dir.path() + "/site/files/UTILS"),
