@@ -148,14 +148,12 @@ HostStatus resolve(Walk& walk, const HostName& name, Resolved& out) {
     return {};
 }
 
-HostStatus list_directory(Walk& walk, const HostName& name, std::vector<std::string>& entries,
-                          Fd& dir) {
+HostStatus open_directory(Walk& walk, const HostName& name, Fd& dir) {
     Resolved at;
     if (HostStatus status = resolve(walk, name, at); !status.ok()) return status;
     if (!at.exists) return status_of(kDosPathNotFound);
     Fd fd(openat(at.dir.fd, at.leaf.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) return from_errno(errno, kDosPathNotFound);
-    entries = visible_entries(fd.get());
     dir = std::move(fd);
     return {};
 }
@@ -181,14 +179,6 @@ std::string host_path_of(Walk& walk, const HostName& name) {
         if (walking && !last) walking = directory_at(walk, path, dir).ok();
     }
     return path;
-}
-
-bool file_facts_at(int dir_fd, const std::string& entry, FileFacts& facts) {
-    struct stat st {};
-    if (fstatat(dir_fd, entry.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
-    facts.size = static_cast<std::uint64_t>(st.st_size);
-    facts.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-    return true;
 }
 
 std::string drive_mapping(char drive) {

@@ -52,20 +52,12 @@ HostStatus resolve(Walk& walk, const HostName& name, Resolved& out);
 HostStatus directory_at(Walk& walk, const std::string& path, Dir& dir);
 std::string join(const std::string& dir, const std::string& leaf);
 
-// The entries of the directory a name leads to, with `visible_entries`, and the directory kept
-// open in `dir` for `file_facts_at`; fails when it is no directory or cannot be read.
-HostStatus list_directory(Walk& walk, const HostName& name, std::vector<std::string>& entries,
-                          Fd& dir);
+// The directory a name leads to, opened into `dir`, for its entries to be looked up in;
+// fails when it is no directory or cannot be opened.
+HostStatus open_directory(Walk& walk, const HostName& name, Fd& dir);
 // The host path a name leads to, as far as it exists, and with its other parts as they stand:
 // for what the run tells the operator. Empty for a drive without its mapping.
 std::string host_path_of(Walk& walk, const HostName& name);
-
-// The size and last change of an entry of an open directory, when it is a regular file.
-struct FileFacts {
-    std::uint64_t size = 0;
-    std::int64_t modified = 0;  // seconds since 1970, UTC
-};
-bool file_facts_at(int dir_fd, const std::string& entry, FileFacts& facts);
 
 // The Linux directory TRAVEX_DRIVE_<drive> names; empty when it is unset.
 std::string drive_mapping(char drive);

@@ -17,6 +17,14 @@ bool regular_state_at(int dir, const std::string& entry, FileState& state) {
     return true;
 }
 
+EntryKind entry_kind_at(int dir, const std::string& entry, FileState& state) {
+    struct stat st {};
+    if (fstatat(dir, entry.c_str(), &st, 0) != 0) return EntryKind::none;
+    if (!S_ISREG(st.st_mode)) return EntryKind::other;
+    state = state_of(st);
+    return EntryKind::regular;
+}
+
 constexpr std::size_t kBlock = 1u << 20;
 
 bool entry_state_at(int dir, const std::string& entry, FileState& state, bool& in_place) {

@@ -17,6 +17,10 @@ namespace travex::host {
 // The state of the regular file `entry` of the open directory `dir` (a link followed); false for
 // anything else.
 bool regular_state_at(int dir, const std::string& entry, FileState& state);
+// What the entry of `dir` of exactly the name `entry` is, a link followed: none (or a link to
+// nothing), a regular file, whose state is then in `state`, or anything else.
+enum class EntryKind { none, regular, other };
+EntryKind entry_kind_at(int dir, const std::string& entry, FileState& state);
 // The state of whatever `entry` of `dir` is (a link followed), and whether it is a device or FIFO,
 // which a page is written into in place; false when it is not there.
 bool entry_state_at(int dir, const std::string& entry, FileState& state, bool& in_place);

@@ -45,6 +45,7 @@ std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base, const A
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
         const bool known = i < digests.states.size() && digests.states[i].has_value();
         rows.push_back(board_row(sources.stored, base, listing.entries[i],
+                                 known ? digests.names[i] : nullptr,
                                  known ? &*digests.states[i] : nullptr));
         if (i < digests.digests.size() && digests.digests[i]) {
             rows.back().sha256 = &*digests.digests[i];

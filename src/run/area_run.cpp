@@ -60,9 +60,9 @@ void read_sources(RunState& run, const AreaJob& job, const Text& path, AreaSourc
     scan_listing(run, path, job.area.date_format, sources.listing, job.board);
     if (!sources.listing.absent) {
         run.console.write_line("done.");
-        sources.stored =
-            read_stored_names(run, job.area.download_dir,
-                              job.in_board == nullptr || !job.in_board->had_present_files);
+        sources.stored = read_stored_names(
+            run, job.area.download_dir, job.in_board == nullptr || !job.in_board->had_present_files,
+            job.board ? EntriesRead::when_needed : EntriesRead::at_once);
         refuse_lost_directory(job, sources.stored);
         return;
     }
@@ -70,7 +70,7 @@ void read_sources(RunState& run, const AreaJob& job, const Text& path, AreaSourc
     // area whose last page listed files and whose files are gone as well has lost its drive.
     sources.stored = read_stored_names(run, job.area.download_dir, false);
     refuse_lost_directory(job, sources.stored);
-    if ((sources.stored.listed && !sources.stored.entries.empty()) ||
+    if (!stored_entries(sources.stored).empty() ||
         (job.in_board != nullptr && job.in_board->had_files)) {
         raise_absent(run, sources.listing);
     }

@@ -156,11 +156,10 @@ AreaDigests area_digests(RunState& run, BoardDigests& digests, BoardArchives& ar
     std::vector<std::size_t> unknown;
     long to_hash = 0;
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
-        const std::string* name = stored_name(stored, listing.entries[i].name);
-        host::FileState state;
-        if (name == nullptr || !host::regular_state_at(stored.dir.get(), *name, state)) continue;
+        const std::string* name = stored_file(stored, listing.entries[i].name, area.states[i]);
+        if (name == nullptr || !area.states[i]) continue;
+        const host::FileState& state = *area.states[i];
         area.names[i] = name;
-        area.states[i] = state;
         if (const std::size_t found = find_record(digests.index, records, state,
                                                   again ? records.size() : digests.stored.size());
             found != kNotKnown) {

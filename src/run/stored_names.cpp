@@ -5,6 +5,8 @@
 
 #include "dos/short_names.h"
 #include "host/directories.h"
+#include "host/entry_lookup.h"
+#include "host/regular_files.h"
 #include "page/html.h"
 
 namespace travex {
@@ -23,16 +25,16 @@ void keep_lowest(std::unordered_map<std::string, std::string>& index, std::strin
 
 }  // namespace
 
-StoredNames read_stored_names(RunState& run, const Text& dos_dir, bool warn_unreadable) {
+StoredNames read_stored_names(RunState& run, const Text& dos_dir, bool warn_unreadable,
+                              EntriesRead read) {
     StoredNames names;
     names.dos_name = dos_dir;
     if (dos_dir.empty()) return names;
     // A name the DOS rules refuse is a directory that cannot be found; the run goes on.
     DosName dos;
     valid_name(dos_dir, NameOrigin::record, dos);
-    std::vector<std::string> entries;
     if (dos.device != DeviceKind::none || dos.host.parts.empty() ||
-        !host::list_directory(run.walk, dos.host, entries, names.dir).ok()) {
+        !host::open_directory(run.walk, dos.host, names.dir).ok()) {
         names.host_path = dos.host.parts.empty() ? "" : host::host_path_of(run.walk, dos.host);
         if (warn_unreadable) {
             run.console.warn("download directory " + dos_dir + " (" + names.host_path +
@@ -42,7 +44,14 @@ StoredNames read_stored_names(RunState& run, const Text& dos_dir, bool warn_unre
     }
     names.listed = true;
     names.host_path = host::host_path_of(run.walk, dos.host);
-    names.entries = std::move(entries);
+    if (read == EntriesRead::at_once) stored_entries(names);
+    return names;
+}
+
+const std::vector<std::string>& stored_entries(StoredNames& names) {
+    if (names.entries_read || !names.listed) return names.entries;
+    names.entries_read = true;
+    names.entries = host::visible_entries(names.dir.get());
     std::size_t size = 16;
     while (size < 2 * names.entries.size()) size *= 2;
     names.slots.assign(size, 0);
@@ -51,7 +60,7 @@ StoredNames read_stored_names(RunState& run, const Text& dos_dir, bool warn_unre
         while (names.slots[at] != 0) at = (at + 1) & (size - 1);
         names.slots[at] = static_cast<std::uint32_t>(i + 1);
     }
-    return names;
+    return names.entries;
 }
 
 Text directory_leaf(const StoredNames& names) {
@@ -60,12 +69,17 @@ Text directory_leaf(const StoredNames& names) {
                                       : Text(names.host_path.substr(slash + 1));
 }
 
-bool stored_facts(const StoredNames& names, const std::string& stored, host::FileFacts& facts) {
-    return names.listed && host::file_facts_at(names.dir.get(), stored, facts);
+namespace {
+
+// Whether a stat of `name` finds what the reading order would find first: the entry of exactly
+// that name, which no name of a dot file, of a path or of nothing can be.
+bool stat_finds_exactly(const StoredNames& names, std::string_view name) {
+    return !names.entries_read && !name.empty() && name.front() != '.' &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
 }
 
-const std::string* stored_name(StoredNames& names, std::string_view name) {
-    if (!names.listed || name.empty()) return nullptr;
+const std::string* listed_name(StoredNames& names, std::string_view name) {
+    stored_entries(names);
     const std::size_t mask = names.slots.size() - 1;
     for (std::size_t at = slot_of(name, mask); names.slots[at] != 0; at = (at + 1) & mask) {
         const std::string& entry = names.entries[names.slots[at] - 1];
@@ -89,23 +103,62 @@ const std::string* stored_name(StoredNames& names, std::string_view name) {
     return it == names.by_form.end() ? nullptr : &it->second;
 }
 
+}  // namespace
+
+const std::string* stored_file(StoredNames& names, std::string_view name,
+                               std::optional<host::FileState>& state) {
+    state.reset();
+    if (!names.listed || name.empty()) return nullptr;
+    host::FileState found_state;
+    if (stat_finds_exactly(names, name)) {
+        const std::string& exact = names.found.emplace_back(name);
+        switch (host::entry_kind_at(names.dir.get(), exact, found_state)) {
+            case host::EntryKind::regular:
+                state = found_state;
+                return &exact;
+            case host::EntryKind::other:
+                return &exact;
+            case host::EntryKind::none:
+                names.found.pop_back();
+                break;
+        }
+    }
+    const std::string* found = listed_name(names, name);
+    if (found != nullptr && host::regular_state_at(names.dir.get(), *found, found_state)) {
+        state = found_state;
+    }
+    return found;
+}
+
+const std::string* stored_name(StoredNames& names, std::string_view name) {
+    if (!names.listed || name.empty()) return nullptr;
+    if (!names.entries_read) {
+        std::optional<host::FileState> state;
+        return stored_file(names, name, state);
+    }
+    return listed_name(names, name);
+}
+
 BoardRow board_row(StoredNames& stored, const Text& base, const Entry& entry,
-                   const host::FileState* state) {
+                   const std::string* found, const host::FileState* state) {
     BoardRow row;
     row.name = entry.name;
     row.bytes = entry.size;
     row.date = entry.date;
     row.counter = entry.counter;
     row.lines = entry.lines;
-    if (const std::string* found = stored_name(stored, entry.name)) {
+    std::optional<host::FileState> own;
+    if (found == nullptr) {
+        found = stored_file(stored, entry.name, own);
+        if (own) state = &*own;
+    }
+    if (found != nullptr) {
         row.href = base;
         append_percent_encoded(row.href, *found);
-        host::FileFacts facts;
-        if (state != nullptr) facts = {state->size, state->modified_s};
-        if (state != nullptr || stored_facts(stored, *found, facts)) {
-            if (row.bytes < 0) row.bytes = static_cast<std::int64_t>(facts.size);
-            if (row.date.year == 0) row.date = date_of_time(facts.modified);
-            row.modified = facts.modified;
+        if (state != nullptr) {
+            if (row.bytes < 0) row.bytes = static_cast<std::int64_t>(state->size);
+            if (row.date.year == 0) row.date = date_of_time(state->modified_s);
+            row.modified = state->modified_s;
         }
     } else if (stored.listed) {
         row.missing = true;

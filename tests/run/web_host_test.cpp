@@ -154,6 +154,41 @@ TEST(WebHost, LinksNameTheFileAsTheDownloadDirectoryStoresIt) {
     }
 }
 
+// The board looks a file up by one stat of its name as listed, and by the directory's entries
+// once that finds nothing: both must find what the classic page finds, and neither a hidden
+// entry nor one below the directory.
+TEST(WebHost, TheBoardFindsEachFileInTheReadingOrder) {
+    const std::string listing =
+        crlf({"sub/x.zip below", "PKZ204G.EXE exact", "readme.txt any case", "LONGNAME.ZIP 8+3",
+              "MIXED.ZIP exact after a miss", "nope.zip gone"});
+    // -I links each area under the last part of its directory.
+    const std::vector<std::string> leaves = {"PKZ204G.EXE", "README.TXT", "longname.zipx",
+                                             "MIXED.ZIP"};
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-A", "1", "-L", "-D", "P.HTM", "-B", "/dl/"},
+          std::vector<std::string>{"-I", "P.HTM", "-B", "/dl/"}}) {
+        Board board(listing, "C:\\FILES\\UTILS");
+        for (const char* name : {"PKZ204G.EXE", "README.TXT", "Readme.TXT", "readme.TXT.bak",
+                                 "longname.zipx", "MIXED.ZIP", "mixed.zip", ".keep", "sub/x.zip"}) {
+            board.dir.write(std::string("files/utils/") + name, "");
+        }
+        const RunResult result = board.run(args);
+        ASSERT_EQ(result.status, 0) << args[0] << result.errors;
+        const std::string page = board.dir.read(args[0] == "-I" ? "area1.htm" : "P.HTM");
+        std::vector<std::string> found;
+        for (std::size_t at = page.find("href=\"/dl/"); at != std::string::npos;
+             at = page.find("href=\"/dl/", at + 1)) {
+            const std::size_t end = page.find('"', at + 6);
+            found.push_back(page.substr(page.rfind('/', end) + 1, end - page.rfind('/', end) - 1));
+        }
+        EXPECT_EQ(found, leaves) << args[0];
+        EXPECT_EQ(result.errors,
+                  "travex: 2 files of the listing not in the download directory "
+                  "C:\\FILES\\UTILS (" +
+                      board.dir.path() + "/files/utils), marked missing: sub/x.zip nope.zip\n")
+            << args[0];
+    }
+}
 TEST(WebHost, TheBaseUrlKeepsItsCaseAndLosesItsBlanks) {
     struct Case {
         std::vector<std::string> args;
