@@ -295,6 +295,36 @@ TEST(ArchiveContents, LhaGivesEachMembersPackedSizeAndMethod) {
     EXPECT_EQ(found, 2u);
 }
 
+// An ARJ made by arj, as `arj v` lists it: each member's size, packed size and time.
+TEST(ArchiveContents, AnArjIsListedAsArjListsIt) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const std::string made =
+        made_with("arj", "TZ=UTC arj a -e1 made.arj FILE_ID.DIZ DOCS/READ.ME && mv made.arj made");
+    if (made.empty()) GTEST_SKIP() << "arj is not installed";
+    ScratchDir dir;
+    dir.write("made.arj", made);
+    // "001) DOCS/READ.ME" then " 11 UNIX   3000   3000 1.000 94-03-12 14:05:08 ...".
+    const std::string listed =
+        testing::output_of("cd '" + dir.path() + "' && TZ=UTC arj v made.arj");
+    ArchiveKind kind;
+    const Contents contents = contents_of(made, kind);
+    ASSERT_EQ(kind, ArchiveKind::arj);
+    ASSERT_EQ(contents.members.size(), 2u) << listed;
+    for (const Member& m : contents.members) {
+        const std::regex line("\\) " + m.name + "\\n\\s*\\d+ \\w+\\s+(\\d+)\\s+(\\d+)\\s+\\S+\\s+" +
+                              "(\\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)");
+        std::smatch got;
+        ASSERT_TRUE(std::regex_search(listed, got, line)) << m.name << " in\n" << listed;
+        char time[32];
+        std::snprintf(time, sizeof time, "%02d-%02d-%02d %02d:%02d:%02d", m.time.year % 100,
+                      m.time.month, m.time.day, m.time.hour, m.time.minute, m.time.second);
+        EXPECT_EQ(std::to_string(m.size), got[1].str()) << m.name;
+        EXPECT_EQ(std::to_string(m.packed), got[2].str()) << m.name;
+        EXPECT_EQ(time, got[3].str()) << m.name;
+    }
+}
+
 // A ZIP made by zip, as `unzip -ZlT` lists it: each member's size, compressed size, method and
 // time ("stor" is "stored", "defN" and the like "deflated").
 TEST(ArchiveContents, AZipIsListedAsUnzipListsIt) {
