@@ -24,7 +24,8 @@ TEST(Layers, EachFolderIncludesOnlyFoldersBelowIt) {
     std::size_t includes = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
         if (!entry.is_regular_file()) continue;
-        const std::string folder = entry.path().parent_path().filename().string();
+        // A folder's own folders (page/assets) are of its layer.
+        const std::string folder = entry.path().lexically_relative(src).begin()->string();
         ASSERT_TRUE(kHeight.contains(folder)) << "src/" << folder << " has no place in the chain";
         std::ifstream in(entry.path());
         std::string line;

@@ -1,0 +1,541 @@
+// The script of search.htm: a query read, the pieces of the index it needs loaded, and its hits
+// shown area by area.
+//
+// A query with * or ? is a file name, matched as the board matches one: the parts before and
+// after the last dot apart, ignoring case, ? one character, * the rest of its part (what follows
+// it there is passed over, and the status says so); a pattern without a dot is PATTERN.* and a
+// name without one has an empty extension. Any other query is words, each of which must begin a
+// word of the file's name or description, or be a part of its name (the index holds the parts
+// of three characters or more; one of two is looked for in the names themselves, inside a word
+// of a key of ASCII, as one that begins a word is in the index).
+//
+// Only the pieces a query needs are loaded: the index keeps words and names in order, and its
+// data gives the first of each piece, so a query loads the pieces that can hold what begins with
+// its word, or with the characters of a name before its first wildcard (all of them when there
+// are none), then the rows of the hits shown: those of the first two pieces at once, all when
+// all are there. A name pattern is made into one expression, tested on each key. Many numbers
+// are put in order through a map of one byte a number, faster than a sort. The files of a word
+// or a pattern, and a piece's names, are kept for the next query that has them. The query lives
+// in the address ("#q=..."), written once the page is idle, as writing it costs a frame;
+// whatever comes from it or the index is set as text only. The hits of an area come in bodies
+// of twenty rows, so that the first frame lays out only those on the screen.
+//
+// Under Node the functions that read queries and the index are exported for the tests, and no
+// page is looked for.
+(function () {
+    "use strict";
+
+    // The words of a query, folded as the index folds the words of the files: lower case, the
+    // accented Latin letters as `fold` gives them, Greek and Cyrillic letters as they are; any
+    // other character ends a word.
+    function queryWords(query, fold) {
+        var words = [];
+        var word = "";
+        Array.from(query).forEach((character) => {
+            var lower = character.toLowerCase();
+            if (lower.length !== 1) lower = character;
+            var folded = /[a-z0-9]/.test(lower)
+                ? lower
+                : fold[lower] !== undefined
+                  ? fold[lower]
+                  : (lower >= "\u03b1" && lower <= "\u03c9") ||
+                      (lower >= "\u0430" && lower <= "\u04ff")
+                    ? lower
+                    : null;
+            if (folded === null) {
+                if (word) words.push(word);
+                word = "";
+            } else {
+                word += folded;
+            }
+        });
+        if (word) words.push(word);
+        return words;
+    }
+
+    // The numbers of a list of the index: each in base 32 ("0"-"9", "a"-"v"), after any number of
+    // higher digits in base 16 ("A"-"P"). Each is a step from the one before it, or with `each`
+    // a number of its own.
+    function steps(text, each) {
+        var numbers = new Int32Array(text.length);
+        var count = 0;
+        var last = 0;
+        var value = 0;
+        for (var i = 0; i < text.length; i++) {
+            var c = text.charCodeAt(i);
+            if (c >= 65 && c <= 80) {
+                value = value * 16 + c - 65;
+            } else {
+                value = value * 32 + (c <= 57 ? c - 48 : c - 87);
+                last = each ? value : last + value;
+                numbers[count++] = last;
+                value = 0;
+            }
+        }
+        return numbers.subarray(0, count);
+    }
+
+    // `numbers` in ascending order, each once.
+    function ordered(numbers) {
+        var count = 0;
+        var i;
+        if (numbers.length < 4096) {
+            numbers.sort();
+            for (i = 0; i < numbers.length; i++) {
+                if (count === 0 || numbers[i] !== numbers[count - 1]) numbers[count++] = numbers[i];
+            }
+            return numbers.subarray(0, count);
+        }
+        var top = 0;
+        for (i = 0; i < numbers.length; i++) if (numbers[i] > top) top = numbers[i];
+        var seen = new Uint8Array(top + 1);
+        for (i = 0; i < numbers.length; i++) seen[numbers[i]] = 1;
+        for (i = 0; i <= top; i++) if (seen[i]) numbers[count++] = i;
+        return numbers.subarray(0, count);
+    }
+
+    function union(lists) {
+        if (lists.length === 1) return lists[0];
+        var total = 0;
+        lists.forEach((list) => {
+            total += list.length;
+        });
+        var all = new Int32Array(total);
+        var at = 0;
+        lists.forEach((list) => {
+            all.set(list, at);
+            at += list.length;
+        });
+        return ordered(all);
+    }
+
+    // The numbers in both of two ordered lists.
+    function both(a, b) {
+        var common = new Int32Array(Math.min(a.length, b.length));
+        var count = 0;
+        for (var i = 0, j = 0; i < a.length && j < b.length;) {
+            if (a[i] < b[j]) {
+                i++;
+            } else if (a[i] > b[j]) {
+                j++;
+            } else {
+                common[count++] = a[i];
+                i++;
+                j++;
+            }
+        }
+        return common.subarray(0, count);
+    }
+
+    // The pieces of a list of [first key, piece] that may hold a key beginning with `start`.
+    function piecesFrom(list, start) {
+        var end = start + "\uffff";
+        var pieces = [];
+        for (var j = 0; j < list.length; j++) {
+            if (list[j][0] < end && (j + 1 === list.length || list[j + 1][0] > start)) {
+                pieces.push(list[j][1]);
+            }
+        }
+        return pieces;
+    }
+
+    // Whether `part` is in the key of ASCII `key` inside a word: after a letter or digit.
+    function inside(key, part) {
+        for (var i = key.indexOf(part, 1); i > 0; i = key.indexOf(part, i + 1)) {
+            var c = key.charCodeAt(i - 1);
+            if ((c >= 97 && c <= 122) || (c >= 48 && c <= 57)) return true;
+        }
+        return false;
+    }
+
+    function patternPart(part, any) {
+        var expression = "";
+        for (var i = 0; i < part.length; i++) {
+            if (part[i] === "*") return expression + any + "*";
+            expression += part[i] === "?" ? any : part[i].replace(/[\\^$.*+?()[\]{}|/-]/, "\\$&");
+        }
+        return expression;
+    }
+
+    // A file name pattern: the expression its keys must match, and the characters every such
+    // key begins with.
+    function namePattern(query) {
+        var pattern = query.toLowerCase();
+        var dot = pattern.lastIndexOf(".");
+        var base = dot < 0 ? pattern : pattern.slice(0, dot);
+        var extension = dot < 0 ? "*" : pattern.slice(dot + 1);
+        var bare =
+            extension === "" || extension[0] === "*" ? "|(?=[^.]*$)" + patternPart(base, ".") : "";
+        return {
+            fixed: /^[^*?\u0080-\uffff]*/.exec(base)[0],
+            expression: new RegExp(
+                "^(?:" +
+                    patternPart(base, ".") +
+                    "\\." +
+                    patternPart(extension, "[^.]") +
+                    bare +
+                    ")$",
+                "i",
+            ),
+        };
+    }
+
+    // What a pattern says of the characters a * passes over, or nothing.
+    function passedOver(query) {
+        var dot = query.lastIndexOf(".");
+        var left = [];
+        (dot < 0 ? [query] : [query.slice(0, dot), query.slice(dot + 1)]).forEach((part) => {
+            var star = part.indexOf("*");
+            if (star >= 0 && star + 1 < part.length) left.push(part.slice(star + 1));
+        });
+        if (!left.length) return "";
+        return (
+            " * takes the rest of its part: " +
+            left.join(" and ") +
+            " after it " +
+            (left.length > 1 ? "are" : "is") +
+            " passed over."
+        );
+    }
+
+    // The number of the words piece's entries: a key, then its steps.
+    function wordsFrom(piece, word, each) {
+        var lo = 0;
+        var hi = piece.length >> 1;
+        while (lo < hi) {
+            var middle = (lo + hi) >> 1;
+            if (piece[2 * middle] < word) lo = middle + 1;
+            else hi = middle;
+        }
+        for (var k = lo; 2 * k < piece.length && piece[2 * k].lastIndexOf(word, 0) === 0; k++) {
+            each(k, piece[2 * k + 1]);
+        }
+    }
+
+    var reading = {
+        queryWords,
+        steps,
+        ordered,
+        union,
+        both,
+        piecesFrom,
+        inside,
+        namePattern,
+        passedOver,
+        wordsFrom,
+    };
+    if (typeof module === "object" && module.exports) {
+        module.exports = reading;
+        return;
+    }
+
+    var data = JSON.parse(document.getElementById("search-data").textContent);
+    var fold = JSON.parse(document.getElementById("search-fold").textContent);
+    var form = document.getElementById("search-form");
+    var box = document.getElementById("search-q");
+    var status = document.getElementById("search-status");
+    var out = document.getElementById("results");
+    if (!form || !box || !status || !out) return;
+    var got = {}; // the pieces loaded, by leaf
+    var asked = {}; // their loads, by leaf
+    var known = {}; // lists and names read from pieces
+    var lists = {}; // the files of the last words and patterns
+    var run = 0; // the query being answered
+    var hits = [];
+    var limit = 100;
+    var note = "";
+    window.travexPiece = function (piece) {
+        var script = document.currentScript;
+        if (script) got[script.getAttribute("src")] = piece;
+    };
+    function load(leaf) {
+        if (!asked[leaf]) {
+            asked[leaf] = new Promise((loaded, failed) => {
+                var script = document.createElement("script");
+                script.src = leaf;
+                script.onload = function () {
+                    loaded(got[leaf]);
+                };
+                script.onerror = function () {
+                    failed(new Error(leaf));
+                };
+                document.head.appendChild(script);
+            });
+        }
+        return asked[leaf];
+    }
+    function kept(key, make) {
+        if (!lists[key]) {
+            if (Object.keys(lists).length > 32) lists = {};
+            lists[key] = make();
+        }
+        return lists[key];
+    }
+    function byWords(words) {
+        return Promise.all(words.map((word) => kept(word, () => ofWord(word)))).then((found) => {
+            found = found.slice();
+            found.sort((a, b) => a.length - b.length);
+            return found.reduce(both);
+        });
+    }
+    function ofWord(word) {
+        var leaves = piecesFrom(data.words, word);
+        var list = Promise.all(leaves.map(load)).then((pieces) => {
+            var all = [];
+            pieces.forEach((piece, j) => {
+                wordsFrom(piece, word, (k, text) => {
+                    var id = leaves[j] + " " + k;
+                    all.push(known[id] || (known[id] = steps(text)));
+                });
+            });
+            return all.length ? union(all) : new Int32Array(0);
+        });
+        if (Array.from(word).length !== 2) return list;
+        return Promise.all([list, inNames(word)]).then(union);
+    }
+    function named(leaves, test) {
+        return Promise.all(leaves.map(load)).then((pieces) => {
+            var all = 0;
+            var count = 0;
+            var tables = pieces.map((piece, j) => {
+                var table = known[leaves[j]];
+                if (!table) {
+                    var numbers = steps(piece[1], true);
+                    table = known[leaves[j]] = {
+                        keys: numbers.length ? piece[0].split(" ") : [],
+                        numbers: numbers,
+                    };
+                }
+                all += table.keys.length;
+                return table;
+            });
+            var found = new Int32Array(all);
+            tables.forEach((table) => {
+                for (var i = 0; i < table.keys.length; i++) {
+                    if (test(table.keys[i])) found[count++] = table.numbers[i];
+                }
+            });
+            return ordered(found.subarray(0, count));
+        });
+    }
+    function inNames(part) {
+        var leaves = data.names.map((entry) => entry[1]);
+        return named(leaves, (key) => {
+            if (!/[^\0-\x7f]/.test(key)) return inside(key, part);
+            return queryWords(key, fold).some((word) => word.indexOf(part) > 0);
+        });
+    }
+    function byName(query) {
+        var pattern = namePattern(query);
+        return kept("\0" + query.toLowerCase(), () =>
+            named(piecesFrom(data.names, pattern.fixed), (key) => pattern.expression.test(key)),
+        );
+    }
+    function areaOf(number) {
+        var lo = 0;
+        var hi = data.areas.length - 1;
+        while (lo < hi) {
+            var middle = (lo + hi + 1) >> 1;
+            if (data.areas[middle].first <= number) lo = middle;
+            else hi = middle - 1;
+        }
+        return data.areas[lo];
+    }
+    function element(tag, text, className) {
+        var made = document.createElement(tag);
+        if (text !== undefined) made.textContent = text;
+        if (className) made.className = className;
+        return made;
+    }
+    function leafOf(number) {
+        var area = areaOf(number);
+        return area.pieces[Math.floor((number - area.first) / data.per)];
+    }
+    function show(token, from) {
+        var top = hits.slice(0, limit);
+        var need = [];
+        var seen = {};
+        top.forEach((number) => {
+            var leaf = leafOf(number);
+            if (!seen[leaf]) {
+                seen[leaf] = 1;
+                need.push(leaf);
+            }
+        });
+        var first = need.slice(0, 2);
+        return Promise.all(first.map(load))
+            .then(() => {
+                if (token !== run) return;
+                if (need.length > first.length) {
+                    var ready = 0;
+                    while (ready < top.length && got[leafOf(top[ready])]) ready++;
+                    draw(top.slice(0, ready), token, false);
+                }
+                return Promise.all(need.map(load));
+            })
+            .then(() => {
+                if (token === run) draw(top, token, true, from);
+            });
+    }
+    function areaTable(area) {
+        var heading = element("h2");
+        var link = element("a", area.name);
+        link.href = area.page;
+        heading.appendChild(link);
+        var headings = element("tr");
+        var table = element("table", undefined, "files");
+        ["File", "Date", "Size", "Downloads", "Listed", "Description"].forEach((text, i) => {
+            var cell = element("th", text, ["f", "t", "n", "n", "t", ""][i]);
+            cell.scope = "col";
+            headings.appendChild(cell);
+        });
+        var head = element("thead");
+        head.appendChild(headings);
+        table.append(element("caption", "Files found in " + area.name), head);
+        out.append(heading, table);
+        return table;
+    }
+    // The row of a file, whose fields are the columns of its piece: name, link (0: the name in
+    // lower case, 1: as it is, null: missing, else the address), day, size, downloads,
+    // description, and its row's id on the area page (0: "file-" and the name).
+    function fileRow(area, file) {
+        var row = element("tr");
+        var name = element("td", undefined, "f");
+        var to =
+            file[1] === 0
+                ? area.base + file[0].toLowerCase()
+                : file[1] === 1
+                  ? area.base + file[0]
+                  : file[1];
+        var link = null;
+        if (to === null) {
+            name.appendChild(element("span", file[0], "missing"));
+        } else {
+            link = element("a", file[0]);
+            link.href = to;
+            name.appendChild(link);
+        }
+        var date = element("td", undefined, "t");
+        if (file[2] !== null) {
+            var iso = new Date(file[2] * 864e5).toISOString().slice(0, 10);
+            var time = element("time", iso);
+            time.dateTime = iso;
+            date.appendChild(time);
+        }
+        var listed = element("td", undefined, "t");
+        var inList = element("a", "in its list");
+        inList.href =
+            area.page +
+            "#" +
+            encodeURIComponent(file[6] === 0 ? "file-" + file[0].toUpperCase() : file[6]);
+        inList.appendChild(element("span", " " + file[0], "vh"));
+        listed.appendChild(inList);
+        row.append(
+            name,
+            date,
+            file[1] === null ? element("td", "missing", "n missing") : element("td", file[3], "n"),
+            element("td", file[4] < 0 ? "" : String(file[4]), "n"),
+            listed,
+            element("td", file[5], "d"),
+        );
+        return { row: row, focus: link || inList };
+    }
+    function draw(top, token, all, from) {
+        out.textContent = "";
+        var at = null;
+        var table = null;
+        var body = null;
+        var rows = 0;
+        var next = null;
+        top.forEach((number, shown) => {
+            var area = areaOf(number);
+            var k = (number - area.first) % data.per;
+            var file = got[leafOf(number)].map((column) => column[k]);
+            if (area !== at) {
+                at = area;
+                table = areaTable(area);
+                rows = 20;
+            }
+            if (rows === 20) {
+                body = element("tbody");
+                rows = 0;
+                table.appendChild(body);
+            }
+            rows++;
+            var made = fileRow(area, file);
+            body.appendChild(made.row);
+            if (shown === from) next = made.focus;
+        });
+        if (!all) return;
+        status.textContent =
+            hits.length === 0
+                ? "No file matches."
+                : (hits.length === 1 ? "1 file found" : hits.length + " files found") +
+                  (hits.length > top.length ? ", the first " + top.length + " shown." : ".") +
+                  note;
+        if (hits.length > top.length) {
+            var more = element("button", "Show 100 more");
+            more.type = "button";
+            more.addEventListener("click", () => {
+                var from = limit;
+                limit += 100;
+                show(token, from);
+            });
+            out.appendChild(more);
+        }
+        if (next) next.focus();
+    }
+    function ask(query) {
+        var token = ++run;
+        limit = 100;
+        box.value = query;
+        out.textContent = "";
+        if (query.trim() === "") {
+            status.textContent = "";
+            return;
+        }
+        var words = /[*?]/.test(query) ? null : queryWords(query, fold);
+        note = words === null ? passedOver(query.trim()) : "";
+        if (words !== null && words.length === 0) {
+            status.textContent = "No file matches.";
+            return;
+        }
+        status.textContent = "Searching...";
+        (words === null ? byName(query.trim()) : byWords(words)).then(
+            (found) => {
+                if (token !== run) return;
+                hits = found;
+                return show(token);
+            },
+            () => {
+                if (token === run) status.textContent = "The search index could not be loaded.";
+            },
+        );
+    }
+    function fromAddress() {
+        return new URLSearchParams(location.hash.slice(1)).get("q");
+    }
+    function whenIdle(work) {
+        if (window.requestIdleCallback) requestIdleCallback(work, { timeout: 1000 });
+        else setTimeout(work, 50);
+    }
+    form.addEventListener("submit", (event) => {
+        event.preventDefault();
+        var address = new URLSearchParams();
+        address.set("q", box.value);
+        ask(box.value);
+        whenIdle(() => {
+            history.replaceState(null, "", "#" + address.toString());
+        });
+    });
+    window.addEventListener("hashchange", () => {
+        ask(fromAddress() || "");
+    });
+    var typed = new URLSearchParams(location.search).get("q");
+    if (typed !== null) {
+        var address = new URLSearchParams();
+        address.set("q", typed);
+        history.replaceState(null, "", location.pathname + "#" + address.toString());
+    }
+    ask(fromAddress() || "");
+})();
