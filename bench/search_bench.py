@@ -197,17 +197,21 @@ class Site:
         return leaves, len(areas)
 
     def words(self, query):
+        """The files of a query of terms of three letters or more, as search.htm finds them: the
+        keys that begin with each term, and the inner keys (a blank and a part of a token) that
+        begin with it."""
         leaves, sets = [], []
         for word in query:
             found = set()
-            for leaf in in_range(self.data["words"], word):
-                leaves.append(leaf)
-                items = self.piece(leaf)[0]
-                for key, steps in zip(items[::2], items[1::2]):
-                    if key.startswith(word):
-                        found.update(numbers_of_steps(steps))
+            for start in (" " + word, word):
+                for leaf in in_range(self.data["words"], start):
+                    leaves.append(leaf)
+                    items = self.piece(leaf)[0]
+                    for key, steps in zip(items[::2], items[1::2]):
+                        if key.startswith(start):
+                            found.update(numbers_of_steps(steps))
             sets.append(found)
-        return leaves, sorted(set.intersection(*sets))
+        return list(dict.fromkeys(leaves)), sorted(set.intersection(*sets))
 
     def names(self, pattern):
         base = pattern.lower().rsplit(".", 1)[0]

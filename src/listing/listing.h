@@ -107,8 +107,8 @@ inline std::vector<std::string> texts_of(std::span<const DescriptionLine> lines)
 
 // One row of the page: a file of the listing, in views of the listing's own text.
 struct Entry {
-    std::string_view name;  // as listed, case kept
-    std::string_view words;
+    std::string_view name;   // as listed, case kept
+    std::string_view words;  // the size and date words as the line has them
     std::int64_t size = -1;
     std::int32_t counter = -1;
     Date date;

@@ -18,6 +18,7 @@ namespace travex {
 // One file of the area as the board shows it.
 struct BoardRow {
     std::string_view name;       // as listed
+    std::string_view said;       // the size and date words as listed
     std::string href;            // the link
     bool missing = false;        // the download directory was read and does not hold it
     std::int64_t bytes = -1;     // -1: not known

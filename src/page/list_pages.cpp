@@ -99,8 +99,13 @@ Text failed_areas(const ListSources& sources) {
 }
 
 void ListedFiles::add(const BoardRow& row, std::uint32_t area) {
+    // The size and date words take a few bytes; a line that spaces them over more than
+    // a byte can count has them left out of the search.
+    const std::string_view said = row.said.size() <= 255 ? row.said : std::string_view();
     std::size_t size = row.name.size() + row.href.size();
     for (const DescriptionLine& line : row.lines) size += board_text(line).size() + 1;
+    const std::size_t lines_size = size - row.name.size() - row.href.size();
+    size += said.size();
     if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < size) {
         blocks.emplace_back().reserve(std::max(kTextBlock, size));
     }
@@ -111,13 +116,15 @@ void ListedFiles::add(const BoardRow& row, std::uint32_t area) {
     kept.area = area;
     kept.name_size = static_cast<std::uint16_t>(row.name.size());
     kept.href_size = static_cast<std::uint32_t>(row.href.size());
-    kept.lines_size = static_cast<std::uint32_t>(size - row.name.size() - row.href.size());
+    kept.lines_size = static_cast<std::uint32_t>(lines_size);
+    kept.said_size = static_cast<std::uint8_t>(said.size());
     text.append(row.name);
     text.append(row.href);
     for (const DescriptionLine& line : row.lines) {
         text.append(board_text(line));
         text.push_back('\n');
     }
+    text.append(said);
     kept.missing = row.missing;
     kept.counter = row.counter;
     kept.bytes = row.bytes;

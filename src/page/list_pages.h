@@ -31,6 +31,7 @@ struct ListedFiles {
         std::int32_t counter = -1;
         Date date;
         std::uint16_t name_size = 0;  // a name is a text, at most 32,767 bytes
+        std::uint8_t said_size = 0;   // its size and date words: a few bytes
         bool missing = false;
     };
     static_assert(sizeof(Row) <= 40, "a row of a large board takes little room");
@@ -48,6 +49,9 @@ struct ListedFiles {
     }
     std::string_view lines(const Row& row) const {
         return text_of(row).substr(row.name_size + row.href_size, row.lines_size);
+    }
+    std::string_view said(const Row& row) const {
+        return text_of(row).substr(row.name_size + row.href_size + row.lines_size, row.said_size);
     }
     // Where the rows of `area` end, from `first`, where they begin: an area's rows lie together.
     std::size_t area_end(std::uint32_t area, std::size_t first) const {

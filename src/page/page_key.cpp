@@ -168,6 +168,7 @@ FileKeys file_keys(const ListSources& sources) {
         hit.text(first);
         Hash text = hit;
         text.text(lines.substr(first.size()));  // the rest, from the first line's end
+        text.text(files.said(row));
         words.mix(text.value);
         keys.texts.push_back(text.value);
         hit.text(files.href(row));

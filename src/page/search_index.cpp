@@ -7,6 +7,7 @@
 #include "page/board_frame.h"
 #include "page/outputs.h"
 #include "page/page_key.h"
+#include "page/inner_keys.h"
 #include "page/search_rows.h"
 #include "page/search_words.h"
 #include "page/word_table.h"
@@ -66,9 +67,9 @@ struct Ranges {
     }
 };
 
-// Every file's words: those of its description lines, and every part of a word of its name that
-// ends it and has three characters or more, so that a part of a name finds it (the page finds a
-// part of two in the names themselves). Each has a table of its own: the few words descriptions
+// Every file's words: the tokens of its description lines (with the keys inside them), and every
+// part of a word of its name that ends it and has three characters or more, so that a part of a
+// name finds it (the page finds a part of two in the names themselves). Each has a table of its own: the few words descriptions
 // repeat then stay in the cache, and a file is given only to the whole words of its name, whose
 // parts take their files from them once all are known.
 struct FileWords {
@@ -112,14 +113,16 @@ FileWords words_of(const ListSources& sources, std::span<const std::uint32_t> nu
     FileWords words;
     words.lines.postings.reserve(sources.files.rows.size() * 12);
     words.names.postings.reserve(sources.files.rows.size() * 3);
-    WordReader reader(sources.code_page);
+    WordReader reader(sources.code_page), tokens(sources.code_page, true);
     std::size_t i = 0;
     for (const ListedFiles::Row& row : sources.files.rows) {
         const std::uint32_t number = numbers[i++];
         reader.read(sources.files.name(row));
         for (const std::string_view word : reader.words) words.names.add(word, number);
-        reader.read(sources.files.lines(row));
-        for (const std::string_view word : reader.words) words.lines.add(word, number);
+        for (const std::string_view text : {sources.files.lines(row), sources.files.said(row)}) {
+            tokens.read(text);
+            for (const std::string_view token : tokens.words) words.lines.add(token, number);
+        }
     }
     words.lines.sort();
     words.names.gather();
@@ -152,12 +155,29 @@ void append_word_steps(std::string& out, const WordTable& lines, const WordTable
     append_steps(out, merged);
 }
 
+// The keys that find a text inside a token, first in the words' pieces.
+void add_inner_keys(const WordTable& lines, Ranges& ranges) {
+    const InnerKeys inner = inner_keys(lines);
+    std::vector<std::uint32_t> files;
+    std::string steps;
+    std::size_t at = 0;
+    for (const std::uint32_t key : inner.keys.order) {
+        const std::string_view text = inner.keys.word_text(inner.keys.words[key]);
+        inner_files(inner, lines, at, files);
+        steps.clear();
+        append_steps(steps, files);
+        ranges.begin(text, text.size() + steps.size() + 6);
+        ranges.json.append("\"").append(text).append("\",\"").append(steps).append("\"");
+    }
+}
+
 // The words' pieces, in the order of the words, each word with its files.
 void add_word_pieces(const ListSources& sources, std::span<const std::uint32_t> numbers,
                      SearchIndex& index) {
     const FileWords words = words_of(sources, numbers);
     const WordTable &lines = words.lines, &names = words.parts;
     Ranges ranges(index, false);
+    add_inner_keys(lines, ranges);
     std::string steps;
     std::vector<std::uint32_t> merged;
     for (std::size_t i = 0, j = 0; i < lines.order.size() || j < names.order.size();) {
@@ -173,7 +193,7 @@ void add_word_pieces(const ListSources& sources, std::span<const std::uint32_t> 
         if (order > 0) line = nullptr;
         i += line != nullptr;
         j += name != nullptr;
-        const std::string_view text =  // letters and digits only
+        const std::string_view text =  // nothing a JSON string escapes
             line != nullptr ? lines.word_text(*line) : names.word_text(*name);
         steps.clear();
         append_word_steps(steps, lines, line, names, name, merged);

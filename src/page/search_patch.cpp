@@ -149,8 +149,8 @@ struct Entered {
 
 // Enters the words and the name of `file` into `patch`: the words of its description lines, and
 // the parts of the words of its name, as the index has them.
-void enter_file(WordsPatch& patch, WordReader& reader, const ListSources& sources,
-                const Entered& entered) {
+void enter_file(WordsPatch& patch, WordReader& reader, WordReader& tokens,
+                const ListSources& sources, const Entered& entered) {
     const std::size_t row = entered.row;
     const std::uint32_t number = entered.number;
     const ListedFiles::Row& file = sources.files.rows[row];
@@ -163,9 +163,17 @@ void enter_file(WordsPatch& patch, WordReader& reader, const ListSources& source
             add_to(patch.words, PatchedList::Added{std::string(part), number});
         }
     }
-    reader.read(sources.files.lines(file));
-    for (const std::string_view word : reader.words) {
-        add_to(patch.words, PatchedList::Added{std::string(word), number});
+    std::vector<std::size_t> starts;
+    for (const std::string_view text : {sources.files.lines(file), sources.files.said(file)}) {
+        tokens.read(text);
+        for (const std::string_view token : tokens.words) {
+            add_to(patch.words, PatchedList::Added{std::string(token), number});
+            inner_starts(token, starts);
+            for (const std::size_t start : starts) {
+                add_to(patch.words,
+                       PatchedList::Added{" " + std::string(token.substr(start)), number});
+            }
+        }
     }
     if (!entered.named) return;
     PatchedList::Added entry{{}, number};
@@ -250,8 +258,8 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
     for (PatchedList* list : {&patch.words, &patch.names}) {
         list->added = std::vector<std::vector<PatchedList::Added>>(list->ranges.size());
     }
-    WordReader reader(sources.code_page);
-    for (const Entered& entered : added) enter_file(patch, reader, sources, entered);
+    WordReader reader(sources.code_page), tokens(sources.code_page, true);
+    for (const Entered& entered : added) enter_file(patch, reader, tokens, sources, entered);
     list_pieces(patch);
     return true;
 }

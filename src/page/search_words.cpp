@@ -1,5 +1,6 @@
 #include "page/search_words.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdio>
@@ -198,12 +199,25 @@ std::string latin_fold_table() {
     return table + "}";
 }
 
-WordReader::WordReader(int code_page) {
+// Whether a character parts the tokens of a text: a blank, a control byte or a no-break space.
+bool parts_tokens(char32_t c) {
+    return c <= 0x20 || c == 0x7F || c == 0xA0;
+}
+
+WordReader::WordReader(int code_page, bool tokens) {
     const auto& characters = characters_of(code_page);
     std::string folded;
     for (int b = 0; b < 256; ++b) {
         folded.clear();
-        if (fold_into(folded, b < 0x80 ? char32_t(b) : char32_t(characters[b - 0x80]))) {
+        const char32_t c = b < 0x80 ? char32_t(b) : char32_t(characters[b - 0x80]);
+        const bool in_word = fold_into(folded, c);
+        if (tokens && !in_word && c != 0 && c < 0x80 &&
+            std::strchr("\"\\<>&", static_cast<int>(c)) != nullptr) {
+            dropped[b] = true;
+        } else if (tokens && !in_word && !parts_tokens(c)) {
+            append_utf8(folded, c);
+        }
+        if (!folded.empty()) {
             size[b] = static_cast<std::uint8_t>(folded.size());
             folded.copy(bytes[b].data(), folded.size());
             if (folded.size() == 1) single[b] = folded[0];
@@ -260,7 +274,10 @@ void WordReader::read(std::string_view text) {
                 *out++ = one;
                 continue;
             }
-            if (size[*in] == 0) break;
+            if (size[*in] == 0) {
+                if (dropped[*in]) continue;
+                break;
+            }
             std::memcpy(out, bytes[*in].data(), 4);  // a whole entry, the size of one store
             out += size[*in];
         }
@@ -286,8 +303,30 @@ void name_parts(std::string_view word, std::vector<std::string_view>& parts) {
     }
 }
 
+void inner_starts(std::string_view token, std::vector<std::size_t>& starts) {
+    starts.clear();
+    // A token of digits and signs alone has none: the page looks for a text without a letter
+    // inside every key.
+    if (std::none_of(token.begin(), token.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+        })) {
+        return;
+    }
+    std::vector<std::size_t> characters;  // where each character begins
+    for (std::size_t at = 0; at < token.size(); ++at) {
+        if ((static_cast<unsigned char>(token[at]) & 0xC0) != 0x80) characters.push_back(at);
+    }
+    for (std::size_t i = 1; i + 3 <= characters.size(); ++i) starts.push_back(characters[i]);
+}
+
 std::vector<std::string> folded_words(std::string_view text, int code_page) {
     WordReader reader(code_page);
+    reader.read(text);
+    return std::vector<std::string>(reader.words.begin(), reader.words.end());
+}
+
+std::vector<std::string> folded_tokens(std::string_view text, int code_page) {
+    WordReader reader(code_page, true);
     reader.read(text);
     return std::vector<std::string>(reader.words.begin(), reader.words.end());
 }

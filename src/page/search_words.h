@@ -15,9 +15,15 @@ namespace travex {
 // run of letters and digits.
 std::vector<std::string> folded_words(std::string_view text, int code_page);
 
-// Reads the words of a text at once, folded into a room of its own that only grows.
+// The tokens of `text`: its runs of characters between blanks, each letter folded as in a word
+// and every other character kept as it is but " \\ < > &, which are left out (the pieces then
+// hold no escape), as a visitor's query is read.
+std::vector<std::string> folded_tokens(std::string_view text, int code_page);
+
+// Reads the words (or the tokens) of a text at once, folded into a room of its own that only
+// grows.
 struct WordReader {
-    explicit WordReader(int code_page);
+    explicit WordReader(int code_page, bool tokens = false);
     // The words of `text` into `words`, good until the next call.
     void read(std::string_view text);
 
@@ -26,12 +32,17 @@ struct WordReader {
     std::array<std::array<char, 4>, 256> bytes{};
     std::array<std::uint8_t, 256> size{};
     std::array<char, 256> single{};  // a byte that folds to one byte: that byte, else 0
+    std::array<bool, 256> dropped{};  // a byte a token leaves out and goes on after
     std::string room;
 };
 
 // The parts of a (folded) word of a file's name that find the file: the word, then each part that
 // ends it and has three characters or more, into `parts`.
 void name_parts(std::string_view word, std::vector<std::string_view>& parts);
+// Where each part of `token` that ends it after its first character and has three characters or
+// more begins, into `starts`: a text with a letter found inside a token begins one of them. A
+// token without a letter (a size, a date) has none.
+void inner_starts(std::string_view token, std::vector<std::size_t>& starts);
 
 // The folding of the Latin letters that are not ASCII, as a JavaScript object literal from each
 // (small) letter to its plain letters, for the page's script to fold a query as the index is.

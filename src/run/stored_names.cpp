@@ -143,6 +143,7 @@ BoardRow board_row(StoredNames& stored, const Text& base, const Entry& entry,
                    const std::string* found, const host::FileState* state) {
     BoardRow row;
     row.name = entry.name;
+    row.said = entry.words;
     row.bytes = entry.size;
     row.date = entry.date;
     row.counter = entry.counter;

@@ -14,18 +14,44 @@ const require = createRequire(import.meta.url);
 const source = process.env.TRAVEX_SOURCE_DIR ?? path.resolve(import.meta.dirname, "../..");
 const search = require(path.join(source, "src/page/assets/search.js"));
 
-test("a query's words are folded as the index folds them", () => {
+test("a query's terms are folded as the index folds the files' tokens", () => {
     const fold = { é: "e", ß: "ss" };
     const cases = [
         ["Café au LAIT", ["cafe", "au", "lait"]],
-        ["c++ (c) e-mail", ["c", "c", "e", "mail"]],
-        ["Straße v2.04g", ["strasse", "v2", "04g"]],
-        ["Ελλάδα Москва", ["ελλ", "δα", "москва"]],
-        ["  ", []],
+        ["c++ (C) E-Mail", ["c++", "(c)", "e-mail"]],
+        ['Straße v2.04g 3.5" R&D <DIR>', ["strasse", "v2.04g", "3.5", "rd", "dir"]],
+        ["Ελλάδα Москва", ["ελλάδα", "москва"]],
+        ["  \t ", []],
     ];
-    for (const [query, words] of cases) {
-        assert.deepEqual(search.queryWords(query, fold), words, query);
+    for (const [query, terms] of cases) {
+        assert.deepEqual(search.queryTerms(query, fold), terms, query);
     }
+});
+
+test("a term is whole where a word begins and ends, and is looked up as it can be", () => {
+    for (const [key, term, whole] of [
+        ["tool,", "tool", true],
+        ["tools", "tool", false],
+        ["(c)", "c", true],
+        ["e-mail", "mail", true],
+        ["shareware", "ware", false],
+        ["v2.04g", "2.04", false],
+    ]) {
+        assert.equal(search.wholeIn(key, term), whole, `${term} in ${key}`);
+    }
+    assert.deepEqual(search.termPlan("ware"), { begins: true, names: false });
+    assert.deepEqual(search.termPlan("c++"), { begins: true, names: true });
+    assert.deepEqual(search.termPlan("93"), { begins: false, names: false });
+    assert.deepEqual(search.termPlan("1993"), { begins: false, names: false });
+    assert.deepEqual(search.termPlan("05-01"), { begins: false, names: true });
+});
+
+test("hits come area by area, whole words first in each", () => {
+    const of = (numbers) => Int32Array.from(numbers);
+    assert.deepEqual(
+        Array.from(search.ranked(of([1, 2, 3, 10, 11, 12]), of([3, 12]), [0, 10])),
+        [3, 1, 2, 12, 10, 11],
+    );
 });
 
 test("a list's numbers are steps, or numbers of their own", () => {
@@ -99,42 +125,36 @@ function publishedExample() {
     return { data: element("search-data"), fold: element("search-fold"), pieces };
 }
 
-test("the index of a board finds each file by each of its words, their starts and its name", () => {
+test("the index of a board finds each file inside its words, by one character, and by its name", async () => {
     const { data, fold, pieces } = publishedExample();
-    const ofWord = (word) => {
-        const lists = [];
-        for (const leaf of search.piecesFrom(data.words, word)) {
-            search.wordsFrom(pieces[leaf], word, (k, text) => lists.push(search.steps(text)));
-        }
-        return lists.length ? search.union(lists) : new Int32Array(0);
-    };
-    const names = [];
-    for (const [, leaf] of data.names) {
-        const [keys, numbers] = pieces[leaf];
-        const all = search.steps(numbers, true);
-        keys.split(" ").forEach((key, i) => names.push([key, all[i]]));
-    }
+    const index = search.lookups(data, (leaf) => Promise.resolve(pieces[leaf]));
+    const found = async (text) =>
+        Array.from((await index.byTerms(search.queryTerms(text, fold))).all);
     let files = 0;
     for (const area of data.areas) {
-        area.pieces.forEach((leaf, p) => {
+        for (const [p, leaf] of area.pieces.entries()) {
             const columns = pieces[leaf];
-            columns[0].forEach((name, k) => {
+            for (const [k, name] of columns[0].entries()) {
                 const number = area.first + p * data.per + k;
-                for (const word of search.queryWords(`${name} ${columns[5][k]}`, fold)) {
-                    assert.ok(ofWord(word).includes(number), `${word} finds ${name}`);
-                    const start = Array.from(word).slice(0, 3).join("");
-                    assert.ok(ofWord(start).includes(number), `${start} finds ${name}`);
+                const terms = search.queryTerms(`${name} ${columns[5][k]}`, fold);
+                for (const term of terms) {
+                    assert.ok((await found(term)).includes(number), `${term} finds ${name}`);
+                    const characters = Array.from(term);
+                    if (characters.length >= 4 && /[a-z]/.test(term)) {
+                        const inner = characters.slice(1, 4).join("");
+                        assert.ok((await found(inner)).includes(number), `${inner} finds ${name}`);
+                    }
                 }
-                const key = name.toLowerCase();
-                assert.ok(
-                    names.some(([k, n]) => k === key && n === number),
-                    `the names hold ${name}`,
-                );
+                const last = Array.from(name.toLowerCase()).pop();
+                assert.ok((await found(last)).includes(number), `${last} finds ${name}`);
+                assert.ok((await found(terms.join(" "))).includes(number), `all of ${name}`);
                 files++;
-            });
-        });
+            }
+        }
     }
     assert.equal(files, data.files);
     assert.ok(files > 10, "the example board has files");
-    assert.equal(ofWord("zzqxv").length, 0);
+    assert.deepEqual(await found("zzqxv"), []);
+    const zips = Array.from(await index.byName("*.zip"));
+    assert.ok(zips.length > 5 && zips.length < files, "*.zip finds the ZIPs alone");
 });

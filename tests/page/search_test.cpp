@@ -4,9 +4,14 @@
 // of an area the visitor may not see is never found.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "support/archives.h"
 #include "support/browser.h"
 #include "support/fixture.h"
 
@@ -18,6 +23,36 @@ using testing::attribute;
 using testing::crlf;
 using testing::dump_dom;
 using testing::ScratchDir;
+
+// The results of `query` in the address, as "Area: NAME NAME | Area: NAME", with the status
+// line, the files without a link, and any image the page holds.
+std::string search_results(const std::string& chromium, ScratchDir& dir, const std::string& query) {
+    std::string html = dir.read("site/search.htm");
+    html.insert(html.rfind("</body>"), R"(<script>setTimeout(function () {
+      var b = document.body, groups = [];
+      document.querySelectorAll('#results h2').forEach(function (h) {
+        var names = [], t = h.nextElementSibling;
+        t.querySelectorAll('tbody td.f').forEach(function (c) { names.push(c.textContent); });
+        groups.push(h.textContent + ': ' + names.join(' '));
+      });
+      b.dataset.found = groups.join(' | ') || '-';
+      var shown = document.querySelectorAll('#results tbody td.f');
+      b.dataset.ends = shown.length + ' ' + (shown.length ? shown[0].textContent + ' ' +
+          shown[shown.length - 1].textContent : '-');
+      b.dataset.status = document.getElementById('search-status').textContent;
+      b.dataset.unlinked = Array.prototype.map.call(
+          document.querySelectorAll('#results td.f span.missing'),
+          function (s) { return s.textContent; }).join(' ') || '-';
+      b.dataset.images = document.querySelectorAll('img').length;
+      var link = document.querySelector('#results td.f a');
+      b.dataset.link = link ? link.getAttribute('href') : '-';
+      var row = document.querySelector('#results td.t a');
+      b.dataset.row = row ? row.getAttribute('href') : '-';
+    }, 3000);</script>)");
+    dir.write("site/PROBE.HTM", html);
+    return dump_dom(chromium, dir, "site/PROBE.HTM#q=" + query, 1200,
+                    {"--virtual-time-budget=10000"});
+}
 
 class Search : public testing::Browser {
   protected:
@@ -63,35 +98,7 @@ class Search : public testing::Browser {
         return testing::run_travex(dir.path(), {"-I", "site/index.html"}, env).status;
     }
 
-    // The results of `query` in the address, as "Area: NAME NAME | Area: NAME", with the status
-    // line, the files without a link, and any image the page holds.
-    std::string found(const std::string& query) {
-        std::string html = dir.read("site/search.htm");
-        html.insert(html.rfind("</body>"), R"(<script>setTimeout(function () {
-          var b = document.body, groups = [];
-          document.querySelectorAll('#results h2').forEach(function (h) {
-            var names = [], t = h.nextElementSibling;
-            t.querySelectorAll('tbody td.f').forEach(function (c) { names.push(c.textContent); });
-            groups.push(h.textContent + ': ' + names.join(' '));
-          });
-          b.dataset.found = groups.join(' | ') || '-';
-          var shown = document.querySelectorAll('#results tbody td.f');
-          b.dataset.ends = shown.length + ' ' + (shown.length ? shown[0].textContent + ' ' +
-              shown[shown.length - 1].textContent : '-');
-          b.dataset.status = document.getElementById('search-status').textContent;
-          b.dataset.unlinked = Array.prototype.map.call(
-              document.querySelectorAll('#results td.f span.missing'),
-              function (s) { return s.textContent; }).join(' ') || '-';
-          b.dataset.images = document.querySelectorAll('img').length;
-          var link = document.querySelector('#results td.f a');
-          b.dataset.link = link ? link.getAttribute('href') : '-';
-          var row = document.querySelector('#results td.t a');
-          b.dataset.row = row ? row.getAttribute('href') : '-';
-        }, 3000);</script>)");
-        dir.write("site/PROBE.HTM", html);
-        return dump_dom(chromium, dir, "site/PROBE.HTM#q=" + query, 1200,
-                        {"--virtual-time-budget=10000"});
-    }
+    std::string found(const std::string& query) { return search_results(chromium, dir, query); }
     ScratchDir dir;
 };
 
@@ -105,11 +112,14 @@ TEST_F(Search, WordsAndNamesFindTheirFilesByArea) {
         {"TOOL boa", "Tools: A.ZIP"},                 // every word, each the start of a word
         {"cafe", "Games: COFFEE.ZIP CAF\u00c9.ARJ"},  // é folded
         {"204", "Tools: PKZ204G.EXE"},                // a part of a name
-        {"ip", "Tools: A.ZIP GONE.ZIP | Games: COFFEE.ZIP SAME.ZIP | Big: ZEBRA.ZIP"},  // of two
-        {"pk*", "Tools: PKZ204G.EXE"},                                                  // PK*.*
+        {"ip",                                        // inside words, names and descriptions alike
+         "Tools: A.ZIP PKZ204G.EXE GONE.ZIP HOSTILE.TXT | Games: COFFEE.ZIP SAME.ZIP | Big: "
+         "ZEBRA.ZIP"},
+        {"pk*", "Tools: PKZ204G.EXE"},  // PK*.*
         {"*.ZIP", "Tools: A.ZIP GONE.ZIP | Games: COFFEE.ZIP SAME.ZIP | Big: ZEBRA.ZIP"},
         {"?.zip", "Tools: A.ZIP"},
-        {"readme.", "Tools: README"},   // an empty extension: a name without a dot
+        {"readme.*", "Tools: README"},  // an empty extension: a name without a dot
+        {"readme.", "-"},               // a word as typed: no line holds "readme."
         {"v1.0.*", "Games: V1.0.TAR"},  // the last dot parts a name
         {"v1.*", "-"},
         {"v1.0.ta?.", "-"},  // its base is "V1.0"
@@ -119,7 +129,7 @@ TEST_F(Search, WordsAndNamesFindTheirFilesByArea) {
         {"M\u00dc?LER.arj", "Games: M\u00dcLLER.ARJ"},
         {"f\u00e9", "Games: COFFEE.ZIP CAF\u00c9.ARJ"},  // a part of two that ends a word, folded
         {"secret", "-"},
-        {"ool", "-"},  // not the start of a word
+        {"ool", "Tools: A.ZIP GONE.ZIP | Games: SAME.ZIP | Big: ZEBRA.ZIP"},  // inside a word
     };
     for (const Case& c : cases) {
         const std::string dom = found(c.query);
@@ -228,6 +238,127 @@ TEST_F(Search, AnUploadAndAFileTakenOutAreFoundAsTheyAreNow) {
         const std::string dom = found(c.query);
         ASSERT_FALSE(dom.empty()) << c.query;
         EXPECT_EQ(attribute(dom, "data-found"), c.found) << c.query;
+    }
+}
+
+}  // namespace
+}  // namespace travex
+
+namespace travex {
+namespace {
+
+// A board of messy lines, and beside it a model of the board's own keyword search: the query as
+// typed, ignoring ASCII case, anywhere in a file's listing line or its continuation lines.
+const std::vector<std::string> kTools = {
+    "SHAREWAR.ZIP 123456 05-01-93 [3] Shareware and freeware, for FidoNet",
+    "QB45.ZIP 05-02-93 QBasic v2.04g compiler (c) 1993",
+    "CPP.ZIP Turbo C++ 3.0, e-mail the sysop",
+    "                              | SoundBlaster 16 driver",
+    "AB201.COM A tiny tool",
+    "DIZ.ZIP",
+};
+const std::vector<std::string> kDocs = {
+    "!142.DOC Docs #1 for $10",
+    "DISK.IMG 3.5\" disk image",
+    "XMAS.TXT No\x89l songs, a tool of the season",
+    "TINY.TXT tool tiny",
+};
+
+// The names of the files whose lines hold `query`, by the model.
+std::set<std::string> found_by_the_board(const std::string& query) {
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::map<std::string, std::string> lines;  // name -> its lines
+    std::string last;
+    for (const std::vector<std::string>* listing : {&kTools, &kDocs}) {
+        for (const std::string& line : *listing) {
+            if (line[0] == ' ') {
+                lines[last] += " " + line.substr(line.find('|') + 1);
+            } else {
+                last = line.substr(0, line.find(' '));
+                lines[last] = line;
+            }
+        }
+    }
+    std::set<std::string> found;
+    for (const auto& [name, text] : lines) {
+        if (lower(text).find(lower(query)) != std::string::npos) found.insert(name);
+    }
+    return found;
+}
+
+class LikeTheBoard : public testing::Browser {
+  protected:
+    void SetUp() override {
+        Browser::SetUp();
+        if (IsSkipped()) return;
+        dir.write("PB/FILECFG.PRO", area_record("Tools", "C:\\L\\1.BBS", "C:\\F1") +
+                                        area_record("Docs", "C:\\L\\2.BBS", "C:\\F2"));
+        dir.write("L/1.BBS", crlf(kTools));
+        dir.write("L/2.BBS", crlf(kDocs));
+        for (const char* file : {"F1/SHAREWAR.ZIP", "F1/QB45.ZIP", "F1/CPP.ZIP", "F1/AB201.COM",
+                                 "F2/!142.DOC", "F2/DISK.IMG", "F2/XMAS.TXT", "F2/TINY.TXT"}) {
+            dir.write(file, "x");
+        }
+        dir.write("F1/DIZ.ZIP",
+                  testing::zip_of({{"FILE_ID.DIZ", "Described by its own DIZ\r\n"}}, 0x2A21, 0));
+        dir.write("site/.keep", "");
+        testing::Environment env = testing::board_env(dir.path());
+        ASSERT_EQ(testing::run_travex(dir.path(), {"-I", "site/index.html"}, env).status, 0);
+    }
+    ScratchDir dir;
+};
+
+// Every query finds at least what the board finds, and more only where the page's own rules
+// add: accents folded, the words of a query in any order, a FILE_ID.DIZ read.
+TEST_F(LikeTheBoard, AQueryFindsWhatTheBoardFindsAndMoreOnlyWhereItsOwnRulesAdd) {
+    struct Case {
+        const char* query;
+        std::set<std::string> added;  // beyond the board's
+    };
+    const Case cases[] = {
+        {"ware", {}},
+        {"blaster", {}},
+        {"net", {}},
+        {"basic", {}},
+        {"2.04", {}},
+        {"1", {}},
+        {"4", {}},
+        {"c++", {}},
+        {"(c)", {}},
+        {"#1", {}},
+        {"$10", {}},
+        {"3.5\"", {}},
+        {"e-mail", {}},
+        {"93", {}},
+        {"05-01", {}},
+
+        {"2345", {}},
+        {"tiny tool", {"TINY.TXT"}},
+        {"described", {"DIZ.ZIP"}},
+        {"noel", {"XMAS.TXT"}},
+    };
+    for (const Case& c : cases) {
+        std::string address;
+        for (const char ch : std::string(c.query)) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
+            address += std::isalnum(static_cast<unsigned char>(ch)) ? std::string(1, ch) : hex;
+        }
+        const std::string groups = attribute(search_results(chromium, dir, address), "data-found");
+        std::set<std::string> found;
+        for (std::size_t at = 0; at < groups.size();) {
+            const std::size_t end = std::min(groups.find(' ', at), groups.size());
+            const std::string word = groups.substr(at, end - at);
+            if (word != "|" && word != "-" && !word.ends_with(':')) found.insert(word);
+            at = end + 1;
+        }
+        std::set<std::string> expected = found_by_the_board(c.query);
+        EXPECT_FALSE(expected.empty() && c.added.empty()) << c.query << ": the case shows nothing";
+        expected.insert(c.added.begin(), c.added.end());
+        EXPECT_EQ(found, expected) << c.query;
     }
 }
 

@@ -211,9 +211,10 @@ TEST(SearchIndex, AFileAddedAtAListingsEndRewritesOnlyThePiecesItFallsIn) {
     std::string all = site.named_pieces();
     for (const auto& [name, bytes] : site.pieces()) {
         if (!after.count(name) || before.count(name)) continue;
-        bool takes = false;  // a word or the name of the new file
-        for (const char* its : {"\"a\"", "\"numbat\"", "\"upload\"", "\"pload\"", "\"load\"",
-                                "\"oad\"", "\"zip\"", "upload.zip"}) {
+        bool takes = false;  // a word, a part of one, its date or the name of the new file
+        for (const char* its :
+             {"\"a\"", "\"numbat\"", "\" umbat\"", "\" mbat\"", "\" bat\"", "\"11-05-23\"",
+              "\"upload\"", "\"pload\"", "\"load\"", "\"oad\"", "\"zip\"", "upload.zip"}) {
             takes = takes || bytes.find(its) != std::string::npos;
         }
         EXPECT_TRUE(takes) << name << " is made again though the new file is not in it";

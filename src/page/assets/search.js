@@ -4,14 +4,21 @@
 // A query with * or ? is a file name, matched as the board matches one: the parts before and
 // after the last dot apart, ignoring case, ? one character, * the rest of its part (what follows
 // it there is passed over, and the status says so); a pattern without a dot is PATTERN.* and a
-// name without one has an empty extension. Any other query is words, each of which must begin a
-// word of the file's name or description, or be a part of its name (the index holds the parts
-// of three characters or more; one of two is looked for in the names themselves, inside a word
-// of a key of ASCII, as one that begins a word is in the index).
+// name without one has an empty extension. Any other query is terms, the runs between its
+// blanks, each of which must be found in a file's name, its size and date words or its
+// description as typed, ignoring case and accents: inside a word, across punctuation, one
+// character included. The index keeps each token of those words and descriptions (a run between
+// blanks) and each word of the names with their parts of three characters or more that end
+// them, and, as a blank and the part, each part of three characters or more that ends a token
+// with a letter after its first character: a term of three characters or more with a letter
+// begins one of those keys wherever it is. Any other term is looked for inside every key; one
+// with a character no word has, inside the names themselves too. A file that has
+// every term as a whole word (at its token's start, ended by the token's end or a character no
+// word has) comes before the others of its area.
 //
 // Only the pieces a query needs are loaded: the index keeps words and names in order, and its
 // data gives the first of each piece, so a query loads the pieces that can hold what begins with
-// its word, or with the characters of a name before its first wildcard (all of them when there
+// its term, or with the characters of a name before its first wildcard (all of them when there
 // are none), then the rows of the hits shown: those of the first two pieces at once, all when
 // all are there. A name pattern is made into one expression, tested on each key. Many numbers
 // are put in order through a map of one byte a number, faster than a sort. The files of a word
@@ -25,32 +32,62 @@
 (function () {
     "use strict";
 
-    // The words of a query, folded as the index folds the words of the files: lower case, the
-    // accented Latin letters as `fold` gives them, Greek and Cyrillic letters as they are; any
-    // other character ends a word.
-    function queryWords(query, fold) {
-        var words = [];
-        var word = "";
+    // Whether a folded character belongs in a word: a letter or a digit.
+    function inWord(character) {
+        return (
+            /[a-z0-9]/.test(character) ||
+            (character >= "\u03b1" && character <= "\u03c9") ||
+            (character >= "\u0430" && character <= "\u04ff") ||
+            character === "\u03bc"
+        );
+    }
+
+    // The terms of a query, its runs between blanks, folded as the index folds the tokens of the
+    // files: lower case, the accented Latin letters as `fold` gives them, Greek and Cyrillic
+    // letters in lower case, " \\ < > & left out, and every other character as it is.
+    function queryTerms(query, fold) {
+        var terms = [];
+        var term = "";
         Array.from(query).forEach((character) => {
             var lower = character.toLowerCase();
             if (lower.length !== 1) lower = character;
-            var folded = /[a-z0-9]/.test(lower)
-                ? lower
-                : fold[lower] !== undefined
-                  ? fold[lower]
-                  : (lower >= "\u03b1" && lower <= "\u03c9") ||
-                      (lower >= "\u0430" && lower <= "\u04ff")
-                    ? lower
-                    : null;
-            if (folded === null) {
-                if (word) words.push(word);
-                word = "";
-            } else {
-                word += folded;
+            if (/\s/.test(character) || character < " ") {
+                if (term) terms.push(term);
+                term = "";
+            } else if (/[a-z0-9]/.test(lower)) {
+                term += lower;
+            } else if (fold[lower] !== undefined) {
+                term += fold[lower];
+            } else if (inWord(lower)) {
+                term += lower;
+            } else if ('"\\<>&'.indexOf(character) < 0) {
+                term += character;
             }
         });
-        if (word) words.push(word);
-        return words;
+        if (term) terms.push(term);
+        return terms;
+    }
+
+    // Whether `term` is in `key` as a whole word: where a word begins, and up to where it ends.
+    function wholeIn(key, term) {
+        for (var at = key.indexOf(term); at >= 0; at = key.indexOf(term, at + 1)) {
+            var before = at === 0 ? "" : key.charAt(at - 1);
+            var after = key.charAt(at + term.length);
+            if (!(before && inWord(before)) && !(after && inWord(after))) return true;
+        }
+        return false;
+    }
+
+    // How a term is looked up: by the keys that begin with it (and, as a blank and it, the inner
+    // parts of tokens), when it has three characters or more and a letter (tokens without a
+    // letter have no inner parts), else inside every key; and whether the names themselves are
+    // read as well, for a term with a character no word has.
+    function termPlan(term) {
+        var characters = Array.from(term);
+        return {
+            begins: characters.length >= 3 && /[a-z\u0080-\uffff]/.test(term),
+            names: !characters.every(inWord),
+        };
     }
 
     // The numbers of a list of the index: each in base 32 ("0"-"9", "a"-"v"), after any number of
@@ -127,6 +164,32 @@
         return common.subarray(0, count);
     }
 
+    // The files of `all` area by area (`firsts`: the first number of each area, ascending), in
+    // each area those of `whole` first, then the others, each in the order of their numbers.
+    function ranked(all, whole, firsts) {
+        var out = new Int32Array(all.length);
+        var count = 0;
+        var area = 0;
+        for (var start = 0; start < all.length;) {
+            while (area + 1 < firsts.length && firsts[area + 1] <= all[start]) area++;
+            var end = start;
+            var limit = area + 1 < firsts.length ? firsts[area + 1] : Infinity;
+            while (end < all.length && all[end] < limit) end++;
+            var w = 0;
+            var i;
+            for (i = start; i < end; i++) {
+                while (w < whole.length && whole[w] < all[i]) w++;
+                if (w < whole.length && whole[w] === all[i]) out[count++] = all[i];
+            }
+            for (i = start, w = 0; i < end; i++) {
+                while (w < whole.length && whole[w] < all[i]) w++;
+                if (!(w < whole.length && whole[w] === all[i])) out[count++] = all[i];
+            }
+            start = end;
+        }
+        return out;
+    }
+
     // The pieces of a list of [first key, piece] that may hold a key beginning with `start`.
     function piecesFrom(list, start) {
         var end = start + "\uffff";
@@ -137,15 +200,6 @@
             }
         }
         return pieces;
-    }
-
-    // Whether `part` is in the key of ASCII `key` inside a word: after a letter or digit.
-    function inside(key, part) {
-        for (var i = key.indexOf(part, 1); i > 0; i = key.indexOf(part, i + 1)) {
-            var c = key.charCodeAt(i - 1);
-            if ((c >= 97 && c <= 122) || (c >= 48 && c <= 57)) return true;
-        }
-        return false;
     }
 
     function patternPart(part, any) {
@@ -198,7 +252,8 @@
         );
     }
 
-    // The number of the words piece's entries: a key, then its steps.
+    // Each entry of a words piece (a key, then its steps) whose key begins with `word`: its place,
+    // its key and its steps.
     function wordsFrom(piece, word, each) {
         var lo = 0;
         var hi = piece.length >> 1;
@@ -208,21 +263,131 @@
             else hi = middle;
         }
         for (var k = lo; 2 * k < piece.length && piece[2 * k].lastIndexOf(word, 0) === 0; k++) {
-            each(k, piece[2 * k + 1]);
+            each(k, piece[2 * k], piece[2 * k + 1]);
         }
     }
 
+    // The index's lookups, its pieces loaded by `load` (a promise of a piece, by leaf): the files
+    // of a query's terms and of a name pattern, each list kept for the next query that has it.
+    function lookups(data, load) {
+        var known = {}; // lists and names read from pieces
+        var lists = {}; // the files of the last terms and patterns
+        function kept(key, make) {
+            if (!lists[key]) {
+                if (Object.keys(lists).length > 32) lists = {};
+                lists[key] = make();
+            }
+            return lists[key];
+        }
+        // The files of every term, with those that have every term as a whole word.
+        function byTerms(terms) {
+            return Promise.all(terms.map((term) => kept(term, () => ofTerm(term)))).then(
+                (found) => {
+                    found = found.slice();
+                    found.sort((a, b) => a.all.length - b.all.length);
+                    return {
+                        all: found.map((f) => f.all).reduce(both),
+                        whole: found.map((f) => f.whole).reduce(both),
+                    };
+                },
+            );
+        }
+        function ofTerm(term) {
+            var plan = termPlan(term);
+            var leaves = plan.begins
+                ? piecesFrom(data.words, " " + term).concat(piecesFrom(data.words, term))
+                : data.words.map((range) => range[1]);
+            var all = [];
+            var whole = [];
+            var lists = Promise.all(leaves.map(load)).then((pieces) => {
+                var seen = {};
+                pieces.forEach((piece, j) => {
+                    if (seen[leaves[j]]) return;
+                    seen[leaves[j]] = 1;
+                    var take = (k, key, text) => {
+                        var id = leaves[j] + " " + k;
+                        var files = known[id] || (known[id] = steps(text));
+                        all.push(files);
+                        if (key.charAt(0) !== " " && wholeIn(key, term)) whole.push(files);
+                    };
+                    if (plan.begins) {
+                        wordsFrom(piece, " " + term, take);
+                        wordsFrom(piece, term, take);
+                    } else {
+                        for (var k = 0; 2 * k < piece.length; k++) {
+                            var key = piece[2 * k];
+                            if (key.charAt(0) !== " " && key.indexOf(term) >= 0) {
+                                take(k, key, piece[2 * k + 1]);
+                            }
+                        }
+                    }
+                });
+            });
+            var names = plan.names
+                ? inNames(term)
+                : Promise.resolve({ all: new Int32Array(0), whole: new Int32Array(0) });
+            return Promise.all([lists, names]).then((found) => {
+                all.push(found[1].all);
+                whole.push(found[1].whole);
+                return { all: union(all), whole: union(whole) };
+            });
+        }
+        function named(leaves, test) {
+            return Promise.all(leaves.map(load)).then((pieces) => {
+                var all = 0;
+                var count = 0;
+                var tables = pieces.map((piece, j) => {
+                    var table = known[leaves[j]];
+                    if (!table) {
+                        var numbers = steps(piece[1], true);
+                        table = known[leaves[j]] = {
+                            keys: numbers.length ? piece[0].split(" ") : [],
+                            numbers: numbers,
+                        };
+                    }
+                    all += table.keys.length;
+                    return table;
+                });
+                var found = new Int32Array(all);
+                tables.forEach((table) => {
+                    for (var i = 0; i < table.keys.length; i++) {
+                        if (test(table.keys[i])) found[count++] = table.numbers[i];
+                    }
+                });
+                return ordered(found.subarray(0, count));
+            });
+        }
+        // The files whose names hold `term`, and those that hold it as a whole word.
+        function inNames(term) {
+            var leaves = data.names.map((entry) => entry[1]);
+            var whole = named(leaves, (key) => wholeIn(key, term));
+            return Promise.all([named(leaves, (key) => key.indexOf(term) >= 0), whole]).then(
+                (found) => ({ all: found[0], whole: found[1] }),
+            );
+        }
+        function byName(query) {
+            var pattern = namePattern(query);
+            return kept("\0" + query.toLowerCase(), () =>
+                named(piecesFrom(data.names, pattern.fixed), (key) => pattern.expression.test(key)),
+            );
+        }
+        return { byTerms, byName };
+    }
+
     var reading = {
-        queryWords,
+        queryTerms,
+        wholeIn,
+        termPlan,
         steps,
         ordered,
         union,
         both,
         piecesFrom,
-        inside,
+        ranked,
         namePattern,
         passedOver,
         wordsFrom,
+        lookups,
     };
     if (typeof module === "object" && module.exports) {
         module.exports = reading;
@@ -238,12 +403,11 @@
     if (!form || !box || !status || !out) return;
     var got = {}; // the pieces loaded, by leaf
     var asked = {}; // their loads, by leaf
-    var known = {}; // lists and names read from pieces
-    var lists = {}; // the files of the last words and patterns
     var run = 0; // the query being answered
     var hits = [];
     var limit = 100;
     var note = "";
+    var index = lookups(data, load);
     window.travexPiece = function (piece) {
         var script = document.currentScript;
         if (script) got[script.getAttribute("src")] = piece;
@@ -263,73 +427,6 @@
             });
         }
         return asked[leaf];
-    }
-    function kept(key, make) {
-        if (!lists[key]) {
-            if (Object.keys(lists).length > 32) lists = {};
-            lists[key] = make();
-        }
-        return lists[key];
-    }
-    function byWords(words) {
-        return Promise.all(words.map((word) => kept(word, () => ofWord(word)))).then((found) => {
-            found = found.slice();
-            found.sort((a, b) => a.length - b.length);
-            return found.reduce(both);
-        });
-    }
-    function ofWord(word) {
-        var leaves = piecesFrom(data.words, word);
-        var list = Promise.all(leaves.map(load)).then((pieces) => {
-            var all = [];
-            pieces.forEach((piece, j) => {
-                wordsFrom(piece, word, (k, text) => {
-                    var id = leaves[j] + " " + k;
-                    all.push(known[id] || (known[id] = steps(text)));
-                });
-            });
-            return all.length ? union(all) : new Int32Array(0);
-        });
-        if (Array.from(word).length !== 2) return list;
-        return Promise.all([list, inNames(word)]).then(union);
-    }
-    function named(leaves, test) {
-        return Promise.all(leaves.map(load)).then((pieces) => {
-            var all = 0;
-            var count = 0;
-            var tables = pieces.map((piece, j) => {
-                var table = known[leaves[j]];
-                if (!table) {
-                    var numbers = steps(piece[1], true);
-                    table = known[leaves[j]] = {
-                        keys: numbers.length ? piece[0].split(" ") : [],
-                        numbers: numbers,
-                    };
-                }
-                all += table.keys.length;
-                return table;
-            });
-            var found = new Int32Array(all);
-            tables.forEach((table) => {
-                for (var i = 0; i < table.keys.length; i++) {
-                    if (test(table.keys[i])) found[count++] = table.numbers[i];
-                }
-            });
-            return ordered(found.subarray(0, count));
-        });
-    }
-    function inNames(part) {
-        var leaves = data.names.map((entry) => entry[1]);
-        return named(leaves, (key) => {
-            if (!/[^\0-\x7f]/.test(key)) return inside(key, part);
-            return queryWords(key, fold).some((word) => word.indexOf(part) > 0);
-        });
-    }
-    function byName(query) {
-        var pattern = namePattern(query);
-        return kept("\0" + query.toLowerCase(), () =>
-            named(piecesFrom(data.names, pattern.fixed), (key) => pattern.expression.test(key)),
-        );
     }
     function areaOf(number) {
         var lo = 0;
@@ -494,14 +591,19 @@
             status.textContent = "";
             return;
         }
-        var words = /[*?]/.test(query) ? null : queryWords(query, fold);
-        note = words === null ? passedOver(query.trim()) : "";
-        if (words !== null && words.length === 0) {
+        var terms = /[*?]/.test(query) ? null : queryTerms(query, fold);
+        note = terms === null ? passedOver(query.trim()) : "";
+        if (terms !== null && terms.length === 0) {
             status.textContent = "No file matches.";
             return;
         }
         status.textContent = "Searching...";
-        (words === null ? byName(query.trim()) : byWords(words)).then(
+        var firsts = data.areas.map((area) => area.first);
+        var found =
+            terms === null
+                ? index.byName(query.trim())
+                : index.byTerms(terms).then((files) => ranked(files.all, files.whole, firsts));
+        found.then(
             (found) => {
                 if (token !== run) return;
                 hits = found;
