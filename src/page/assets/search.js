@@ -463,7 +463,8 @@
         return Promise.all(first.map(load))
             .then(() => {
                 if (token !== run) return;
-                if (need.length > first.length) {
+                // The rows of the first pieces at once, unless every piece is there already.
+                if (need.length > first.length && !need.every((leaf) => got[leaf])) {
                     var ready = 0;
                     while (ready < top.length && got[leafOf(top[ready])]) ready++;
                     draw(top.slice(0, ready), token, false);
