@@ -122,12 +122,55 @@ TEST_F(Visitor, EveryPageFitsAPhoneAndStaysATableOnADesk) {
             if (width > 700) {
                 EXPECT_EQ(attribute(dom, "data-columns"), "aligned") << page << " is a table";
                 EXPECT_EQ(attribute(dom, "data-under"), "beside") << page;
-            } else if (std::string(page) != "site/index.html") {
+            } else if (std::string(page) == "site/index.html") {
+                EXPECT_EQ(attribute(dom, "data-columns"), "aligned")
+                    << "the index's numbers lie under their headings at " << width;
+            } else {
                 EXPECT_EQ(attribute(dom, "data-under"), "under")
                     << page << ": the description under the file at " << width;
             }
         }
     }
+}
+
+// `page` in a frame `width` pixels wide, and what `script` (given the frame's document, `d`, and
+// the frame page's body, `b`) says of it in the body's data.
+std::string framed(const std::string& chromium, ScratchDir& dir, const std::string& page, int width,
+                   const std::string& script) {
+    dir.write("FRAME.HTM",
+              "<!DOCTYPE html><html><body style=\"margin:0\"><iframe id=\"f\" src=\"" + page +
+                  "\" width=\"" + std::to_string(width) +
+                  "\" height=\"700\" onload=\"var d=this.contentDocument,b=document.body;" +
+                  script + "\"></iframe></body></html>");
+    return dump_dom(chromium, dir, "FRAME.HTM", 1400, {"--allow-file-access-from-files"});
+}
+
+// On paper (the print style, on the width of A4 less its margins) the description takes half of
+// a row of all.htm or more and cuts no word; on a phone a line wider than its cell scrolls and
+// shows a shade at its edge.
+TEST_F(Visitor, OnPaperTheDescriptionTakesHalfARowAndOnAPhoneALongLineShowsItScrolls) {
+    std::string all = dir.read("site/all.htm");
+    ASSERT_NE(all.find("@media print"), std::string::npos);
+    all.replace(all.find("@media print"), 12, "@media all");
+    dir.write("site/PRINT.HTM", all);
+    const std::string paper = framed(
+        chromium, dir, "site/PRINT.HTM", 718,
+        "var w=function(e){return e.getBoundingClientRect().width};"
+        "['thead','tbody'].forEach(function(p){var r=d.querySelector('table.files '+p+' tr'),"
+        "c=r.lastElementChild;b.dataset[p]=Math.round(100*w(c)/w(r))+' '+"
+        "getComputedStyle(c).overflowWrap;});");
+    for (const char* part : {"thead", "tbody"}) {
+        const std::string said = attribute(paper, std::string("data-") + part);
+        ASSERT_NE(said, "(none)") << paper;
+        EXPECT_GE(std::stoi(said), 50) << part << ": " << said;
+        EXPECT_TRUE(said.ends_with(" normal")) << part << ": " << said;
+    }
+    const std::string phone =
+        framed(chromium, dir, "site/area1.htm", 320,
+               "var c=d.querySelector('td.w');b.dataset.wide=c.scrollWidth>c.clientWidth;"
+               "b.dataset.shade=getComputedStyle(c).backgroundImage.split('gradient').length-1;");
+    EXPECT_EQ(attribute(phone, "data-wide"), "true");
+    EXPECT_EQ(attribute(phone, "data-shade"), "4");
 }
 
 // The headers are buttons (Enter and Space press a button) that sort by value, mark the column
