@@ -136,13 +136,40 @@ TEST_F(Visitor, EveryPageFitsAPhoneAndStaysATableOnADesk) {
 // `page` in a frame `width` pixels wide, and what `script` (given the frame's document, `d`, and
 // the frame page's body, `b`) says of it in the body's data.
 std::string framed(const std::string& chromium, ScratchDir& dir, const std::string& page, int width,
-                   const std::string& script) {
+                   const std::string& script,
+                   std::vector<std::string> flags = {"--allow-file-access-from-files"}) {
     dir.write("FRAME.HTM",
               "<!DOCTYPE html><html><body style=\"margin:0\"><iframe id=\"f\" src=\"" + page +
                   "\" width=\"" + std::to_string(width) +
                   "\" height=\"700\" onload=\"var d=this.contentDocument,b=document.body;" +
                   script + "\"></iframe></body></html>");
-    return dump_dom(chromium, dir, "FRAME.HTM", 1400, {"--allow-file-access-from-files"});
+    return dump_dom(chromium, dir, "FRAME.HTM", 1400, flags);
+}
+
+// A first visit marks nothing; a second, after the files of one day came, marks exactly those
+// dated after the last visit, shows them alone when asked, and forgets the visits when asked.
+TEST_F(Visitor, ASecondVisitMarksTheFilesDatedAfterTheLast) {
+    const std::string dom = framed(
+        chromium, dir, "site/area1.htm", 1000,
+        "var f=this,w=f.contentWindow,key='travex-visit '+w.location.pathname;"
+        "if(!window.seen){window.seen=1;setTimeout(function(){"
+        "b.dataset.first=d.querySelectorAll('tr.newer').length+' '+"
+        "!!d.querySelector('.filter input[type=checkbox]')+' '+w.localStorage.getItem(key).length;"
+        "w.sessionStorage.clear();w.localStorage.setItem(key,'2023-11-03');f.src=f.src;},500);"
+        "}else{setTimeout(function(){"
+        "b.dataset.marked=Array.prototype.map.call(d.querySelectorAll('tr.newer td.f'),"
+        "function(c){return c.textContent}).join(' ');"
+        "var box=d.querySelector('.filter input[type=checkbox]');"
+        "b.dataset.offer=box.parentNode.textContent;box.click();"
+        "b.dataset.alone=d.querySelector('.filter [role=status]').textContent;"
+        "d.querySelector('.filter button').click();"
+        "b.dataset.forgot=w.localStorage.getItem(key)===null;},500);}",
+        {"--allow-file-access-from-files", "--virtual-time-budget=5000"});
+    EXPECT_EQ(attribute(dom, "data-first"), "0 false 10") << "marks nothing, remembers today";
+    EXPECT_EQ(attribute(dom, "data-marked"), "A_RATHER_LONG_FILE_NAME_FROM_THE_LINUX_SIDE.TAR.GZ");
+    EXPECT_EQ(attribute(dom, "data-offer"), " Since my last visit (2023-11-03)");
+    EXPECT_EQ(attribute(dom, "data-alone"), "1 of 7 files shown");
+    EXPECT_EQ(attribute(dom, "data-forgot"), "true");
 }
 
 // On paper (the print style, on the width of A4 less its margins) the description takes half of

@@ -10,6 +10,11 @@
 // ("#q=text&sort=size-desc"), written when the page is idle, so that a reload or a copied link
 // shows the same rows; "#file-..." is a row, never a filter. Whatever comes from the address is
 // set as text only.
+//
+// A page with a Date column remembers in this browser alone (local storage: nothing is sent)
+// the day this visitor last saw it, and marks the files dated after that day, with a box beside
+// the filter that shows them alone and a button that forgets the visits. A reload in the same
+// session keeps the visit before it; a first visit marks nothing.
 (function () {
     "use strict";
     var table = document.querySelector("table.files");
@@ -36,6 +41,10 @@
     var keeping = false;
     var one = place.dataset.one;
     var many = place.dataset.many;
+    var dated = -1; // the Date column, if any
+    var lastVisit = ""; // the day of the visit before this one, as YYYY-MM-DD
+    var newer = new Array(count); // whether each row is dated after it
+    var onlyNewer = null; // the box that shows those alone
     each.call(heads, (head) => {
         kinds.push(head.className);
         keys.push(new Array(count));
@@ -50,7 +59,51 @@
     label.textContent = "Filter";
     status.setAttribute("role", "status");
     place.append(label, box, status);
+    each.call(heads, (head, column) => {
+        if (head.textContent === "Date") dated = column;
+    });
+    if (dated >= 0) rememberVisit();
 
+    // The day of the last visit, kept for this session, and today's in its place.
+    function rememberVisit() {
+        var key = "travex-visit " + location.pathname;
+        var now = new Date();
+        var today = [now.getFullYear(), now.getMonth() + 1, now.getDate()]
+            .map((n) => String(n).padStart(2, "0"))
+            .join("-");
+        try {
+            var before = sessionStorage.getItem(key);
+            if (before === null) {
+                before = localStorage.getItem(key) || "";
+                sessionStorage.setItem(key, before);
+            }
+            localStorage.setItem(key, today);
+            lastVisit = before;
+        } catch {
+            return; // storage refused: no marks
+        }
+        if (!lastVisit) return;
+        var choice = document.createElement("label");
+        onlyNewer = document.createElement("input");
+        onlyNewer.type = "checkbox";
+        choice.append(onlyNewer, " Since my last visit (" + lastVisit + ")");
+        var forget = document.createElement("button");
+        forget.type = "button";
+        forget.textContent = "Forget my visits";
+        forget.addEventListener("click", () => {
+            localStorage.removeItem(key);
+            sessionStorage.removeItem(key);
+            forget.textContent = "Forgotten";
+            forget.disabled = true;
+        });
+        place.insertBefore(choice, status);
+        place.insertBefore(forget, status);
+        place.classList.add("visited");
+        onlyNewer.addEventListener("change", () => {
+            lay();
+            keepSoon();
+        });
+    }
     function readRow(i) {
         var cell = rows[i].firstElementChild;
         var text = "";
@@ -74,6 +127,8 @@
             }
         }
         texts[i] = text;
+        newer[i] = lastVisit !== "" && dated >= 0 && keys[dated][i] > lastVisit;
+        if (newer[i]) rows[i].classList.add("newer");
     }
     function readAll() {
         while (read < count) readRow(read++);
@@ -150,6 +205,7 @@
         for (i = 0; i < count; i++) {
             var row = order ? order[i] : i;
             if (wanted !== "" && texts[row].indexOf(wanted) < 0) continue;
+            if (onlyNewer && onlyNewer.checked && !newer[row]) continue;
             if (!part || part.rows.length === 100) {
                 part = { body: document.createElement("tbody"), rows: [] };
                 view.push(part);
@@ -218,7 +274,7 @@
         var wanted = asked === null ? "" : asked;
         if (by && names.indexOf(by[1]) >= 0) {
             sort(names.indexOf(by[1]), by[2] === "desc");
-        } else if (wanted === box.value && !order) {
+        } else if (wanted === box.value && !order && !(onlyNewer && onlyNewer.checked)) {
             return say(count);
         }
         box.value = wanted;
