@@ -203,8 +203,9 @@ class Site:
         leaves, sets = [], []
         for word in query:
             found = set()
+            recent = [self.data["recent"]] if "recent" in self.data else []
             for start in (" " + word, word):
-                for leaf in in_range(self.data["words"], start):
+                for leaf in in_range(self.data["words"], start) + recent:
                     leaves.append(leaf)
                     items = self.piece(leaf)[0]
                     for key, steps in zip(items[::2], items[1::2]):

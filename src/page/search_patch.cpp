@@ -19,13 +19,6 @@ constexpr std::size_t kMostAdded = 1000;
 
 using Spans = std::span<const PatchSpan>;
 
-// Whether the file `number` had in the last run is one taken out.
-bool is_dropped(Spans spans, std::uint32_t number) {
-    return std::any_of(spans.begin(), spans.end(), [number](const PatchSpan& span) {
-        return !span.keep && number >= span.from && number < span.to;
-    });
-}
-
 // Whether any span takes files out, so that every piece may change.
 bool is_dropping(Spans spans) {
     return std::any_of(spans.begin(), spans.end(),
@@ -47,50 +40,6 @@ void add_to(PatchedList& list, PatchedList::Added added) {
     if (after == list.ranges.begin()) list.ranges.front().first = added.key;
     const std::size_t piece = after == list.ranges.begin() ? 0 : after - list.ranges.begin() - 1;
     list.added[piece].push_back(std::move(added));
-}
-
-// A names piece (the keys of its names, parted by blanks, then their files' numbers) with the
-// names of the numbers the spans of `spans` take out left out, and those of `added` put at its
-// end (the page reads every name of a piece it loads, in any order).
-bool patch_name_piece(std::string_view body, const std::vector<PatchedList::Added>& added,
-                      Spans spans, bool dropping, std::string& json, bool& changed) {
-    std::string_view keys = body;
-    if (!skip_json_string(body) || !skip(body, ",\"") || !body.ends_with('"')) return false;
-    keys = keys.substr(1, keys.size() - body.size() - 4);
-    std::string_view numbers = body.substr(0, body.size() - 1);
-    std::string kept;  // the numbers of the names kept
-    json += '"';
-    bool empty = true;
-    if (!dropping) {
-        json.append(keys);
-        kept = numbers;
-        empty = numbers.empty();
-    } else {
-        kept.reserve(numbers.size());
-        while (!numbers.empty()) {
-            const std::string_view step = numbers;
-            std::uint32_t number = 0;
-            if (!read_step(numbers, number)) return false;
-            const std::size_t end = std::min(keys.find(' '), keys.size());
-            if (is_dropped(spans, number)) {
-                changed = true;
-            } else {
-                json.append(empty ? "" : " ").append(keys.substr(0, end));
-                kept.append(step.substr(0, step.size() - numbers.size()));
-                empty = false;
-            }
-            keys.remove_prefix(std::min(end + 1, keys.size()));
-        }
-    }
-    for (const PatchedList::Added& name : added) {
-        if (!empty) json += ' ';
-        append_json_text(json, name.key);
-        append_steps(kept, std::span(&name.number, 1));
-        empty = false;
-        changed = true;
-    }
-    json.append("\",\"").append(kept).append("\"");
-    return true;
 }
 
 // Takes the files its spans take out of the pieces of `list` and adds those it holds to them,
@@ -140,11 +89,13 @@ bool patch_list(const PatchedList& list, bool words, std::span<const std::string
     return true;
 }
 
-// A file of `sources` to enter, by its row, as `number`: its words, and its name when `named`.
+// A file of `sources` to enter, by its row, as `number`: its words, and its name when `named`;
+// its words into the recent piece when it is `appended` at the end of its area.
 struct Entered {
     std::size_t row;
     std::uint32_t number;
     bool named;
+    bool appended;
 };
 
 // Enters the words and the name of `file` into `patch`: the words of its description lines, and
@@ -153,6 +104,14 @@ void enter_file(WordsPatch& patch, WordReader& reader, WordReader& tokens,
                 const ListSources& sources, const Entered& entered) {
     const std::size_t row = entered.row;
     const std::uint32_t number = entered.number;
+    const auto enter = [&patch, &entered](std::string key) {
+        PatchedList::Added word{std::move(key), entered.number};
+        if (entered.appended) {
+            patch.recent_added.push_back(std::move(word));
+        } else {
+            add_to(patch.words, std::move(word));
+        }
+    };
     const ListedFiles::Row& file = sources.files.rows[row];
     const std::string_view name = sources.files.name(file);
     reader.read(name);
@@ -160,18 +119,17 @@ void enter_file(WordsPatch& patch, WordReader& reader, WordReader& tokens,
     for (const std::string_view word : reader.words) {
         name_parts(word, parts);
         for (const std::string_view part : parts) {
-            add_to(patch.words, PatchedList::Added{std::string(part), number});
+            enter(std::string(part));
         }
     }
     std::vector<std::size_t> starts;
     for (const std::string_view text : {sources.files.lines(file), sources.files.said(file)}) {
         tokens.read(text);
         for (const std::string_view token : tokens.words) {
-            add_to(patch.words, PatchedList::Added{std::string(token), number});
+            enter(std::string(token));
             inner_starts(token, starts);
             for (const std::size_t start : starts) {
-                add_to(patch.words,
-                       PatchedList::Added{" " + std::string(token.substr(start)), number});
+                enter(" " + std::string(token.substr(start)));
             }
         }
     }
@@ -200,6 +158,42 @@ void list_pieces(WordsPatch& patch) {
             }
         }
     }
+    std::sort(patch.recent_added.begin(), patch.recent_added.end(),
+              [](const auto& a, const auto& b) {
+                  return a.key != b.key ? a.key < b.key : a.number < b.number;
+              });
+    if (!patch.recent.empty() && listed.insert(patch.recent).second) {
+        patch.leaves.push_back(patch.recent);
+    }
+}
+
+// The recent piece after the patch: the last run's, its files changed in the words' spans and
+// those of `patch.recent_added` entered, into `out` with its name in the data; false once it
+// would pass a piece's size, and the pieces are to be made anew.
+bool patch_recent(const WordsPatch& patch, std::span<const std::string> bytes, SearchIndex& out,
+                  std::vector<std::string>& named) {
+    std::string_view body;
+    if (!patch.recent.empty()) {
+        const auto leaf = std::find(patch.leaves.begin(), patch.leaves.end(), patch.recent);
+        if (leaf == patch.leaves.end() || !piece_items(bytes[leaf - patch.leaves.begin()], body)) {
+            return false;
+        }
+    }
+    std::string json(kPieceStart);
+    json += '[';
+    bool changed = false;
+    std::size_t largest = 0;
+    if (!patch_word_piece(body, patch.recent_added, patch.words.spans, json, changed, largest) ||
+        json.size() > kPieceBytes) {
+        return false;
+    }
+    json += ']';
+    if (json.size() == kPieceStart.size() + 2) return true;  // no word: no recent piece
+    SearchPiece piece = search_piece(std::move(json));
+    out.data.append(",\"recent\":\"").append(piece.leaf).append("\"");
+    named.push_back(piece.leaf);
+    if (piece.leaf != patch.recent) out.pieces.push_back(std::move(piece));
+    return true;
 }
 
 }  // namespace
@@ -244,14 +238,15 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
             patch.names.spans.push_back(span);
         }
         for (std::uint32_t n = from; n < is.files; ++n) {
-            added.push_back(Entered{row + n, is.first + n, named});
+            added.push_back(Entered{row + n, is.first + n, named, kept});
         }
         if (added.size() > most) return false;
         row += is.files;
     }
     if (patch.words.spans.empty() || !skip(data, "\"words\":") ||
         !read_piece_ranges(data, patch.words.ranges) || !skip(data, ",\"names\":") ||
-        !read_piece_ranges(data, patch.names.ranges) || !data.empty() ||
+        !read_piece_ranges(data, patch.names.ranges) ||
+        (skip(data, ",\"recent\":") && !read_json_string(data, patch.recent)) || !data.empty() ||
         patch.words.ranges.empty() || patch.names.ranges.empty()) {
         return false;
     }
@@ -268,7 +263,8 @@ bool apply_words_patch(const WordsPatch& patch, std::span<const std::string> byt
                        SearchIndex& out, std::vector<std::string>& named) {
     return bytes.size() == patch.leaves.size() &&
            patch_list(patch.words, true, patch.leaves, bytes, out, named) &&
-           patch_list(patch.names, false, patch.leaves, bytes, out, named);
+           patch_list(patch.names, false, patch.leaves, bytes, out, named) &&
+           patch_recent(patch, bytes, out, named);
 }
 
 }  // namespace travex

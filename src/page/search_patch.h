@@ -35,9 +35,16 @@ struct PatchedList {
     std::vector<PatchSpan> spans;
     std::vector<std::vector<Added>> added;
 };
+// The words of files added at the ends of areas go into a piece of their own, the recent piece,
+// rather than among the words they fall between, so that an upload changes that one piece of
+// the words alone (every key inside a token of its description would fall elsewhere); the
+// pieces are made anew, and the recent piece goes, once it would pass a piece's size. The page
+// looks each word up in it as in the pieces its range gives.
 struct WordsPatch {
     PatchedList words, names;
-    std::vector<std::string> leaves;  // the pieces that may change, each once
+    std::string recent;                            // the last run's recent piece, if any
+    std::vector<PatchedList::Added> recent_added;  // in the order of their keys, then numbers
+    std::vector<std::string> leaves;               // the pieces that may change, each once
 };
 
 // The items of the JSON array of a last run's piece, `bytes`, between its brackets, into `items`;

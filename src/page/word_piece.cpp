@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "page/search_words.h"
 #include "page/word_table.h"
 
 namespace travex {
@@ -108,6 +109,19 @@ struct ItemsOut {
     }
 };
 
+// Whether the file `number` had in the last run is one taken out.
+bool is_dropped(std::span<const PatchSpan> spans, std::uint32_t number) {
+    return std::any_of(spans.begin(), spans.end(), [number](const PatchSpan& span) {
+        return !span.keep && number >= span.from && number < span.to;
+    });
+}
+
+bool skip(std::string_view& in, std::string_view expected) {
+    if (!in.starts_with(expected)) return false;
+    in.remove_prefix(expected.size());
+    return true;
+}
+
 }  // namespace
 
 bool patch_word_piece(std::string_view body, const std::vector<PatchedList::Added>& added,
@@ -149,6 +163,48 @@ bool patch_word_piece(std::string_view body, const std::vector<PatchedList::Adde
     }
     out.flush();
     return splice.readable && item.readable;
+}
+
+bool patch_name_piece(std::string_view body, const std::vector<PatchedList::Added>& added,
+                      std::span<const PatchSpan> spans, bool dropping, std::string& json,
+                      bool& changed) {
+    std::string_view keys = body;
+    if (!skip_json_string(body) || !skip(body, ",\"") || !body.ends_with('"')) return false;
+    keys = keys.substr(1, keys.size() - body.size() - 4);
+    std::string_view numbers = body.substr(0, body.size() - 1);
+    std::string kept;  // the numbers of the names kept
+    json += '"';
+    bool empty = true;
+    if (!dropping) {
+        json.append(keys);
+        kept = numbers;
+        empty = numbers.empty();
+    } else {
+        kept.reserve(numbers.size());
+        while (!numbers.empty()) {
+            const std::string_view step = numbers;
+            std::uint32_t number = 0;
+            if (!read_step(numbers, number)) return false;
+            const std::size_t end = std::min(keys.find(' '), keys.size());
+            if (is_dropped(spans, number)) {
+                changed = true;
+            } else {
+                json.append(empty ? "" : " ").append(keys.substr(0, end));
+                kept.append(step.substr(0, step.size() - numbers.size()));
+                empty = false;
+            }
+            keys.remove_prefix(std::min(end + 1, keys.size()));
+        }
+    }
+    for (const PatchedList::Added& name : added) {
+        if (!empty) json += ' ';
+        append_json_text(json, name.key);
+        append_steps(kept, std::span(&name.number, 1));
+        empty = false;
+        changed = true;
+    }
+    json.append("\",\"").append(kept).append("\"");
+    return true;
 }
 
 }  // namespace travex

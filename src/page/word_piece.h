@@ -1,6 +1,7 @@
-// A words piece of the search's index patched in place: its words read one at a time, their
-// files changed in a patch's spans, new words entered in their order, and the words that do not
-// change copied as they were, a run at a time.
+// The pieces of the search's index patched in place. A words piece: its words read one at a time,
+// their files changed in a patch's spans, new words entered in their order, and the words that
+// do not change copied as they were, a run at a time. A names piece: its names kept or taken
+// out, and new ones put at its end.
 #pragma once
 
 #include <cstddef>
@@ -22,5 +23,13 @@ namespace travex {
 bool patch_word_piece(std::string_view body, const std::vector<PatchedList::Added>& added,
                       std::span<const PatchSpan> spans, std::string& json, bool& changed,
                       std::size_t& largest);
+
+// A names piece (the keys of its names, parted by blanks, then their files' numbers) with the
+// names of the numbers the spans of `spans` take out left out (when `dropping`: any takes files
+// out), and those of `added` put at its end (the page reads every name of a piece it loads, in
+// any order).
+bool patch_name_piece(std::string_view body, const std::vector<PatchedList::Added>& added,
+                      std::span<const PatchSpan> spans, bool dropping, std::string& json,
+                      bool& changed);
 
 }  // namespace travex

@@ -203,8 +203,9 @@ TEST(SearchPatch, ChangesTooLargeOrOfTheAreasAreRefused) {
         EXPECT_FALSE(patched(before, Sources(*after), result, made)) << what;
     }
 
+    // A file changed in its description, so that its area is entered again in every piece.
     std::vector<File> more = files;
-    more.push_back(File{2, "NEW.ZIP", "new"});
+    more.front().line += " changed";
     const Sources after(more);
     std::vector<SearchArea> was = search_areas(before.of(), before.keys, {});
     const SearchIndex last = search_words_index(before.of(), was);

@@ -202,7 +202,14 @@ std::string read_found(std::string_view data, std::span<const SearchPiece> piece
         !skip(data, ",\"names\":") || !read_piece_ranges(data, names)) {
         return "the data lists no words and names";
     }
-    if (reader.words(words)) reader.names(names, files);
+    // The recent piece, of the files added since the pieces were made, holds words in order too.
+    std::string recent;
+    if (skip(data, ",\"recent\":") && !read_json_string(data, recent)) {
+        return "the data's recent piece is no name";
+    }
+    if (reader.words(words) && (recent.empty() || reader.words({PieceRange{"", recent}}))) {
+        reader.names(names, files);
+    }
     return reader.fault;
 }
 

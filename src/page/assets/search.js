@@ -294,9 +294,12 @@
         }
         function ofTerm(term) {
             var plan = termPlan(term);
-            var leaves = plan.begins
-                ? piecesFrom(data.words, " " + term).concat(piecesFrom(data.words, term))
-                : data.words.map((range) => range[1]);
+            // The recent piece holds the words of the files uploaded since the pieces were made.
+            var leaves = (
+                plan.begins
+                    ? piecesFrom(data.words, " " + term).concat(piecesFrom(data.words, term))
+                    : data.words.map((range) => range[1])
+            ).concat(data.recent ? [data.recent] : []);
             var all = [];
             var whole = [];
             var lists = Promise.all(leaves.map(load)).then((pieces) => {
