@@ -198,6 +198,14 @@ TEST_F(Visitor, OnPaperTheDescriptionTakesHalfARowAndOnAPhoneALongLineShowsItScr
                "b.dataset.shade=getComputedStyle(c).backgroundImage.split('gradient').length-1;");
     EXPECT_EQ(attribute(phone, "data-wide"), "true");
     EXPECT_EQ(attribute(phone, "data-shade"), "4");
+    // The search box's hint fits the box on the narrowest phone.
+    const std::string hint = framed(
+        chromium, dir, "site/index.html", 320,
+        "var i=d.querySelector('input[name=q]'),s=getComputedStyle(i),"
+        "c=document.createElement('canvas').getContext('2d');c.font=s.font;"
+        "b.dataset.hint=i.placeholder+' '+(c.measureText(i.placeholder).width<=i.clientWidth-"
+        "parseFloat(s.paddingLeft)-parseFloat(s.paddingRight));");
+    EXPECT_EQ(attribute(hint, "data-hint"), "words or PK*.ZIP true");
 }
 
 // The headers are buttons (Enter and Space press a button) that sort by value, mark the column
