@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "page/json_text.h"
 #include "page/outputs.h"
-#include "page/search_words.h"
 
 namespace travex {
 

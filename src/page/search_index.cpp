@@ -5,9 +5,10 @@
 #include <span>
 
 #include "page/board_frame.h"
+#include "page/inner_keys.h"
+#include "page/json_text.h"
 #include "page/outputs.h"
 #include "page/page_key.h"
-#include "page/inner_keys.h"
 #include "page/search_rows.h"
 #include "page/search_words.h"
 #include "page/word_table.h"
@@ -69,9 +70,9 @@ struct Ranges {
 
 // Every file's words: the tokens of its description lines (with the keys inside them), and every
 // part of a word of its name that ends it and has three characters or more, so that a part of a
-// name finds it (the page finds a part of two in the names themselves). Each has a table of its own: the few words descriptions
-// repeat then stay in the cache, and a file is given only to the whole words of its name, whose
-// parts take their files from them once all are known.
+// name finds it (the page finds a part of two in the names themselves). Each has a table of its
+// own: the few words descriptions repeat then stay in the cache, and a file is given only to the
+// whole words of its name, whose parts take their files from them once all are known.
 struct FileWords {
     WordTable lines;
     WordTable names;

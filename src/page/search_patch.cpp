@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "page/board_frame.h"
+#include "page/json_text.h"
 #include "page/search_page.h"
 #include "page/search_words.h"
 #include "page/word_piece.h"

@@ -6,6 +6,7 @@
 #include "dos/text.h"
 #include "page/board_frame.h"
 #include "page/html.h"
+#include "page/json_text.h"
 #include "page/page_key.h"
 #include "page/search_page.h"
 #include "page/search_words.h"

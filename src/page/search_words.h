@@ -31,7 +31,7 @@ struct WordReader {
     // How each byte folds: the UTF-8 it adds to a word, or none where it ends one.
     std::array<std::array<char, 4>, 256> bytes{};
     std::array<std::uint8_t, 256> size{};
-    std::array<char, 256> single{};  // a byte that folds to one byte: that byte, else 0
+    std::array<char, 256> single{};   // a byte that folds to one byte: that byte, else 0
     std::array<bool, 256> dropped{};  // a byte a token leaves out and goes on after
     std::string room;
 };
@@ -47,22 +47,6 @@ void inner_starts(std::string_view token, std::vector<std::size_t>& starts);
 // The folding of the Latin letters that are not ASCII, as a JavaScript object literal from each
 // (small) letter to its plain letters, for the page's script to fold a query as the index is.
 std::string latin_fold_table();
-
-// `text` (bytes in `code_page`; 0 for ASCII) as a JSON string in a script: the characters as
-// UTF-8, the control bytes a screen would not print left out, and < > & as escapes, so that no
-// text can end the script it is in.
-void append_json_string(std::string& out, std::string_view text, int code_page);
-// The same of text in UTF-8.
-void append_json_utf8(std::string& out, std::string_view text);
-// The same without the quotes: the characters of a string of several texts.
-void append_json_text(std::string& out, std::string_view text);
-
-// Reads the JSON string `in` begins with, as the two above write one, into `out` (in UTF-8), and
-// moves `in` past it; false for any other text.
-bool read_json_string(std::string_view& in, std::string& out);
-// Moves `in` past the JSON string it begins with, without reading what the string says: to the
-// first quote no backslash escapes; false when there is none.
-bool skip_json_string(std::string_view& in);
 
 // The key a file name is looked up by: its characters as UTF-8, those of ASCII in lower case,
 // the control bytes left out as a JSON string leaves them.

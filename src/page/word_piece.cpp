@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "page/json_text.h"
 #include "page/search_words.h"
 #include "page/word_table.h"
 

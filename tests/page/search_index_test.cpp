@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "page/json_text.h"
 #include "page/search_index.h"
 #include "page/search_words.h"
 #include "support/search_found.h"

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "page/json_text.h"
 #include "page/search_patch.h"
 #include "page/search_words.h"
 #include "support/steps.h"
