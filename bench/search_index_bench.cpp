@@ -9,9 +9,9 @@
 
 #include "listing/listing.h"
 #include "page/list_pages.h"
-#include "page/search_index.h"
-#include "page/search_words.h"
-#include "page/word_table.h"
+#include "search/search_index.h"
+#include "search/search_words.h"
+#include "search/word_table.h"
 
 namespace {
 

@@ -15,7 +15,7 @@ namespace {
 // Folders of one height may not include each other.
 const std::map<std::string, int> kHeight = {
     {"dos", 0},     {"host", 1},    {"digest", 2}, {"io", 2},  {"archive", 3},
-    {"listing", 4}, {"area", 4},    {"page", 5},   {"run", 6},
+    {"listing", 4}, {"area", 4},    {"page", 5},   {"search", 6}, {"run", 7},
 };
 
 TEST(Layers, EachFolderIncludesOnlyFoldersBelowIt) {

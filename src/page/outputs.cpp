@@ -7,7 +7,7 @@
 #include "page/feeds.h"
 #include "page/list_pages.h"
 #include "page/page_key.h"
-#include "page/search_index.h"
+#include "page/search_page.h"
 
 namespace travex {
 

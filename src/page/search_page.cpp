@@ -5,7 +5,7 @@
 #include "page/board_frame.h"
 #include "page/feeds.h"
 #include "page/html.h"
-#include "page/search_words.h"
+#include "page/outputs.h"
 
 namespace travex {
 
@@ -23,7 +23,16 @@ const std::string& search_script() {
     return script;
 }
 
-void append_search_page(Text& out, const ListSources& sources, const SearchIndex& index) {
+std::string search_piece_leaf(std::uint64_t key) {
+    return output_name(Output::search_piece, key);
+}
+
+bool is_search_piece(std::string_view leaf) {
+    return is_output(leaf, Output::search_piece);
+}
+
+void append_search_page(Text& out, const ListSources& sources, std::string_view data,
+                        std::string_view fold) {
     BoardSummary summary;
     summary.title = "Search";
     summary.code_page = sources.code_page;
@@ -54,9 +63,9 @@ void append_search_page(Text& out, const ListSources& sources, const SearchIndex
     }
     put_line(out, "<div id=\"results\"></div>");
     put_line(out,
-             "<script type=\"application/json\" id=\"search-data\">" + index.data + "</script>");
-    put_line(out, "<script type=\"application/json\" id=\"search-fold\">" + latin_fold_table() +
-                      "</script>");
+             "<script type=\"application/json\" id=\"search-data\">" + Text(data) + "</script>");
+    put_line(out,
+             "<script type=\"application/json\" id=\"search-fold\">" + Text(fold) + "</script>");
     put_line(out, search_script());
     append_board_end(out, summary, false, false, sources.foot);
 }

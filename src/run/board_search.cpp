@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "page/page_key.h"
-#include "page/search_index.h"
 #include "page/search_page.h"
-#include "page/search_patch.h"
 #include "run/site.h"
+#include "search/search_index.h"
+#include "search/search_patch.h"
+#include "search/search_words.h"
 
 namespace travex {
 
@@ -145,7 +146,7 @@ void write_search(RunState& run, Board& board, const ListSources& sources, const
                          board.before.record(piece.leaf), publication, Output::search_piece);
     }
     Text out;
-    append_search_page(out, sources, index);
+    append_search_page(out, sources, index.data, latin_fold_table());
     write_if_changed(run, board, kSearchPage, key, out, board.before.record(kSearchPage),
                      publication, Output::search_page);
 }

@@ -6,7 +6,7 @@
 #include "page/board_frame.h"
 #include "page/outputs.h"
 #include "page/page_key.h"
-#include "page/search_index.h"
+#include "search/search_index.h"
 
 namespace travex {
 

@@ -12,7 +12,7 @@
 #include "dos/text.h"
 #include "host/host_file.h"
 #include "listing/listing.h"
-#include "page/search_index.h"
+#include "search/search_index.h"
 
 namespace travex {
 

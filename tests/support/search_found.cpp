@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "page/json_text.h"
-#include "page/search_patch.h"
-#include "page/search_words.h"
+#include "search/search_patch.h"
+#include "search/search_words.h"
 #include "support/steps.h"
 
 namespace travex::testing {

@@ -14,8 +14,8 @@
 
 #include "page/list_pages.h"
 #include "page/page_key.h"
-#include "page/search_index.h"
-#include "page/search_numbers.h"
+#include "search/search_index.h"
+#include "search/search_numbers.h"
 
 namespace travex::testing {
 

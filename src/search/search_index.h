@@ -11,16 +11,10 @@
 
 #include "page/list_pages.h"
 #include "page/page_key.h"
-#include "page/search_numbers.h"
+#include "page/search_page.h"
+#include "search/search_numbers.h"
 
 namespace travex {
-
-inline constexpr const char* kSearchPage = "search.htm";
-
-// The leaf of the piece of `key`: "search-", its 16 hex digits, ".js".
-std::string search_piece_leaf(std::uint64_t key);
-// Whether `leaf` names a piece of the search's index: "search-", 16 hex digits, ".js".
-bool is_search_piece(std::string_view leaf);
 
 // A piece of the index: its leaf name, its bytes and their hash.
 struct SearchPiece {

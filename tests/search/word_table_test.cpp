@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "page/word_table.h"
+#include "search/word_table.h"
 #include "support/steps.h"
 
 namespace travex {

@@ -1,4 +1,4 @@
-#include "page/search_words.h"
+#include "search/search_words.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
-#include "page/inner_keys.h"
+#include "search/inner_keys.h"
 
 #include <algorithm>
 #include <span>
 #include <string>
 
-#include "page/search_words.h"
+#include "search/search_words.h"
 
 namespace travex {
 

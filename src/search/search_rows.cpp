@@ -1,4 +1,4 @@
-#include "page/search_rows.h"
+#include "search/search_rows.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include "page/json_text.h"
 #include "page/page_key.h"
 #include "page/search_page.h"
-#include "page/search_words.h"
+#include "search/search_words.h"
 
 namespace travex {
 

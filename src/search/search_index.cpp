@@ -1,17 +1,17 @@
-#include "page/search_index.h"
+#include "search/search_index.h"
 
 #include <algorithm>
 #include <iterator>
 #include <span>
 
 #include "page/board_frame.h"
-#include "page/inner_keys.h"
 #include "page/json_text.h"
 #include "page/outputs.h"
 #include "page/page_key.h"
-#include "page/search_rows.h"
-#include "page/search_words.h"
-#include "page/word_table.h"
+#include "search/inner_keys.h"
+#include "search/search_rows.h"
+#include "search/search_words.h"
+#include "search/word_table.h"
 
 namespace travex {
 
@@ -269,14 +269,6 @@ SearchPiece search_piece(std::string script) {
     piece.key = bytes_key(piece.bytes);
     piece.leaf = search_piece_leaf(piece.key);
     return piece;
-}
-
-std::string search_piece_leaf(std::uint64_t key) {
-    return output_name(Output::search_piece, key);
-}
-
-bool is_search_piece(std::string_view leaf) {
-    return is_output(leaf, Output::search_piece);
 }
 
 SearchIndex build_search_index(const ListSources& sources) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "page/word_table.h"
+#include "search/word_table.h"
 
 namespace travex {
 

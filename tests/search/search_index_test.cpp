@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "page/json_text.h"
-#include "page/search_index.h"
-#include "page/search_words.h"
+#include "search/search_index.h"
+#include "search/search_words.h"
 #include "support/search_found.h"
 #include "support/steps.h"
 

@@ -1,4 +1,4 @@
-#include "page/word_table.h"
+#include "search/word_table.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "page/list_pages.h"
-#include "page/search_index.h"
+#include "search/search_index.h"
 
 namespace travex {
 

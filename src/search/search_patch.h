@@ -11,7 +11,7 @@
 
 #include "page/list_pages.h"
 #include "page/page_key.h"
-#include "page/search_index.h"
+#include "search/search_index.h"
 
 namespace travex {
 

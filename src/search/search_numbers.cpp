@@ -1,4 +1,4 @@
-#include "page/search_numbers.h"
+#include "search/search_numbers.h"
 
 #include "page/search_page.h"
 

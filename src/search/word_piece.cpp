@@ -1,11 +1,11 @@
-#include "page/word_piece.h"
+#include "search/word_piece.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "page/json_text.h"
-#include "page/search_words.h"
-#include "page/word_table.h"
+#include "search/search_words.h"
+#include "search/word_table.h"
 
 namespace travex {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "page/search_patch.h"
+#include "search/search_patch.h"
 
 namespace travex {
 

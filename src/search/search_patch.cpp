@@ -1,4 +1,4 @@
-#include "page/search_patch.h"
+#include "search/search_patch.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -6,9 +6,9 @@
 #include "page/board_frame.h"
 #include "page/json_text.h"
 #include "page/search_page.h"
-#include "page/search_words.h"
-#include "page/word_piece.h"
-#include "page/word_table.h"
+#include "search/search_words.h"
+#include "search/word_piece.h"
+#include "search/word_table.h"
 
 namespace travex {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "page/search_index.h"
-#include "page/search_patch.h"
+#include "search/search_index.h"
+#include "search/search_patch.h"
 #include "support/search_found.h"
 
 namespace travex {
