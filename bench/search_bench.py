@@ -4,8 +4,8 @@
 Generates a board of 200 areas of 1,000 files with names and descriptions like a real board's
 (8.3 names from a stock of programs, versions and extensions; one to three description lines of
 words drawn as a real text draws them, few often and many rarely), publishes it with -I, and
-reads the index as search.htm does: the pieces a query needs, by the same ranges, then the
-pieces of the rows of its first 100 hits. Prints the index's size per 1,000 files, raw and
+reads the index with search.htm's own script (bench/search_loads.mjs, under Node.js): the pieces
+a query loads, then the pieces of the rows of its first 100 hits. Prints the index's size per 1,000 files, raw and
 gzipped, and for queries of two words of three letters or more and for name patterns with two
 fixed first characters, the bytes loaded: the median and the worst, with the worst query; and
 the floor of putting the index's files in place beside the processor time of the run; then the
@@ -143,27 +143,6 @@ def files_floor(site, scratch):
     return len(pieces), statistics.median(times)
 
 
-def in_range(keys, low):
-    """The leaves of the pieces whose keys can begin with `low`, as search.htm chooses them."""
-    high = low + "\uffff"
-    return [leaf for j, (key, leaf) in enumerate(keys)
-            if key < high and (j + 1 == len(keys) or keys[j + 1][0] > low)]
-
-
-def numbers_of_steps(steps, each=False):
-    """The numbers a piece writes as steps, each from the one before, or from 0 when `each`."""
-    numbers, last, value = [], 0, 0
-    for c in steps:
-        if "A" <= c <= "P":
-            value = value * 16 + ord(c) - 65
-        else:
-            step = value * 32 + (ord(c) - 48 if c <= "9" else ord(c) - 87)
-            last = step if each else last + step
-            numbers.append(last)
-            value = 0
-    return numbers
-
-
 class Site:
     def __init__(self, site):
         self.site = site
@@ -196,35 +175,13 @@ class Site:
         areas = {max((a["number"] for a in self.data["areas"] if a["first"] <= n)) for n in hits[:100]}
         return leaves, len(areas)
 
-    def words(self, query):
-        """The files of a query of terms of three letters or more, as search.htm finds them: the
-        keys that begin with each term, and the inner keys (a blank and a part of a token) that
-        begin with it."""
-        leaves, sets = [], []
-        for word in query:
-            found = set()
-            recent = [self.data["recent"]] if "recent" in self.data else []
-            for start in (" " + word, word):
-                for leaf in in_range(self.data["words"], start) + recent:
-                    leaves.append(leaf)
-                    items = self.piece(leaf)[0]
-                    for key, steps in zip(items[::2], items[1::2]):
-                        if key.startswith(start):
-                            found.update(numbers_of_steps(steps))
-            sets.append(found)
-        return list(dict.fromkeys(leaves)), sorted(set.intersection(*sets))
-
-    def names(self, pattern):
-        base = pattern.lower().rsplit(".", 1)[0]
-        fixed = re.match(r"[^*?\u0080-\uffff]*", base).group(0)
-        leaves = in_range(self.data["names"], fixed)
-        regex = re.compile(pattern.lower().replace(".", r"\.").replace("?", ".").replace("*", ".*"))
-        hits = []
-        for leaf in leaves:
-            keys, numbers = self.piece(leaf)[0]
-            hits += [n for key, n in zip(keys.split(" "), numbers_of_steps(numbers, True))
-                     if regex.fullmatch(key)]
-        return leaves, sorted(hits)
+    def found(self, queries):
+        """What search.htm loads for each query and its first 100 hits, as the page's own script
+        finds them (bench/search_loads.mjs): a list of (leaves, hits, count)."""
+        loads = os.path.join(os.path.dirname(os.path.abspath(__file__)), "search_loads.mjs")
+        out = subprocess.run(["node", loads, self.site], input=json.dumps(queries).encode(),
+                             stdout=subprocess.PIPE, check=True).stdout
+        return [(q["leaves"], q["hits"], q["count"]) for q in map(json.loads, out.splitlines())]
 
     def cost(self, leaves):
         return sum(self.piece(l)[1] for l in leaves), sum(self.piece(l)[2] for l in leaves)
@@ -236,13 +193,12 @@ def report(label, site, files, queries):
           "1,000 files" % (label, files, raw / 1e6, packed / 1e6, raw / files, packed / files))
     for kind, asked in queries:
         costs = []
-        for query in asked:
-            leaves, hits = site.words(query) if kind == "words" else site.names(query)
+        for query, (leaves, hits, count) in zip(asked, site.found(asked)):
             if not hits:
                 continue
             rows, areas = site.rows(hits)
             if areas <= 10:
-                costs.append((site.cost(leaves + rows), query, len(hits), areas))
+                costs.append((site.cost(leaves + rows), query, count, areas))
         if not costs:
             continue
         costs.sort(key=lambda c: c[0][1])
@@ -267,7 +223,7 @@ def main():
                   1000 * run, files, 1000 * floor, 100 * floor / run))
         site = Site(os.path.join(root, "site"))
         long_words = [w for w in vocab if len(w) >= 3]
-        pairs = [(rng.choice(long_words[:400]), rng.choice(long_words)) for _ in range(300)]
+        pairs = [[rng.choice(long_words[:400]), rng.choice(long_words)] for _ in range(300)]
         patterns = ["%s*.%s" % (s[:2].upper(), e) for s in STOCK for e in ("ZIP", "*")]
         report("generated board", site, 200000, [("words", pairs), ("names", patterns)])
         print("later runs, processor time and pieces made anew: unchanged %.0f ms (%d of %d), "
