@@ -2,12 +2,18 @@
 // texts, which no description can end or break out of.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+
 #include <string>
 #include <vector>
 
 #include "page/json_text.h"
 #include "search/search_index.h"
 #include "search/search_words.h"
+#include "support/fixture.h"
 #include "support/search_found.h"
 #include "support/steps.h"
 
@@ -123,6 +129,58 @@ TEST(SearchIndex, FilesOfOneNameStayInOnePiece) {
     testing::Found found;
     EXPECT_EQ(testing::read_found(index.data, index.pieces, areas, board, found), "");
     EXPECT_EQ(found.names.size(), files.size());
+}
+
+// The tests' reader of the index reads what the page's own script reads, on the index of a messy
+// board patched after an upload (so that it has a recent piece): every key with its files, and
+// every name.
+TEST(SearchIndex, TheTestsReaderReadsWhatThePagesScriptReads) {
+    if (std::system("command -v node >/dev/null") != 0) GTEST_SKIP() << "Node.js is not installed";
+    std::vector<testing::SearchFile> files = {
+        {0, "PKZ204G.EXE", "PKZip v2.04g, (c) 1993"},
+        {0, "CAF\x82.ZIP", "Caf\x82 au lait"},
+        {1, "!142.DOC", "Docs #1 for $10\nSoundBlaster 16"},
+        {2, "C++.ZIP", "Turbo C++ and e-mail"},
+    };
+    const testing::SearchBoard before(files);
+    files.insert(files.begin() + 3, {1, "NEW.ZIP", "Shareware uploaded tonight"});
+    const testing::SearchBoard after(files);
+    const testing::Patched patched = testing::patch_board(before, after);
+    ASSERT_FALSE(patched.refused);
+    ASSERT_EQ(patched.fault, "");
+    ASSERT_NE(patched.index.data.find("\"recent\""), std::string::npos);
+    testing::ScratchDir dir;
+    dir.write("data.json", "{" + patched.index.data + "}");
+    for (const SearchPiece& piece : patched.index.pieces) dir.write(piece.leaf, piece.bytes);
+    const std::string decoded = testing::output_of(
+        "node '" TRAVEX_SOURCE_DIR "/tests/support/decode_index.mjs' '" + dir.path() + "'");
+    std::map<std::string, std::set<testing::Place>> words;
+    std::size_t names = 0;
+    const auto place = [&patched](std::uint32_t n) {
+        for (const SearchArea& area : patched.now) {
+            if (n >= area.first && n - area.first < area.files) {
+                return testing::Place{area.number, n - area.first};
+            }
+        }
+        return testing::Place{-1, n};
+    };
+    std::istringstream lines(decoded);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string kind, key, numbers;
+        std::getline(fields, kind, '\t');
+        std::getline(fields, key, '\t');
+        std::getline(fields, numbers);
+        if (kind == "name") {
+            ++names;
+            continue;
+        }
+        std::istringstream each(numbers);
+        for (std::uint32_t n; each >> n;) words[key].insert(place(n));
+    }
+    EXPECT_EQ(words, patched.patched.words);
+    EXPECT_EQ(names, patched.patched.names.size());
+    EXPECT_TRUE(words.count(" areware")) << "a key inside a token, from the recent piece";
 }
 
 }  // namespace

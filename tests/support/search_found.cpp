@@ -252,6 +252,8 @@ Patched patch_board(const SearchBoard& before, const SearchBoard& after) {
         }
     }
     out.fault = read_found(index.data, index.pieces, now, after, out.patched);
+    out.index = index;
+    out.now = now;
     const SearchIndex anew = search_words_index(after.of(), now);
     if (const std::string fault = read_found(anew.data, anew.pieces, now, after, out.anew);
         out.fault.empty()) {

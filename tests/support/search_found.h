@@ -63,6 +63,8 @@ struct Patched {
     std::string fault;  // the first fault of either index
     Found patched, anew;
     std::size_t made = 0;
+    SearchIndex index;            // the patched index, its pieces made and kept
+    std::vector<SearchArea> now;  // how it numbers the files
 };
 Patched patch_board(const SearchBoard& before, const SearchBoard& after);
 
