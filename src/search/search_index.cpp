@@ -156,9 +156,9 @@ void append_word_steps(std::string& out, const WordTable& lines, const WordTable
     append_steps(out, merged);
 }
 
-// The keys that find a text inside a token, first in the words' pieces.
-void add_inner_keys(const WordTable& lines, Ranges& ranges) {
-    const InnerKeys inner = inner_keys(lines);
+// The keys that find a text inside a token, first in the words' pieces. `ranges` holds on to the
+// last key's text, so `inner` must outlive the pieces' making.
+void add_inner_keys(const InnerKeys& inner, const WordTable& lines, Ranges& ranges) {
     std::vector<std::uint32_t> files;
     std::string steps;
     std::size_t at = 0;
@@ -178,7 +178,8 @@ void add_word_pieces(const ListSources& sources, std::span<const std::uint32_t> 
     const FileWords words = words_of(sources, numbers);
     const WordTable &lines = words.lines, &names = words.parts;
     Ranges ranges(index, false);
-    add_inner_keys(lines, ranges);
+    const InnerKeys inner = inner_keys(lines);
+    add_inner_keys(inner, lines, ranges);
     std::string steps;
     std::vector<std::uint32_t> merged;
     for (std::size_t i = 0, j = 0; i < lines.order.size() || j < names.order.size();) {
