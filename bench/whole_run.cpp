@@ -229,17 +229,25 @@ void whole_board(long areas, long files, bool bytes) {
     }
     const Timing first = median_of(firsts), again = median_of(agains);
     const Timing looked = median_of(lookeds), limit = median_of(limits);
-    // Three uploads: the median time, and the most files any of them changed.
-    Upload uploaded;
+    // Three uploads: the median time and files changed, and the most files any of them changed
+    // (the first upload may cross a bound, as all.htm's split above 20,000 files).
+    Upload uploaded, most;
     std::vector<Timing> uploads;
+    std::vector<std::size_t> files_changed, pieces_changed;
     for (int number = 1; number <= 3; ++number) {
         const Upload one =
             upload(dir, drive + "/FILES/A" + std::to_string(areas / 2), number, board, env);
         uploads.push_back(one.timing);
-        uploaded.files = std::max(uploaded.files, one.files);
-        uploaded.pieces = std::max(uploaded.pieces, one.pieces);
+        files_changed.push_back(one.files);
+        pieces_changed.push_back(one.pieces);
+        most.files = std::max(most.files, one.files);
+        most.pieces = std::max(most.pieces, one.pieces);
     }
     uploaded.timing = median_of(uploads);
+    std::sort(files_changed.begin(), files_changed.end());
+    std::sort(pieces_changed.begin(), pieces_changed.end());
+    uploaded.files = files_changed[1];
+    uploaded.pieces = pieces_changed[1];
     fs::remove_all(dir + "/site");
     fs::create_directories(dir + "/site");
     const Timing without_new = run(no_new, dir, env);
@@ -252,9 +260,11 @@ void whole_board(long areas, long files, bool bytes) {
         looked.seconds, limit.seconds, first.seconds / limit.seconds);
     std::printf(
         "after one upload %.3f s (%.2fx unchanged), %zu files replaced or added in the site and "
-        "%zu search pieces; peak %ld KiB first, %ld KiB unchanged, %ld KiB after the upload\n",
+        "%zu search pieces (at most %zu and %zu); peak %ld KiB first, %ld KiB unchanged, %ld KiB "
+        "after the upload\n",
         uploaded.timing.seconds, uploaded.timing.seconds / again.seconds, uploaded.files,
-        uploaded.pieces, first.peak_kib, again.peak_kib, uploaded.timing.peak_kib);
+        uploaded.pieces, most.files, most.pieces, first.peak_kib, again.peak_kib,
+        uploaded.timing.peak_kib);
     fs::remove_all(dir);
 }
 
