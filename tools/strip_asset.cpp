@@ -41,6 +41,17 @@ struct Stripper {
         at = end + 2;
         return true;
     }
+    // Passes over a blank or a comment at `at`, which `blank` then notes; whether there was one.
+    bool passed_over(bool line_comments, bool& blank, bool& ok) {
+        ok = true;
+        if (is_blank(in[at])) {
+            ++at;
+        } else if (!comment(line_comments, ok)) {
+            return false;
+        }
+        blank = true;
+        return true;
+    }
     // Copies the string or template that begins at `at`, as it stands.
     bool quoted() {
         const char quote = in[at];
@@ -163,18 +174,12 @@ bool strip_script(Stripper& s) {
     ScriptShape shape;
     bool blank = false;
     while (s.at < s.in.size()) {
-        const char c = s.in[s.at];
         bool ok = true;
-        if (is_blank(c)) {
-            blank = true;
-            ++s.at;
-            continue;
-        }
-        if (s.comment(true, ok)) {
+        if (s.passed_over(true, blank, ok)) {
             if (!ok) return false;
-            blank = true;
             continue;
         }
+        const char c = s.in[s.at];
         // Two words, or "+ +" and "- -", are kept apart by one blank; nothing else needs one.
         if (blank && !s.out.empty()) {
             const char last = s.out.back();
@@ -200,18 +205,12 @@ bool strip_script(Stripper& s) {
 bool strip_style(Stripper& s) {
     bool blank = false;
     while (s.at < s.in.size()) {
-        const char c = s.in[s.at];
         bool ok = true;
-        if (is_blank(c)) {
-            blank = true;
-            ++s.at;
-            continue;
-        }
-        if (s.comment(false, ok)) {
+        if (s.passed_over(false, blank, ok)) {
             if (!ok) return false;
-            blank = true;
             continue;
         }
+        const char c = s.in[s.at];
         // A blank between two parts of a selector or a value is kept; one beside a bracket,
         // a colon, a semicolon, a comma or a ">" is not.
         if (blank && !s.out.empty() && std::strchr("{};:,>", s.out.back()) == nullptr &&
