@@ -281,15 +281,17 @@
         }
         // The files of every term, with those that have every term as a whole word.
         function byTerms(terms) {
-            return Promise.all(terms.map((term) => kept(term, () => ofTerm(term)))).then(
-                (found) => {
+            if (terms.length === 1) return kept(terms[0], () => ofTerm(terms[0]));
+            // What several terms find together is kept too, as a query asked again has it.
+            return kept("\u0001" + terms.join(" "), () =>
+                Promise.all(terms.map((term) => kept(term, () => ofTerm(term)))).then((found) => {
                     found = found.slice();
                     found.sort((a, b) => a.all.length - b.all.length);
                     return {
                         all: found.map((f) => f.all).reduce(both),
                         whole: found.map((f) => f.whole).reduce(both),
                     };
-                },
+                }),
             );
         }
         function ofTerm(term) {
@@ -606,7 +608,13 @@
         var found =
             terms === null
                 ? index.byName(query.trim())
-                : index.byTerms(terms).then((files) => ranked(files.all, files.whole, firsts));
+                : index
+                      .byTerms(terms)
+                      .then(
+                          (files) =>
+                              files.ranked ||
+                              (files.ranked = ranked(files.all, files.whole, firsts)),
+                      );
         found.then(
             (found) => {
                 if (token !== run) return;
