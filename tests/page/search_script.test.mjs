@@ -39,11 +39,14 @@ test("a term is whole where a word begins and ends, and is looked up as it can b
     ]) {
         assert.equal(search.wholeIn(key, term), whole, `${term} in ${key}`);
     }
-    assert.deepEqual(search.termPlan("ware"), { begins: true, names: false });
-    assert.deepEqual(search.termPlan("c++"), { begins: true, names: true });
-    assert.deepEqual(search.termPlan("93"), { begins: false, names: false });
-    assert.deepEqual(search.termPlan("1993"), { begins: false, names: false });
-    assert.deepEqual(search.termPlan("05-01"), { begins: false, names: true });
+    const plan = (begins, names, counters) => ({ begins, names, counters });
+    assert.deepEqual(search.termPlan("ware"), plan(true, false, false));
+    assert.deepEqual(search.termPlan("c++"), plan(true, true, false));
+    assert.deepEqual(search.termPlan("93"), plan(false, false, true));
+    assert.deepEqual(search.termPlan("1993"), plan(false, false, true));
+    assert.deepEqual(search.termPlan("05-01"), plan(false, true, false));
+    assert.deepEqual(search.termPlan("[3]"), plan(false, true, true));
+    assert.deepEqual(search.termPlan("[]"), plan(false, true, false));
 });
 
 test("hits come area by area, whole words first in each", () => {

@@ -334,6 +334,7 @@ TEST_F(LikeTheBoard, AQueryFindsWhatTheBoardFindsAndMoreOnlyWhereItsOwnRulesAdd)
         {"e-mail", {}},
         {"93", {}},
         {"05-01", {}},
+        {"[3]", {}},
 
         {"2345", {}},
         {"tiny tool", {"TINY.TXT"}},

@@ -81,12 +81,14 @@
     // How a term is looked up: by the keys that begin with it (and, as a blank and it, the inner
     // parts of tokens), when it has three characters or more and a letter (tokens without a
     // letter have no inner parts), else inside every key; and whether the names themselves are
-    // read as well, for a term with a character no word has.
+    // read as well, for a term with a character no word has; and whether the download counters
+    // are, as the rows give them ("[3]"), for a term of digits and brackets alone.
     function termPlan(term) {
         var characters = Array.from(term);
         return {
             begins: characters.length >= 3 && /[a-z\u0080-\uffff]/.test(term),
             names: !characters.every(inWord),
+            counters: /^[[\]0-9]*[0-9][[\]0-9]*$/.test(term),
         };
     }
 
@@ -328,13 +330,38 @@
                     }
                 });
             });
-            var names = plan.names
-                ? inNames(term)
-                : Promise.resolve({ all: new Int32Array(0), whole: new Int32Array(0) });
-            return Promise.all([lists, names]).then((found) => {
-                all.push(found[1].all);
-                whole.push(found[1].whole);
+            var none = Promise.resolve({ all: new Int32Array(0), whole: new Int32Array(0) });
+            var names = plan.names ? inNames(term) : none;
+            var counted = plan.counters ? inCounters(term) : none;
+            return Promise.all([lists, names, counted]).then((found) => {
+                found.slice(1).forEach((more) => {
+                    all.push(more.all);
+                    whole.push(more.whole);
+                });
                 return { all: union(all), whole: union(whole) };
+            });
+        }
+        // The files whose download counter, as "[3]", holds `term`: every piece of rows is read,
+        // as the counters are no part of the index, which they would change at every download.
+        function inCounters(term) {
+            var pieces = [];
+            data.areas.forEach((area) =>
+                area.pieces.forEach((leaf, p) =>
+                    pieces.push({ leaf, first: area.first + p * data.per }),
+                ),
+            );
+            return Promise.all(pieces.map((piece) => load(piece.leaf))).then((rows) => {
+                var all = [];
+                var whole = [];
+                rows.forEach((columns, j) => {
+                    columns[4].forEach((count, k) => {
+                        var text = count < 0 ? "" : "[" + count + "]";
+                        if (text.indexOf(term) < 0) return;
+                        all.push(pieces[j].first + k);
+                        if (wholeIn(text, term)) whole.push(pieces[j].first + k);
+                    });
+                });
+                return { all: Int32Array.from(all), whole: Int32Array.from(whole) };
             });
         }
         function named(leaves, test) {
