@@ -42,8 +42,9 @@ test("a term is whole where a word begins and ends, and is looked up as it can b
     const plan = (begins, names, counters) => ({ begins, names, counters });
     assert.deepEqual(search.termPlan("ware"), plan(true, false, false));
     assert.deepEqual(search.termPlan("c++"), plan(true, true, false));
-    assert.deepEqual(search.termPlan("93"), plan(false, false, true));
-    assert.deepEqual(search.termPlan("1993"), plan(false, false, true));
+    assert.deepEqual(search.termPlan("93"), plan(false, false, false));
+    assert.deepEqual(search.termPlan("1993"), plan(false, false, false));
+    assert.deepEqual(search.termPlan("3]"), plan(false, true, true));
     assert.deepEqual(search.termPlan("05-01"), plan(false, true, false));
     assert.deepEqual(search.termPlan("[3]"), plan(false, true, true));
     assert.deepEqual(search.termPlan("[]"), plan(false, true, false));

@@ -82,13 +82,14 @@
     // parts of tokens), when it has three characters or more and a letter (tokens without a
     // letter have no inner parts), else inside every key; and whether the names themselves are
     // read as well, for a term with a character no word has; and whether the download counters
-    // are, as the rows give them ("[3]"), for a term of digits and brackets alone.
+    // are, as the rows give them ("[3]"), for a term of digits and a bracket alone: reading them
+    // reads every piece of rows, which a term of digits alone ("95") is spared.
     function termPlan(term) {
         var characters = Array.from(term);
         return {
             begins: characters.length >= 3 && /[a-z\u0080-\uffff]/.test(term),
             names: !characters.every(inWord),
-            counters: /^[[\]0-9]*[0-9][[\]0-9]*$/.test(term),
+            counters: /^[[\]0-9]+$/.test(term) && /[0-9]/.test(term) && /[[\]]/.test(term),
         };
     }
 
