@@ -365,10 +365,10 @@
                 return { all: Int32Array.from(all), whole: Int32Array.from(whole) };
             });
         }
+        // The files whose names' keys `test` finds (true or 1), and those it finds whole (2).
         function named(leaves, test) {
             return Promise.all(leaves.map(load)).then((pieces) => {
                 var all = 0;
-                var count = 0;
                 var tables = pieces.map((piece, j) => {
                     var table = known[leaves[j]];
                     if (!table) {
@@ -382,26 +382,33 @@
                     return table;
                 });
                 var found = new Int32Array(all);
+                var whole = new Int32Array(all);
+                var count = 0;
+                var wholes = 0;
                 tables.forEach((table) => {
                     for (var i = 0; i < table.keys.length; i++) {
-                        if (test(table.keys[i])) found[count++] = table.numbers[i];
+                        var said = test(table.keys[i]);
+                        if (said) found[count++] = table.numbers[i];
+                        if (said === 2) whole[wholes++] = table.numbers[i];
                     }
                 });
-                return ordered(found.subarray(0, count));
+                return {
+                    all: ordered(found.subarray(0, count)),
+                    whole: ordered(whole.subarray(0, wholes)),
+                };
             });
         }
         // The files whose names hold `term`, and those that hold it as a whole word.
         function inNames(term) {
             var leaves = data.names.map((entry) => entry[1]);
-            var whole = named(leaves, (key) => wholeIn(key, term));
-            return Promise.all([named(leaves, (key) => key.indexOf(term) >= 0), whole]).then(
-                (found) => ({ all: found[0], whole: found[1] }),
-            );
+            return named(leaves, (key) => (key.indexOf(term) < 0 ? 0 : wholeIn(key, term) ? 2 : 1));
         }
         function byName(query) {
             var pattern = namePattern(query);
             return kept("\0" + query.toLowerCase(), () =>
-                named(piecesFrom(data.names, pattern.fixed), (key) => pattern.expression.test(key)),
+                named(piecesFrom(data.names, pattern.fixed), (key) =>
+                    pattern.expression.test(key),
+                ).then((found) => found.all),
             );
         }
         return { byTerms, byName };
