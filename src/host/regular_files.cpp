@@ -10,19 +10,16 @@
 
 namespace travex::host {
 
-bool regular_state_at(int dir, const std::string& entry, FileState& state) {
-    struct stat st {};
-    if (fstatat(dir, entry.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
-    state = state_of(st);
-    return true;
-}
-
 EntryKind entry_kind_at(int dir, const std::string& entry, FileState& state) {
     struct stat st {};
     if (fstatat(dir, entry.c_str(), &st, 0) != 0) return EntryKind::none;
     if (!S_ISREG(st.st_mode)) return EntryKind::other;
     state = state_of(st);
     return EntryKind::regular;
+}
+
+bool regular_state_at(int dir, const std::string& entry, FileState& state) {
+    return entry_kind_at(dir, entry, state) == EntryKind::regular;
 }
 
 constexpr std::size_t kBlock = 1u << 20;

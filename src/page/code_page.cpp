@@ -63,4 +63,9 @@ const std::array<char16_t, 128>* code_page_table(int code_page) {
     }
 }
 
+const std::array<char16_t, 128>& characters_of(int code_page) {
+    const auto* table = code_page_table(code_page);
+    return table != nullptr ? *table : *code_page_table(437);
+}
+
 }  // namespace travex

@@ -8,5 +8,7 @@ namespace travex {
 
 // The table of a code page, or null for a code page the program does not know.
 const std::array<char16_t, 128>* code_page_table(int code_page);
+// The table of a code page, 437's for one the program does not know.
+const std::array<char16_t, 128>& characters_of(int code_page);
 
 }  // namespace travex

@@ -114,8 +114,7 @@ std::string contents_page_of(long area) {
 }
 
 void append_member_name(Text& out, std::string_view name, bool utf8, int code_page) {
-    const auto* characters = code_page_table(code_page);
-    if (characters == nullptr) characters = code_page_table(437);
+    const auto& characters = characters_of(code_page);
     for (const char byte : name) {
         const auto b = static_cast<unsigned char>(byte);
         if (b < 0x20) {
@@ -126,7 +125,7 @@ void append_member_name(Text& out, std::string_view name, bool utf8, int code_pa
             if (utf8) {
                 out += byte;
             } else {
-                append_utf8(out, (*characters)[b - 0x80]);
+                append_utf8(out, characters[b - 0x80]);
             }
         } else if (b == '&' || b == '<' || b == '>' || b == '"') {
             append_attribute(out, std::string_view(&byte, 1));

@@ -90,10 +90,9 @@ EscapeTable utf8_text_table(int code_page) {
     }
     table.set(static_cast<unsigned char>(kEllipsis), "\u2026");
     table.set(127, "");
-    const auto* characters = code_page_table(code_page);
-    if (characters == nullptr) characters = code_page_table(437);
+    const auto& characters = characters_of(code_page);
     for (unsigned b = 128; b < 256; ++b) {
-        table.set(static_cast<unsigned char>(b), utf8_of((*characters)[b - 128]));
+        table.set(static_cast<unsigned char>(b), utf8_of(characters[b - 128]));
     }
     return table;
 }

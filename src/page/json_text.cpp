@@ -10,11 +10,6 @@ namespace travex {
 
 namespace {
 
-const std::array<char16_t, 128>& characters_of(int code_page) {
-    const auto* table = code_page_table(code_page);
-    return table != nullptr ? *table : *code_page_table(437);
-}
-
 // The bytes a JSON string in a script holds as they are.
 constexpr std::array<bool, 256> kPlainJson = [] {
     std::array<bool, 256> plain{};

@@ -11,13 +11,11 @@ namespace travex {
 InnerKeys inner_keys(const WordTable& tokens) {
     InnerKeys inner;
     std::vector<std::size_t> starts;
-    std::string key;
     for (std::uint32_t token = 0; token < tokens.words.size(); ++token) {
         const std::string_view text = tokens.word_text(tokens.words[token]);
         inner_starts(text, starts);
         for (const std::size_t start : starts) {
-            key.assign(" ").append(text.substr(start));
-            inner.of.emplace_back(inner.keys.id(key), token);
+            inner.of.emplace_back(inner.keys.id(inner_key(text, start)), token);
         }
     }
     inner.keys.order_by_text();

@@ -59,6 +59,11 @@ struct Ranges {
         ranges.push_back(PieceRange{std::move(first), index.pieces.back().leaf});
         json = std::string();
     }
+    // A words piece's item: a key (nothing in it a JSON string escapes) and its files' steps.
+    void word(std::string_view key, std::string_view steps) {
+        begin(key, key.size() + steps.size() + 6);
+        json.append("\"").append(key).append("\",\"").append(steps).append("\"");
+    }
     // The data's list of first keys and leaves.
     std::string list() {
         if (!json.empty()) end();
@@ -167,8 +172,7 @@ void add_inner_keys(const InnerKeys& inner, const WordTable& lines, Ranges& rang
         inner_files(inner, lines, at, files);
         steps.clear();
         append_steps(steps, files);
-        ranges.begin(text, text.size() + steps.size() + 6);
-        ranges.json.append("\"").append(text).append("\",\"").append(steps).append("\"");
+        ranges.word(text, steps);
     }
 }
 
@@ -195,12 +199,9 @@ void add_word_pieces(const ListSources& sources, std::span<const std::uint32_t> 
         if (order > 0) line = nullptr;
         i += line != nullptr;
         j += name != nullptr;
-        const std::string_view text =  // nothing a JSON string escapes
-            line != nullptr ? lines.word_text(*line) : names.word_text(*name);
         steps.clear();
         append_word_steps(steps, lines, line, names, name, merged);
-        ranges.begin(text, text.size() + steps.size() + 6);
-        ranges.json.append("\"").append(text).append("\",\"").append(steps).append("\"");
+        ranges.word(line != nullptr ? lines.word_text(*line) : names.word_text(*name), steps);
     }
     index.data += "\"words\":" + ranges.list();
 }

@@ -130,7 +130,7 @@ void enter_file(WordsPatch& patch, WordReader& reader, WordReader& tokens,
             enter(std::string(token));
             inner_starts(token, starts);
             for (const std::size_t start : starts) {
-                enter(" " + std::string(token.substr(start)));
+                enter(inner_key(token, start));
             }
         }
     }
@@ -138,6 +138,13 @@ void enter_file(WordsPatch& patch, WordReader& reader, WordReader& tokens,
     PatchedList::Added entry{{}, number};
     append_name_key(entry.key, name, sources.code_page);
     add_to(patch.names, std::move(entry));
+}
+
+// Entries of the same key and number are of the same file, and the same.
+void sort_added(std::vector<PatchedList::Added>& added) {
+    std::sort(added.begin(), added.end(), [](const auto& a, const auto& b) {
+        return a.key != b.key ? a.key < b.key : a.number < b.number;
+    });
 }
 
 // Puts what each piece of `patch` is given in the order it is entered in, and lists the pieces
@@ -149,20 +156,14 @@ void list_pieces(WordsPatch& patch) {
         for (std::size_t piece = 0; piece < list->ranges.size(); ++piece) {
             std::vector<PatchedList::Added>& in = list->added[piece];
             if (in.empty() && !dropping) continue;
-            // Entries of the same key and number are of the same file, and the same.
-            std::sort(in.begin(), in.end(), [](const auto& a, const auto& b) {
-                return a.key != b.key ? a.key < b.key : a.number < b.number;
-            });
+            sort_added(in);
             // Pieces of the same bytes, such as two emptied ones, are one file.
             if (const std::string& leaf = list->ranges[piece].leaf; listed.insert(leaf).second) {
                 patch.leaves.push_back(leaf);
             }
         }
     }
-    std::sort(patch.recent_added.begin(), patch.recent_added.end(),
-              [](const auto& a, const auto& b) {
-                  return a.key != b.key ? a.key < b.key : a.number < b.number;
-              });
+    sort_added(patch.recent_added);
     if (!patch.recent.empty() && listed.insert(patch.recent).second) {
         patch.leaves.push_back(patch.recent);
     }

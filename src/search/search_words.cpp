@@ -27,11 +27,6 @@ constexpr Fold kLatin[] = {
     {u'ù', "u"},  {u'ú', "u"},  {u'û', "u"}, {u'ü', "u"}, {u'ý', "y"}, {u'þ', "th"},
     {u'ÿ', "y"},  {u'ß', "ss"}, {u'ı', "i"}, {u'ƒ', "f"}, {u'µ', "μ"}, {u'ς', "σ"}};
 
-const std::array<char16_t, 128>& characters_of(int code_page) {
-    const auto* table = code_page_table(code_page);
-    return table != nullptr ? *table : *code_page_table(437);
-}
-
 // A character in lower case: Latin, Greek and Cyrillic capitals to their small letters.
 char32_t lower(char32_t c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
@@ -205,6 +200,11 @@ void inner_starts(std::string_view token, std::vector<std::size_t>& starts) {
         if ((static_cast<unsigned char>(token[at]) & 0xC0) != 0x80) characters.push_back(at);
     }
     for (std::size_t i = 1; i + 3 <= characters.size(); ++i) starts.push_back(characters[i]);
+}
+
+std::string inner_key(std::string_view token, std::size_t start) {
+    std::string key(" ");
+    return key.append(token.substr(start));
 }
 
 std::vector<std::string> folded_words(std::string_view text, int code_page) {

@@ -43,6 +43,9 @@ void name_parts(std::string_view word, std::vector<std::string_view>& parts);
 // more begins, into `starts`: a text with a letter found inside a token begins one of them. A
 // token without a letter (a size, a date) has none.
 void inner_starts(std::string_view token, std::vector<std::size_t>& starts);
+// The key of the part of `token` from `start`: a blank, which sorts before every character a
+// token holds, then the part.
+std::string inner_key(std::string_view token, std::size_t start);
 
 // The folding of the Latin letters that are not ASCII, as a JavaScript object literal from each
 // (small) letter to its plain letters, for the page's script to fold a query as the index is.
