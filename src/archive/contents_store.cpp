@@ -6,6 +6,9 @@ namespace {
 
 constexpr std::string_view kMagic = "travex contents 3\n";
 constexpr std::size_t kHeader = 32;
+// The bytes after its state of a file that is no archive: kind, flags, four counts, three
+// texts' lengths and the members' count, all zero.
+constexpr std::size_t kNothing = 2 + 4 * 8 + 3 * 4 + 4;
 
 void put(std::string& out, std::uint64_t n, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>(n >> (8 * i) & 0xFF);
@@ -39,9 +42,10 @@ struct Fields {
     std::string text() { return std::string(view()); }
 };
 
-bool read_record(Fields& in, host::FileState& state, Contents& c) {
+// Reads a record's contents into `c`, every field of it, so that a Contents a run keeps for one
+// area after another is read anew in place.
+bool read_record(Fields& in, Contents& c) {
     if (in.rest.size() < kStateBytes) return false;
-    state = state_at(in.rest, 0);
     in.rest.remove_prefix(kStateBytes);
     const std::uint64_t kind = in.take(1), flags = in.take(1);
     if (kind > static_cast<std::uint64_t>(ArchiveKind::zoo)) return false;
@@ -53,7 +57,7 @@ bool read_record(Fields& in, host::FileState& state, Contents& c) {
     c.total = in.take(8);
     c.files = in.take(8);
     c.folders = in.take(8);
-    c.why = in.text();
+    c.why.assign(in.view());
     c.description = in.view();
     c.colours = in.view();
     const std::uint64_t members = in.take(4);
@@ -61,6 +65,10 @@ bool read_record(Fields& in, host::FileState& state, Contents& c) {
     // The members are read only when a page shows them: the record's check vouches for them.
     c.stored_count = static_cast<std::uint32_t>(members);
     c.stored_members = in.rest;
+    c.members.clear();
+    c.diz.clear();
+    c.shaped.reset();
+    c.described_by = 0;
     return true;
 }
 
@@ -164,12 +172,9 @@ MemberList members_of(const Contents& contents) {
     return list;
 }
 
-Contents stored_contents(std::string_view record) {
+bool stored_contents(std::string_view record, Contents& contents) {
     Fields in{record.substr(4, record.size() - 12)};
-    host::FileState state;
-    Contents contents;
-    read_record(in, state, contents);
-    return contents;
+    return read_record(in, contents);
 }
 
 const Contents* no_archive() {
@@ -196,13 +201,12 @@ KnownContents read_contents_store(std::string_view bytes, std::uint64_t board, b
         const std::string_view record(payload.data() - 4, 4 + size + 8);
         records.rest.remove_prefix(size);
         if (records.take(8) != store_check(board, payload)) return known;
-        Fields in{payload};
-        host::FileState state;
-        Contents contents;
-        if (!read_record(in, state, contents)) return known;
-        const bool archive = !holds_nothing(contents);
-        known.files.push_back(
-            {state, archive ? kStoredArchive : kNoArchive, archive ? record : std::string_view()});
+        // A record's check vouches for its bytes; an archive's are read when a run looks it up.
+        if (payload.size() < kStateBytes) return known;
+        static constexpr char kZeros[kNothing] = {};
+        const bool archive = payload.substr(kStateBytes) != std::string_view(kZeros, kNothing);
+        known.files.push_back({state_at(payload, 0), archive ? kStoredArchive : kNoArchive,
+                               archive ? record : std::string_view()});
     }
     whole = true;
     return known;

@@ -36,8 +36,9 @@ struct KnownContents {
     std::deque<Contents> archives;  // read this run, where they stay while the run holds them
     const host::FileState& state(std::size_t i) const { return files[i].state; }
 };
-// The contents a record of the store holds, as `record` gives them (length, payload, check).
-Contents stored_contents(std::string_view record);
+// The contents a record of the store holds, as `record` gives them (length, payload, check), read
+// into `contents`; false when they do not parse.
+bool stored_contents(std::string_view record, Contents& contents);
 // Adds a file's contents to `known`, where they stay.
 const Contents* add_known(KnownContents& known, const host::FileState& state, Contents contents);
 // The contents of every file that is no archive.

@@ -43,15 +43,22 @@ const Contents* known_contents(BoardArchives& board, const host::FileState& stat
     const std::size_t at = find_record(board.index, board.known.files, state,
                                        read_too ? board.known.files.size() : board.stored);
     if (at == kNotKnown) return nullptr;
-    mark_used(board.store, at);
     const KnownFile& file = board.known.files[at];
-    if (file.contents == kStoredArchive)
-        return &board.area.emplace_back(stored_contents(file.record));
-    return &contents_of(board, file);
+    if (file.contents != kStoredArchive) {
+        mark_used(board.store, at);
+        return &contents_of(board, file);
+    }
+    if (board.in_area == board.area.size()) board.area.emplace_back();
+    Contents& contents = board.area[board.in_area];
+    // A record that does not parse is as if it were not there: the file is read again.
+    if (!stored_contents(file.record, contents)) return nullptr;
+    ++board.in_area;
+    mark_used(board.store, at);
+    return &contents;
 }
 
 void start_area(BoardArchives& board) {
-    board.area.clear();
+    board.in_area = 0;
 }
 
 void close_archives(RunState& run, BoardArchives& archives) {

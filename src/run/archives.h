@@ -24,8 +24,11 @@ struct BoardArchives {
     KnownContents known;
     std::size_t stored = 0;  // of `known.files`, those the store had
     StateIndex index;
-    // The stored archives the area being published looked up, read for it alone.
+    // The stored archives the area being published looked up, read for it alone: the first
+    // `in_area` of `area`, whose places are used again by the next area (a deque's elements stay
+    // where they are as it grows).
     std::deque<Contents> area;
+    std::size_t in_area = 0;
 };
 
 // The store of the state directory `state` of the board directory `dir`; one of another board,

@@ -66,6 +66,7 @@ std::vector<BoardRow> board_rows(AreaSources& sources, const Text& base, const A
 std::uint64_t contents_key_of(std::uint64_t area, const std::vector<BoardRow>& rows,
                               const AreaDigests& digests) {
     std::vector<std::int64_t> states;
+    states.reserve(7 * rows.size());
     for (std::size_t i = 0; i < rows.size() && i < digests.states.size(); ++i) {
         if (rows[i].contents == nullptr || !digests.states[i]) continue;
         const host::FileState& s = *digests.states[i];

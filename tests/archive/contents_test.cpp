@@ -205,7 +205,8 @@ TEST(ArchiveContents, TheStoreGivesBackWhatItKeptAndNothingOnceDamaged) {
     EXPECT_EQ(known.files[0].contents, kNoArchive) << "a file that is no archive holds nothing";
     EXPECT_EQ(known.state(1), state);
     ASSERT_EQ(known.files[1].contents, kStoredArchive) << "read when the run looks it up";
-    const Contents kept = stored_contents(known.files[1].record);
+    Contents kept;
+    ASSERT_TRUE(stored_contents(known.files[1].record, kept));
     EXPECT_EQ(members_of(kept).get(), zip.members) << "read when a page shows them";
     EXPECT_EQ(kept.description, zip.description);
     EXPECT_EQ(known.files[1].record, contents_store_record(9, state, zip));
@@ -226,6 +227,16 @@ TEST(ArchiveContents, TheStoreGivesBackWhatItKeptAndNothingOnceDamaged) {
     }
     EXPECT_EQ(read_contents_store(store.substr(0, store.size() - 3), 9, whole).files.size(), 1u);
     EXPECT_FALSE(whole) << "a torn record at the end";
+    // A record whose bytes pass the check but do not parse gives nothing: its file is read again.
+    std::string later_kind = contents_store_record(9, state, zip);
+    later_kind[4 + kStateBytes] = 99;
+    const std::string_view payload(later_kind.data() + 4, later_kind.size() - 12);
+    const std::uint64_t check = store_check(9, payload);
+    for (int i = 0; i < 8; ++i)
+        later_kind[later_kind.size() - 8 + i] = static_cast<char>(check >> 8 * i);
+    known = read_contents_store(contents_store_header(9) + later_kind, 9, whole);
+    ASSERT_EQ(known.files.size(), 1u);
+    EXPECT_FALSE(stored_contents(known.files[0].record, kept)) << "the file is read again";
 }
 
 // An LHA of `files` stored ("-lh0-") with headers of level 0 or 1, the latter with an extended
