@@ -234,7 +234,8 @@ TEST(ArchiveContents, TheStoreGivesBackWhatItKeptAndNothingOnceDamaged) {
     const std::uint64_t check = store_check(9, payload);
     for (int i = 0; i < 8; ++i)
         later_kind[later_kind.size() - 8 + i] = static_cast<char>(check >> 8 * i);
-    known = read_contents_store(contents_store_header(9) + later_kind, 9, whole);
+    const std::string later_store = contents_store_header(9) + later_kind;
+    known = read_contents_store(later_store, 9, whole);
     ASSERT_EQ(known.files.size(), 1u);
     EXPECT_FALSE(stored_contents(known.files[0].record, kept)) << "the file is read again";
 }
