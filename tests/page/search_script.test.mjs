@@ -39,15 +39,45 @@ test("a term is whole where a word begins and ends, and is looked up as it can b
     ]) {
         assert.equal(search.wholeIn(key, term), whole, `${term} in ${key}`);
     }
-    const plan = (begins, names, counters) => ({ begins, names, counters });
-    assert.deepEqual(search.termPlan("ware"), plan(true, false, false));
-    assert.deepEqual(search.termPlan("c++"), plan(true, true, false));
-    assert.deepEqual(search.termPlan("93"), plan(false, false, false));
-    assert.deepEqual(search.termPlan("1993"), plan(false, false, false));
-    assert.deepEqual(search.termPlan("3]"), plan(false, true, true));
-    assert.deepEqual(search.termPlan("05-01"), plan(false, true, false));
-    assert.deepEqual(search.termPlan("[3]"), plan(false, true, true));
-    assert.deepEqual(search.termPlan("[]"), plan(false, true, false));
+    const plan = (begins, unlettered, names, counters) => ({ begins, unlettered, names, counters });
+    assert.deepEqual(search.termPlan("ware"), plan(true, false, false, false));
+    assert.deepEqual(search.termPlan("c++"), plan(true, false, true, false));
+    assert.deepEqual(search.termPlan("93"), plan(false, false, false, false));
+    assert.deepEqual(search.termPlan("1993"), plan(false, true, false, false));
+    assert.deepEqual(search.termPlan("3]"), plan(false, false, true, true));
+    assert.deepEqual(search.termPlan("05-01"), plan(false, true, true, false));
+    assert.deepEqual(search.termPlan("[3]"), plan(false, true, true, true));
+    assert.deepEqual(search.termPlan("[]"), plan(false, false, true, false));
+});
+
+test("a term without a letter reads the keys that begin with none, and the inner keys", async () => {
+    // Four pieces of words: inner keys, keys of signs and digits, keys of letters, and keys
+    // after "z". The token "ab-1993" holds 1993 inside, as the inner key " 1993" says.
+    const pieces = {
+        inner: [" 1993", "4", " ware", "5"],
+        signs: ["$1993", "1", "1993", "2", "2.04", "7"],
+        letters: ["ab-1993", "4", "shareware", "5"],
+        after: ["xyz", "6", "~1993", "8"],
+    };
+    const data = {
+        words: [
+            [" ", "inner"],
+            ["#", "signs"],
+            ["ab", "letters"],
+            ["x", "after"],
+        ],
+        names: [],
+        areas: [],
+    };
+    const loaded = [];
+    const index = search.lookups(data, (leaf) => {
+        loaded.push(leaf);
+        return Promise.resolve(pieces[leaf]);
+    });
+    const found = await index.byTerms(["1993"]);
+    assert.deepEqual(Array.from(found.all), [1, 2, 4, 8]);
+    assert.deepEqual(Array.from(found.whole), [1, 2, 8], "the inner key tells no whole word");
+    assert.deepEqual([...new Set(loaded)].sort(), ["after", "inner", "signs"], "letters spared");
 });
 
 test("hits come area by area, whole words first in each", () => {

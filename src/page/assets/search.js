@@ -11,9 +11,10 @@
 // blanks) and each word of the names with their parts of three characters or more that end
 // them, and, as a blank and the part, each part of three characters or more that ends a token
 // with a letter after its first character: a term of three characters or more with a letter
-// begins one of those keys wherever it is. Any other term is looked for inside every key; one
-// with a character no word has, inside the names themselves too. A file that has
-// every term as a whole word (at its token's start, ended by the token's end or a character no
+// begins one of those keys wherever it is. One of three or more without a letter is inside a
+// key that begins with no letter (a token of digits and signs, or one that begins with it) or
+// begins an inner key. Any other term is looked for inside every key; one with a character no
+// word has, inside the names themselves too. A file that has every term as a whole word (at its token's start, ended by the token's end or a character no
 // word has) comes before the others of its area.
 //
 // Only the pieces a query needs are loaded: the index keeps words and names in order, and its
@@ -80,14 +81,18 @@
 
     // How a term is looked up: by the keys that begin with it (and, as a blank and it, the inner
     // parts of tokens), when it has three characters or more and a letter (tokens without a
-    // letter have no inner parts), else inside every key; and whether the names themselves are
-    // read as well, for a term with a character no word has; and whether the download counters
-    // are, as the rows give them ("[3]"), for a term of digits and a bracket alone: reading them
-    // reads every piece of rows, which a term of digits alone ("95") is spared.
+    // letter have no inner parts); when it has three or more and no letter, inside the keys that
+    // begin with no letter (those tokens, and every key that begins with such a character) and
+    // by the inner parts that begin with it; else inside every key. And whether the names
+    // themselves are read as well, for a term with a character no word has; and whether the
+    // download counters are, as the rows give them ("[3]"), for a term of digits and a bracket
+    // alone: reading them reads every piece of rows, which a term of digits alone ("95") is spared.
     function termPlan(term) {
         var characters = Array.from(term);
+        var lettered = /[a-z\u0080-\uffff]/.test(term);
         return {
-            begins: characters.length >= 3 && /[a-z\u0080-\uffff]/.test(term),
+            begins: characters.length >= 3 && lettered,
+            unlettered: characters.length >= 3 && !lettered,
             names: !characters.every(inWord),
             counters: /^[[\]0-9]+$/.test(term) && /[0-9]/.test(term) && /[[\]]/.test(term),
         };
@@ -193,16 +198,28 @@
         return out;
     }
 
-    // The pieces of a list of [first key, piece] that may hold a key beginning with `start`.
-    function piecesFrom(list, start) {
-        var end = start + "\uffff";
+    // The pieces of a list of [first key, piece] that may hold a key from `low` up to `high`.
+    function piecesBetween(list, low, high) {
         var pieces = [];
         for (var j = 0; j < list.length; j++) {
-            if (list[j][0] < end && (j + 1 === list.length || list[j + 1][0] > start)) {
+            if (list[j][0] < high && (j + 1 === list.length || list[j + 1][0] > low)) {
                 pieces.push(list[j][1]);
             }
         }
         return pieces;
+    }
+
+    // The pieces of such a list that may hold a key beginning with `start`.
+    function piecesFrom(list, start) {
+        return piecesBetween(list, start, start + "\uffff");
+    }
+
+    // Whether a key begins with a character that is no letter (a blank begins an inner key): the
+    // keys a term without a letter is looked for in, besides the inner keys that begin with it.
+    // They lie before "a" and between "z" and the characters past ASCII.
+    function beginsUnlettered(key) {
+        var first = key.charAt(0);
+        return (first > " " && first < "a") || (first > "z" && first < "\u0080");
     }
 
     function patternPart(part, any) {
@@ -303,7 +320,12 @@
             var leaves = (
                 plan.begins
                     ? piecesFrom(data.words, " " + term).concat(piecesFrom(data.words, term))
-                    : data.words.map((range) => range[1])
+                    : plan.unlettered
+                      ? piecesFrom(data.words, " " + term).concat(
+                            piecesBetween(data.words, "!", "a"),
+                            piecesBetween(data.words, "{", "\u0080"),
+                        )
+                      : data.words.map((range) => range[1])
             ).concat(data.recent ? [data.recent] : []);
             var all = [];
             var whole = [];
@@ -322,9 +344,13 @@
                         wordsFrom(piece, " " + term, take);
                         wordsFrom(piece, term, take);
                     } else {
+                        if (plan.unlettered) wordsFrom(piece, " " + term, take);
                         for (var k = 0; 2 * k < piece.length; k++) {
                             var key = piece[2 * k];
-                            if (key.charAt(0) !== " " && key.indexOf(term) >= 0) {
+                            if (
+                                (plan.unlettered ? beginsUnlettered(key) : key.charAt(0) !== " ") &&
+                                key.indexOf(term) >= 0
+                            ) {
                                 take(k, key, piece[2 * k + 1]);
                             }
                         }
@@ -423,6 +449,8 @@
         union,
         both,
         piecesFrom,
+        piecesBetween,
+        beginsUnlettered,
         ranked,
         namePattern,
         passedOver,
