@@ -8,6 +8,7 @@
 #include "page/json_text.h"
 #include "page/outputs.h"
 #include "page/page_key.h"
+#include "search/character_lists.h"
 #include "search/inner_keys.h"
 #include "search/search_rows.h"
 #include "search/search_words.h"
@@ -176,7 +177,24 @@ void add_inner_keys(const InnerKeys& inner, const WordTable& lines, Ranges& rang
     }
 }
 
-// The words' pieces, in the order of the words, each word with its files.
+// The pieces of the characters' lists, of every key but the inner ones, which hold only what the
+// tokens do.
+void add_character_pieces(const FileWords& words, std::span<const std::uint32_t> numbers,
+                          SearchIndex& index) {
+    const std::uint32_t limit =
+        numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end()) + 1;
+    const auto lists = character_lists({&words.lines, &words.parts}, limit);
+    Ranges ranges(index, false);
+    std::string steps;
+    for (const auto& [key, files] : lists) {
+        steps.clear();
+        append_steps(steps, files);
+        ranges.word(key, steps);
+    }
+    index.data += ",\"chars\":" + ranges.list();
+}
+
+// The words' pieces, in the order of the words, each word with its files, and the characters'.
 void add_word_pieces(const ListSources& sources, std::span<const std::uint32_t> numbers,
                      SearchIndex& index) {
     const FileWords words = words_of(sources, numbers);
@@ -204,6 +222,7 @@ void add_word_pieces(const ListSources& sources, std::span<const std::uint32_t> 
         ranges.word(line != nullptr ? lines.word_text(*line) : names.word_text(*name), steps);
     }
     index.data += "\"words\":" + ranges.list();
+    add_character_pieces(words, numbers, index);
 }
 
 // The names' pieces, in the order of their keys, each the keys of its names and their files'

@@ -26,7 +26,7 @@ struct SearchIndex {
 SearchIndex build_search_index(const ListSources& sources);
 
 // The pieces of the words and names of `sources`, numbered as `areas` says, and what search.htm
-// says of them: `data` holds the two members "words" and "names" of its JSON.
+// says of them: `data` holds the members "words", "chars" and "names" of its JSON.
 SearchIndex search_words_index(const ListSources& sources, std::span<const SearchArea> areas);
 // Each area's pieces of rows, as `sources.areas` has the areas (none for an area left out), named
 // and keyed by what they are made of (`files`), so that a run can tell the pieces it has before

@@ -6,6 +6,7 @@
 #include "page/board_frame.h"
 #include "page/json_text.h"
 #include "page/search_page.h"
+#include "search/character_lists.h"
 #include "search/search_words.h"
 #include "search/word_piece.h"
 #include "search/word_table.h"
@@ -45,10 +46,11 @@ void add_to(PatchedList& list, PatchedList::Added added) {
 
 // Takes the files its spans take out of the pieces of `list` and adds those it holds to them,
 // read from `bytes` (those of `leaves`), into `out`, the pieces that changed made and the others
-// named as they were in `named`; `words` for the words' list, else the names'.
-bool patch_list(const PatchedList& list, bool words, std::span<const std::string> leaves,
-                std::span<const std::string> bytes, SearchIndex& out,
-                std::vector<std::string>& named) {
+// named as they were in `named`, the list's ranges after `label` in the data; `words` for a list of
+// words' pieces (the words' or the characters'), else the names'.
+bool patch_list(const PatchedList& list, std::string_view label, bool words,
+                std::span<const std::string> leaves, std::span<const std::string> bytes,
+                SearchIndex& out, std::vector<std::string>& named) {
     const Spans spans = list.spans;
     const bool dropping = is_dropping(spans);
     std::vector<PieceRange> ranges = list.ranges;
@@ -84,7 +86,7 @@ bool patch_list(const PatchedList& list, bool words, std::span<const std::string
         out.pieces.push_back(search_piece(std::move(json)));
         ranges[piece].leaf = out.pieces.back().leaf;
     }
-    out.data += words ? "\"words\":" : ",\"names\":";
+    out.data += label;
     append_piece_ranges(out.data, ranges);
     for (const PieceRange& range : ranges) named.push_back(range.leaf);
     return true;
@@ -100,12 +102,28 @@ struct Entered {
 };
 
 // Enters the words and the name of `file` into `patch`: the words of its description lines, and
-// the parts of the words of its name, as the index has them.
+// the parts of the words of its name, as the index has them, and the characters of both, but for
+// a file appended, whose characters the page finds in the recent piece's words.
 void enter_file(WordsPatch& patch, WordReader& reader, WordReader& tokens,
                 const ListSources& sources, const Entered& entered) {
     const std::size_t row = entered.row;
     const std::uint32_t number = entered.number;
-    const auto enter = [&patch, &entered](std::string key) {
+    std::vector<std::pair<std::string, bool>> characters;  // each once, and whether whole
+    std::vector<KeyCharacter> of_key;
+    const auto enter = [&](std::string key) {
+        if (!entered.appended && key[0] != ' ') {
+            key_characters(key, of_key);
+            for (const KeyCharacter& character : of_key) {
+                const auto known =
+                    std::find_if(characters.begin(), characters.end(),
+                                 [&](const auto& c) { return c.first == character.text; });
+                if (known == characters.end()) {
+                    characters.emplace_back(character.text, character.whole);
+                } else {
+                    known->second = known->second || character.whole;
+                }
+            }
+        }
         PatchedList::Added word{std::move(key), entered.number};
         if (entered.appended) {
             patch.recent_added.push_back(std::move(word));
@@ -134,6 +152,10 @@ void enter_file(WordsPatch& patch, WordReader& reader, WordReader& tokens,
             }
         }
     }
+    for (const auto& [character, whole] : characters) {
+        add_to(patch.chars, {character_key(character, false), number});
+        if (whole) add_to(patch.chars, {character_key(character, true), number});
+    }
     if (!entered.named) return;
     PatchedList::Added entry{{}, number};
     append_name_key(entry.key, name, sources.code_page);
@@ -151,7 +173,7 @@ void sort_added(std::vector<PatchedList::Added>& added) {
 // that may change: those given something, and every piece of a list whose spans take files out.
 void list_pieces(WordsPatch& patch) {
     std::unordered_set<std::string_view> listed;
-    for (PatchedList* list : {&patch.words, &patch.names}) {
+    for (PatchedList* list : {&patch.words, &patch.chars, &patch.names}) {
         const bool dropping = is_dropping(list->spans);
         for (std::size_t piece = 0; piece < list->ranges.size(); ++piece) {
             std::vector<PatchedList::Added>& in = list->added[piece];
@@ -245,14 +267,16 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
         if (added.size() > most) return false;
         row += is.files;
     }
+    patch.chars.spans = patch.words.spans;
     if (patch.words.spans.empty() || !skip(data, "\"words\":") ||
-        !read_piece_ranges(data, patch.words.ranges) || !skip(data, ",\"names\":") ||
+        !read_piece_ranges(data, patch.words.ranges) || !skip(data, ",\"chars\":") ||
+        !read_piece_ranges(data, patch.chars.ranges) || !skip(data, ",\"names\":") ||
         !read_piece_ranges(data, patch.names.ranges) ||
         (skip(data, ",\"recent\":") && !read_json_string(data, patch.recent)) || !data.empty() ||
-        patch.words.ranges.empty() || patch.names.ranges.empty()) {
+        patch.words.ranges.empty() || patch.chars.ranges.empty() || patch.names.ranges.empty()) {
         return false;
     }
-    for (PatchedList* list : {&patch.words, &patch.names}) {
+    for (PatchedList* list : {&patch.words, &patch.chars, &patch.names}) {
         list->added = std::vector<std::vector<PatchedList::Added>>(list->ranges.size());
     }
     WordReader reader(sources.code_page), tokens(sources.code_page, true);
@@ -264,8 +288,9 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
 bool apply_words_patch(const WordsPatch& patch, std::span<const std::string> bytes,
                        SearchIndex& out, std::vector<std::string>& named) {
     return bytes.size() == patch.leaves.size() &&
-           patch_list(patch.words, true, patch.leaves, bytes, out, named) &&
-           patch_list(patch.names, false, patch.leaves, bytes, out, named) &&
+           patch_list(patch.words, "\"words\":", true, patch.leaves, bytes, out, named) &&
+           patch_list(patch.chars, ",\"chars\":", true, patch.leaves, bytes, out, named) &&
+           patch_list(patch.names, ",\"names\":", false, patch.leaves, bytes, out, named) &&
            patch_recent(patch, bytes, out, named);
 }
 

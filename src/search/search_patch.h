@@ -41,8 +41,8 @@ struct PatchedList {
 // pieces are made anew, and the recent piece goes, once it would pass a piece's size. The page
 // looks each word up in it as in the pieces its range gives.
 struct WordsPatch {
-    PatchedList words, names;
-    std::string recent;                            // the last run's recent piece, if any
+    PatchedList words, chars, names;  // the characters' lists change where the words do
+    std::string recent;               // the last run's recent piece, if any
     std::vector<PatchedList::Added> recent_added;  // in the order of their keys, then numbers
     std::vector<std::string> leaves;               // the pieces that may change, each once
 };

@@ -39,15 +39,23 @@ test("a term is whole where a word begins and ends, and is looked up as it can b
     ]) {
         assert.equal(search.wholeIn(key, term), whole, `${term} in ${key}`);
     }
-    const plan = (begins, unlettered, names, counters) => ({ begins, unlettered, names, counters });
-    assert.deepEqual(search.termPlan("ware"), plan(true, false, false, false));
-    assert.deepEqual(search.termPlan("c++"), plan(true, false, true, false));
-    assert.deepEqual(search.termPlan("93"), plan(false, false, false, false));
-    assert.deepEqual(search.termPlan("1993"), plan(false, true, false, false));
-    assert.deepEqual(search.termPlan("3]"), plan(false, false, true, true));
-    assert.deepEqual(search.termPlan("05-01"), plan(false, true, true, false));
-    assert.deepEqual(search.termPlan("[3]"), plan(false, true, true, true));
-    assert.deepEqual(search.termPlan("[]"), plan(false, false, true, false));
+    const plan = (character, begins, unlettered, names, counters) => ({
+        character,
+        begins,
+        unlettered,
+        names,
+        counters,
+    });
+    assert.deepEqual(search.termPlan("ware"), plan(false, true, false, false, false));
+    assert.deepEqual(search.termPlan("c++"), plan(false, true, false, true, false));
+    assert.deepEqual(search.termPlan("93"), plan(false, false, false, false, false));
+    assert.deepEqual(search.termPlan("1993"), plan(false, false, true, false, false));
+    assert.deepEqual(search.termPlan("3]"), plan(false, false, false, true, true));
+    assert.deepEqual(search.termPlan("05-01"), plan(false, false, true, true, false));
+    assert.deepEqual(search.termPlan("[3]"), plan(false, false, true, true, true));
+    assert.deepEqual(search.termPlan("[]"), plan(false, false, false, true, false));
+    assert.deepEqual(search.termPlan("7"), plan(true, false, false, false, false));
+    assert.deepEqual(search.termPlan("!"), plan(true, false, false, true, false));
 });
 
 test("a term without a letter reads the keys that begin with none, and the inner keys", async () => {
@@ -191,4 +199,33 @@ test("the index of a board finds each file inside its words, by one character, a
     assert.deepEqual(await found("zzqxv"), []);
     const zips = Array.from(await index.byName("*.zip"));
     assert.ok(zips.length > 5 && zips.length < files, "*.zip finds the ZIPs alone");
+});
+
+test("a character's lists hold what looking inside every key of the words finds", () => {
+    const { data, pieces } = publishedExample();
+    const scanned = (term) => {
+        const all = new Set();
+        const whole = new Set();
+        for (const [, leaf] of data.words) {
+            search.wordsFrom(pieces[leaf], "", (k, key, steps) => {
+                if (key.charAt(0) === " " || key.indexOf(term) < 0) return;
+                search.steps(steps).forEach((n) => all.add(n));
+                if (search.wholeIn(key, term)) search.steps(steps).forEach((n) => whole.add(n));
+            });
+        }
+        return { all: [...all].sort((a, b) => a - b), whole: [...whole].sort((a, b) => a - b) };
+    };
+    const lists = {};
+    for (const [, leaf] of data.chars) {
+        search.wordsFrom(pieces[leaf], "", (k, key, steps) => {
+            lists[key] = Array.from(search.steps(steps));
+        });
+    }
+    const characters = Object.keys(lists).filter((key) => key.charAt(0) !== " ");
+    assert.ok(characters.length > 30, "the example board's words hold many characters");
+    for (const character of characters) {
+        const { all, whole } = scanned(character);
+        assert.deepEqual(lists[character], all, `the files that hold ${character}`);
+        assert.deepEqual(lists[" " + character] || [], whole, `${character} as a whole word`);
+    }
 });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "page/json_text.h"
+#include "search/character_lists.h"
 #include "search/search_patch.h"
 #include "search/search_words.h"
 #include "support/steps.h"
@@ -13,17 +14,20 @@
 namespace travex::testing {
 
 std::string first_difference(const Found& a, const Found& b) {
-    const auto files = [](const Found& found, const std::string& word) {
-        const auto at = found.words.find(word);
-        return at == found.words.end() ? std::set<Place>() : at->second;
+    using Lists = std::map<std::string, std::set<Place>>;
+    const auto files = [](const Lists& lists, const std::string& word) {
+        const auto at = lists.find(word);
+        return at == lists.end() ? std::set<Place>() : at->second;
     };
-    for (const Found* found : {&a, &b}) {
-        for (const auto& found_word : found->words) {
-            const std::string& word = found_word.first;
-            const std::set<Place> one = files(a, word), other = files(b, word);
-            if (one != other) {
-                return "\"" + word + "\" finds " + std::to_string(one.size()) + " files, against " +
-                       std::to_string(other.size());
+    for (const auto member : {&Found::words, &Found::chars}) {
+        for (const Found* found : {&a, &b}) {
+            for (const auto& found_word : found->*member) {
+                const std::string& word = found_word.first;
+                const std::set<Place> one = files(a.*member, word), other = files(b.*member, word);
+                if (one != other) {
+                    return "\"" + word + "\" finds " + std::to_string(one.size()) +
+                           " files, against " + std::to_string(other.size());
+                }
             }
         }
     }
@@ -114,8 +118,12 @@ struct Reader {
         }
         return fail("\"" + key + "\" is outside the range of " + ranges[j].leaf);
     }
-    bool words(const std::vector<PieceRange>& ranges) {
+    // The words of `ranges`' pieces into `into`; those of the recent piece give the characters
+    // they hold too.
+    bool words(const std::vector<PieceRange>& ranges, std::map<std::string, std::set<Place>>& into,
+               bool recent = false) {
         std::string last;
+        std::vector<KeyCharacter> characters;
         for (std::size_t j = 0; j < ranges.size(); ++j) {
             std::string_view items;
             if (!items_of(ranges[j], items)) return false;
@@ -129,10 +137,16 @@ struct Reader {
                 if (word <= last) return fail("\"" + word + "\" is out of order");
                 if (!in_range(ranges, j, word)) return false;
                 last = word;
+                if (recent && word[0] != ' ') key_characters(word, characters);
                 for (const std::uint32_t n : numbers_of_steps(steps)) {
                     Place at;
                     if (!place(n, at)) return false;
-                    found.words[word].insert(at);
+                    into[word].insert(at);
+                    if (!recent || word[0] == ' ') continue;
+                    for (const KeyCharacter& c : characters) {
+                        found.chars[character_key(c.text, false)].insert(at);
+                        if (c.whole) found.chars[character_key(c.text, true)].insert(at);
+                    }
                 }
             }
         }
@@ -198,17 +212,19 @@ std::string read_found(std::string_view data, std::span<const SearchPiece> piece
     }
     found = Found();
     Reader reader{pieces, areas, found, {}};
-    std::vector<PieceRange> words, names;
+    std::vector<PieceRange> words, chars, names;
     if (!skip(data, "\"words\":") || !read_piece_ranges(data, words) ||
+        !skip(data, ",\"chars\":") || !read_piece_ranges(data, chars) ||
         !skip(data, ",\"names\":") || !read_piece_ranges(data, names)) {
-        return "the data lists no words and names";
+        return "the data lists no words, characters and names";
     }
     // The recent piece, of the files added since the pieces were made, holds words in order too.
     std::string recent;
     if (skip(data, ",\"recent\":") && !read_json_string(data, recent)) {
         return "the data's recent piece is no name";
     }
-    if (reader.words(words) && (recent.empty() || reader.words({PieceRange{"", recent}}))) {
+    if (reader.words(words, found.words) && reader.words(chars, found.chars) &&
+        (recent.empty() || reader.words({PieceRange{"", recent}}, found.words, true))) {
         reader.names(names, files);
     }
     return reader.fault;

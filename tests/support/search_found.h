@@ -41,15 +41,19 @@ struct SearchBoard {
 // A file as the index's numbers lead to it: its area's number and its place there.
 using Place = std::pair<long, std::uint32_t>;
 
+// A query of one character finds what its list holds and, as the page reads it, what the keys
+// of the recent piece that hold it find: `chars` is both, by the list's key.
 struct Found {
     std::map<std::string, std::set<Place>> words;
+    std::map<std::string, std::set<Place>> chars;
     std::multiset<std::pair<std::string, Place>> names;  // each name as the page shows it
 };
 
-// The first word or name that `a` and `b` find otherwise, said, or nothing when none.
+// The first word, character or name that `a` and `b` find otherwise, said, or nothing when none.
 std::string first_difference(const Found& a, const Found& b);
 
-// Reads the words and names of `data` (its members "words" and "names") from `pieces`, the files
+// Reads the words, characters and names of `data` (its members "words", "chars" and "names")
+// from `pieces`, the files
 // of `board` numbered as `areas` says, into `found`. The first fault found, or nothing: a piece
 // named but not there or not as the index writes one, a word out of order or outside the range
 // the data gives its piece, a name or a number of no file.

@@ -13,8 +13,9 @@
 // with a letter after its first character: a term of three characters or more with a letter
 // begins one of those keys wherever it is. One of three or more without a letter is inside a
 // key that begins with no letter (a token of digits and signs, or one that begins with it) or
-// begins an inner key. Any other term is looked for inside every key; one with a character no
-// word has, inside the names themselves too. A file that has every term as a whole word (at its token's start, ended by the token's end or a character no
+// begins an inner key. A term of one character has the list of the files whose keys hold it,
+// and of those where it is a whole word, beside the words. Any other term is looked for inside
+// every key; any with a character no word has, inside the names themselves too. A file that has every term as a whole word (at its token's start, ended by the token's end or a character no
 // word has) comes before the others of its area.
 //
 // Only the pieces a query needs are loaded: the index keeps words and names in order, and its
@@ -91,6 +92,7 @@
         var characters = Array.from(term);
         var lettered = /[a-z\u0080-\uffff]/.test(term);
         return {
+            character: characters.length === 1,
             begins: characters.length >= 3 && lettered,
             unlettered: characters.length >= 3 && !lettered,
             names: !characters.every(inWord),
@@ -318,14 +320,16 @@
             var plan = termPlan(term);
             // The recent piece holds the words of the files uploaded since the pieces were made.
             var leaves = (
-                plan.begins
-                    ? piecesFrom(data.words, " " + term).concat(piecesFrom(data.words, term))
-                    : plan.unlettered
-                      ? piecesFrom(data.words, " " + term).concat(
-                            piecesBetween(data.words, "!", "a"),
-                            piecesBetween(data.words, "{", "\u0080"),
-                        )
-                      : data.words.map((range) => range[1])
+                plan.character
+                    ? piecesFrom(data.chars, " " + term).concat(piecesFrom(data.chars, term))
+                    : plan.begins
+                      ? piecesFrom(data.words, " " + term).concat(piecesFrom(data.words, term))
+                      : plan.unlettered
+                        ? piecesFrom(data.words, " " + term).concat(
+                              piecesBetween(data.words, "!", "a"),
+                              piecesBetween(data.words, "{", "\u0080"),
+                          )
+                        : data.words.map((range) => range[1])
             ).concat(data.recent ? [data.recent] : []);
             var all = [];
             var whole = [];
@@ -334,13 +338,24 @@
                 pieces.forEach((piece, j) => {
                     if (seen[leaves[j]]) return;
                     seen[leaves[j]] = 1;
-                    var take = (k, key, text) => {
+                    var listed = (k, text) => {
                         var id = leaves[j] + " " + k;
-                        var files = known[id] || (known[id] = steps(text));
+                        return known[id] || (known[id] = steps(text));
+                    };
+                    var take = (k, key, text) => {
+                        var files = listed(k, text);
                         all.push(files);
                         if (key.charAt(0) !== " " && wholeIn(key, term)) whole.push(files);
                     };
-                    if (plan.begins) {
+                    if (plan.character && leaves[j] !== data.recent) {
+                        // A character's list, and that of the files where it is a whole word.
+                        wordsFrom(piece, term, (k, key, text) => {
+                            if (key === term) all.push(listed(k, text));
+                        });
+                        wordsFrom(piece, " " + term, (k, key, text) => {
+                            if (key === " " + term) whole.push(listed(k, text));
+                        });
+                    } else if (plan.begins) {
                         wordsFrom(piece, " " + term, take);
                         wordsFrom(piece, term, take);
                     } else {
