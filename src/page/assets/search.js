@@ -295,11 +295,14 @@
         var known = {}; // lists and names read from pieces
         var lists = {}; // the files of the last terms and patterns
         function kept(key, make) {
-            if (!lists[key]) {
+            var list = lists[key];
+            if (!list) {
+                // Made first: what it keeps of its own terms may start the lists anew.
+                list = make();
                 if (Object.keys(lists).length > 32) lists = {};
-                lists[key] = make();
+                lists[key] = list;
             }
-            return lists[key];
+            return list;
         }
         // The files of every term, with those that have every term as a whole word.
         function byTerms(terms) {
