@@ -192,7 +192,7 @@ try {
     fs.rmSync(dir, { recursive: true });
   }
   const dir = board(200, 1000);
-  for (const query of ['tool board', 'file 7', 'tool 12-1', 'F7N1*.ZIP', '*N99.ZIP']) {
+  for (const query of ['tool board', 'file 7', 'tool n1', 'tool 12-1', 'F7N1*.ZIP', '*N99.ZIP']) {
     const runs = [];
     for (let i = 0; i < 5; ++i) runs.push(await search(port, `file://${dir}/site/search.htm`, query));
     console.log(`search.htm of 200,000 files, "${query}" (${runs[0].said}): ` +

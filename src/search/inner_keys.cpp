@@ -8,14 +8,17 @@
 
 namespace travex {
 
-InnerKeys inner_keys(const WordTable& tokens) {
+InnerKeys inner_keys(const WordTable& tokens, const WordTable& names) {
     InnerKeys inner;
     std::vector<std::size_t> starts;
-    for (std::uint32_t token = 0; token < tokens.words.size(); ++token) {
-        const std::string_view text = tokens.word_text(tokens.words[token]);
-        inner_starts(text, starts);
-        for (const std::size_t start : starts) {
-            inner.of.emplace_back(inner.keys.id(inner_key(text, start)), token);
+    for (const std::uint32_t table : {0u, kOfName}) {
+        const WordTable& words = table == 0 ? tokens : names;
+        for (std::uint32_t word = 0; word < words.words.size(); ++word) {
+            const std::string_view text = words.word_text(words.words[word]);
+            inner_starts(text, starts);
+            for (const std::size_t start : starts) {
+                inner.of.emplace_back(inner.keys.id(inner_key(text, start)), word | table);
+            }
         }
     }
     inner.keys.order_by_text();
@@ -26,14 +29,16 @@ InnerKeys inner_keys(const WordTable& tokens) {
     return inner;
 }
 
-void inner_files(const InnerKeys& inner, const WordTable& tokens, std::size_t& at,
-                 std::vector<std::uint32_t>& files) {
+void inner_files(const InnerKeys& inner, const WordTable& tokens, const WordTable& names,
+                 std::size_t& at, std::vector<std::uint32_t>& files) {
     files.clear();
     const std::uint64_t rank = inner.of[at].first;
     std::size_t end = at;
     for (; end < inner.of.size() && inner.of[end].first == rank; ++end) {
-        const WordTable::Word& token = tokens.words[inner.of[end].second];
-        const auto of = std::span(tokens.files).subspan(token.first, token.count);
+        const std::uint32_t source = inner.of[end].second;
+        const WordTable& table = source & kOfName ? names : tokens;
+        const WordTable::Word& word = table.words[source & ~kOfName];
+        const auto of = std::span(table.files).subspan(word.first, word.count);
         files.insert(files.end(), of.begin(), of.end());
     }
     if (end - at > 1) {

@@ -74,47 +74,13 @@ struct Ranges {
     }
 };
 
-// Every file's words: the tokens of its description lines (with the keys inside them), and every
-// part of a word of its name that ends it and has three characters or more, so that a part of a
-// name finds it (the page finds a part of two in the names themselves). Each has a table of its
-// own: the few words descriptions repeat then stay in the cache, and a file is given only to the
-// whole words of its name, whose parts take their files from them once all are known.
+// Every file's words: the tokens of its description lines and the words of its name, each in a
+// table of its own, so that the few words descriptions repeat stay in the cache. The parts inside
+// both are the inner keys, made from the two tables once all files are known.
 struct FileWords {
     WordTable lines;
     WordTable names;
-    WordTable parts;
 };
-
-// Gives each part in `parts` the files of the whole words it is a part of, as `of` pairs them
-// (part, whole word), and puts the parts in the order of their text.
-void fill_parts(const WordTable& names, WordTable& parts,
-                std::vector<std::pair<std::uint64_t, std::uint32_t>>& of) {
-    // In the order of the parts' text, which their pieces are then written in.
-    parts.order_by_text();
-    std::vector<std::uint32_t> rank(parts.words.size());
-    for (std::uint32_t r = 0; r < parts.order.size(); ++r) rank[parts.order[r]] = r;
-    for (auto& [part, whole] : of) part = rank[part];
-    sort_by_number(of);
-    parts.files.reserve(names.files.size() * 4);
-    for (auto group = of.begin(); group != of.end();) {
-        const std::uint64_t ranked = group->first;
-        WordTable::Word& word = parts.words[parts.order[ranked]];
-        word.first = static_cast<std::uint32_t>(parts.files.size());
-        auto end = group;
-        for (; end != of.end() && end->first == ranked; ++end) {
-            const WordTable::Word& whole = names.words[end->second];
-            const auto files = std::span(names.files).subspan(whole.first, whole.count);
-            parts.files.insert(parts.files.end(), files.begin(), files.end());
-        }
-        const auto begin = parts.files.begin() + word.first;
-        if (end - group > 1) {
-            std::sort(begin, parts.files.end());
-            parts.files.erase(std::unique(begin, parts.files.end()), parts.files.end());
-        }
-        word.count = static_cast<std::uint32_t>(parts.files.end() - begin);
-        group = end;
-    }
-}
 
 FileWords words_of(const ListSources& sources, std::span<const std::uint32_t> numbers) {
     FileWords words;
@@ -132,15 +98,7 @@ FileWords words_of(const ListSources& sources, std::span<const std::uint32_t> nu
         }
     }
     words.lines.sort();
-    words.names.gather();
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> of;  // part, whole word
-    of.reserve(words.names.words.size() * 4);
-    std::vector<std::string_view> parts;
-    for (std::uint32_t whole = 0; whole < words.names.words.size(); ++whole) {
-        name_parts(words.names.word_text(words.names.words[whole]), parts);
-        for (const std::string_view part : parts) of.emplace_back(words.parts.id(part), whole);
-    }
-    fill_parts(words.names, words.parts, of);
+    words.names.sort();
     return words;
 }
 
@@ -162,15 +120,15 @@ void append_word_steps(std::string& out, const WordTable& lines, const WordTable
     append_steps(out, merged);
 }
 
-// The keys that find a text inside a token, first in the words' pieces. `ranges` holds on to the
-// last key's text, so `inner` must outlive the pieces' making.
-void add_inner_keys(const InnerKeys& inner, const WordTable& lines, Ranges& ranges) {
+// The keys that find a text inside a token or a word of a name, first in the words' pieces.
+// `ranges` holds on to the last key's text, so `inner` must outlive the pieces' making.
+void add_inner_keys(const InnerKeys& inner, const FileWords& words, Ranges& ranges) {
     std::vector<std::uint32_t> files;
     std::string steps;
     std::size_t at = 0;
     for (const std::uint32_t key : inner.keys.order) {
         const std::string_view text = inner.keys.word_text(inner.keys.words[key]);
-        inner_files(inner, lines, at, files);
+        inner_files(inner, words.lines, words.names, at, files);
         steps.clear();
         append_steps(steps, files);
         ranges.word(text, steps);
@@ -183,7 +141,7 @@ void add_character_pieces(const FileWords& words, std::span<const std::uint32_t>
                           SearchIndex& index) {
     const std::uint32_t limit =
         numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end()) + 1;
-    const auto lists = character_lists({&words.lines, &words.parts}, limit);
+    const auto lists = character_lists({&words.lines, &words.names}, limit);
     Ranges ranges(index, false);
     std::string steps;
     for (const auto& [key, files] : lists) {
@@ -198,10 +156,10 @@ void add_character_pieces(const FileWords& words, std::span<const std::uint32_t>
 void add_word_pieces(const ListSources& sources, std::span<const std::uint32_t> numbers,
                      SearchIndex& index) {
     const FileWords words = words_of(sources, numbers);
-    const WordTable &lines = words.lines, &names = words.parts;
+    const WordTable &lines = words.lines, &names = words.names;
     Ranges ranges(index, false);
-    const InnerKeys inner = inner_keys(lines);
-    add_inner_keys(inner, lines, ranges);
+    const InnerKeys inner = inner_keys(lines, names);
+    add_inner_keys(inner, words, ranges);
     std::string steps;
     std::vector<std::uint32_t> merged;
     for (std::size_t i = 0, j = 0; i < lines.order.size() || j < names.order.size();) {

@@ -101,9 +101,9 @@ struct Entered {
     bool appended;
 };
 
-// Enters the words and the name of `file` into `patch`: the words of its description lines, and
-// the parts of the words of its name, as the index has them, and the characters of both, but for
-// a file appended, whose characters the page finds in the recent piece's words.
+// Enters the words and the name of `file` into `patch`: the tokens of its description lines and
+// the words of its name, with their inner keys, as the index has them, and their characters, but
+// for a file appended, whose characters the page finds in the recent piece's words.
 void enter_file(WordsPatch& patch, WordReader& reader, WordReader& tokens,
                 const ListSources& sources, const Entered& entered) {
     const std::size_t row = entered.row;
@@ -133,24 +133,17 @@ void enter_file(WordsPatch& patch, WordReader& reader, WordReader& tokens,
     };
     const ListedFiles::Row& file = sources.files.rows[row];
     const std::string_view name = sources.files.name(file);
-    reader.read(name);
-    std::vector<std::string_view> parts;
-    for (const std::string_view word : reader.words) {
-        name_parts(word, parts);
-        for (const std::string_view part : parts) {
-            enter(std::string(part));
-        }
-    }
     std::vector<std::size_t> starts;
+    const auto enter_with_inner_keys = [&](std::string_view word) {
+        enter(std::string(word));
+        inner_starts(word, starts);
+        for (const std::size_t start : starts) enter(inner_key(word, start));
+    };
+    reader.read(name);
+    for (const std::string_view word : reader.words) enter_with_inner_keys(word);
     for (const std::string_view text : {sources.files.lines(file), sources.files.said(file)}) {
         tokens.read(text);
-        for (const std::string_view token : tokens.words) {
-            enter(std::string(token));
-            inner_starts(token, starts);
-            for (const std::size_t start : starts) {
-                enter(inner_key(token, start));
-            }
-        }
+        for (const std::string_view token : tokens.words) enter_with_inner_keys(token);
     }
     for (const auto& [character, whole] : characters) {
         add_to(patch.chars, {character_key(character, false), number});

@@ -168,24 +168,6 @@ void WordReader::read(std::string_view text) {
     }
 }
 
-void name_parts(std::string_view word, std::vector<std::string_view>& parts) {
-    // The size of the first character of a UTF-8 text.
-    const auto first_size = [](std::string_view text) {
-        std::size_t at = 1;
-        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-        return at;
-    };
-    parts.clear();
-    for (std::string_view tail = word;;) {
-        parts.push_back(tail);
-        tail.remove_prefix(first_size(tail));
-        if (tail.size() <= first_size(tail) ||
-            tail.size() - first_size(tail) <= first_size(tail.substr(first_size(tail)))) {
-            break;  // two characters or fewer left
-        }
-    }
-}
-
 void inner_starts(std::string_view token, std::vector<std::size_t>& starts) {
     starts.clear();
     // A token of digits and signs alone has none: the page looks for a text without a letter
@@ -199,7 +181,7 @@ void inner_starts(std::string_view token, std::vector<std::size_t>& starts) {
     for (std::size_t at = 0; at < token.size(); ++at) {
         if ((static_cast<unsigned char>(token[at]) & 0xC0) != 0x80) characters.push_back(at);
     }
-    for (std::size_t i = 1; i + 3 <= characters.size(); ++i) starts.push_back(characters[i]);
+    for (std::size_t i = 1; i + 2 <= characters.size(); ++i) starts.push_back(characters[i]);
 }
 
 std::string inner_key(std::string_view token, std::size_t start) {

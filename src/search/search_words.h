@@ -36,12 +36,10 @@ struct WordReader {
     std::string room;
 };
 
-// The parts of a (folded) word of a file's name that find the file: the word, then each part that
-// ends it and has three characters or more, into `parts`.
-void name_parts(std::string_view word, std::vector<std::string_view>& parts);
-// Where each part of `token` that ends it after its first character and has three characters or
-// more begins, into `starts`: a text with a letter found inside a token begins one of them. A
-// token without a letter (a size, a date) has none.
+// Where each part of `token` (or of a word of a name) that ends it after its first character and
+// has two characters or more begins, into `starts`: a text found inside a token begins one of
+// them. A token without a letter (a size, a date) has none: a text without a letter is looked for
+// inside every key that begins with no letter, where such a token lies.
 void inner_starts(std::string_view token, std::vector<std::size_t>& starts);
 // The key of the part of `token` from `start`: a blank, which sorts before every character a
 // token holds, then the part.

@@ -48,12 +48,13 @@ test("a term is whole where a word begins and ends, and is looked up as it can b
     });
     assert.deepEqual(search.termPlan("ware"), plan(false, true, false, false, false));
     assert.deepEqual(search.termPlan("c++"), plan(false, true, false, true, false));
-    assert.deepEqual(search.termPlan("93"), plan(false, false, false, false, false));
+    assert.deepEqual(search.termPlan("v2"), plan(false, true, false, false, false));
+    assert.deepEqual(search.termPlan("93"), plan(false, false, true, false, false));
     assert.deepEqual(search.termPlan("1993"), plan(false, false, true, false, false));
-    assert.deepEqual(search.termPlan("3]"), plan(false, false, false, true, true));
+    assert.deepEqual(search.termPlan("3]"), plan(false, false, true, true, true));
     assert.deepEqual(search.termPlan("05-01"), plan(false, false, true, true, false));
     assert.deepEqual(search.termPlan("[3]"), plan(false, false, true, true, true));
-    assert.deepEqual(search.termPlan("[]"), plan(false, false, false, true, false));
+    assert.deepEqual(search.termPlan("[]"), plan(false, false, true, true, false));
     assert.deepEqual(search.termPlan("7"), plan(true, false, false, false, false));
     assert.deepEqual(search.termPlan("!"), plan(true, false, false, true, false));
 });
@@ -167,7 +168,7 @@ function publishedExample() {
     return { data: element("search-data"), fold: element("search-fold"), pieces };
 }
 
-test("the index of a board finds each file inside its words, by one character, and by its name", async () => {
+test("the index of a board finds each file by every part of its words, and by its name", async () => {
     const { data, fold, pieces } = publishedExample();
     const index = search.lookups(data, (leaf) => Promise.resolve(pieces[leaf]));
     const found = async (text) =>
@@ -181,10 +182,16 @@ test("the index of a board finds each file inside its words, by one character, a
                 const terms = search.queryTerms(`${name} ${columns[5][k]}`, fold);
                 for (const term of terms) {
                     assert.ok((await found(term)).includes(number), `${term} finds ${name}`);
+                    // Every part of one, two and three characters, wherever it lies.
                     const characters = Array.from(term);
-                    if (characters.length >= 4 && /[a-z]/.test(term)) {
-                        const inner = characters.slice(1, 4).join("");
-                        assert.ok((await found(inner)).includes(number), `${inner} finds ${name}`);
+                    for (let size = 1; size <= 3; size++) {
+                        for (let at = 0; at + size <= characters.length; at++) {
+                            const part = characters.slice(at, at + size).join("");
+                            assert.ok(
+                                (await found(part)).includes(number),
+                                `${part} finds ${name}`,
+                            );
+                        }
                     }
                 }
                 const last = Array.from(name.toLowerCase()).pop();

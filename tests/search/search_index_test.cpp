@@ -107,8 +107,8 @@ TEST(SearchIndex, APartOfANameGivesEachFileOnce) {
         std::vector<std::uint32_t> files;
     };
     const Case cases[] = {
-        {"zip", {0, 1, 2, 3}}, {"zipzip", {0}}, {"pzip", {0}}, {"kzip", {1}},
-        {"zipped", {3}},       {"txt", {2}},    {"ip", {}},
+        {"zip", {0, 1, 2, 3}}, {"zipzip", {0}}, {" pzip", {0}}, {" kzip", {1}},
+        {"pzip", {}},          {"zipped", {3}}, {"txt", {2}},   {"ip", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(files_of_word(index, c.word), c.files) << c.word;
 }

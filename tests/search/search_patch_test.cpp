@@ -79,7 +79,7 @@ TEST(SearchPatch, FilesAddedAtTheEndsOfAreasFindTheirFilesThroughThePiecesTheyFa
     EXPECT_LT(made, whole.pieces.size()) << "pieces the new files do not fall in stay";
     EXPECT_EQ(result.words["aaaa"], (std::set<Place>{{10, 1500}}));
     EXPECT_EQ(result.words["own7"], (std::set<Place>{{10, 7}, {10, 1501}}));
-    EXPECT_EQ(result.words["upload"], (std::set<Place>{{10, 1500}})) << "a part of its name";
+    EXPECT_EQ(result.words[" upload"], (std::set<Place>{{10, 1500}})) << "a part of its name";
     EXPECT_EQ(result.words["shared3"].count(Place{12, 1500}), 1u);
     EXPECT_EQ(result.names.count({"ZZLAST.ARJ", Place{12, 1500}}), 1u);
     EXPECT_EQ(result.words["cafe"], (std::set<Place>{{11, 1500}}));

@@ -8,15 +8,15 @@
 // blanks, each of which must be found in a file's name, its size and date words or its
 // description as typed, ignoring case and accents: inside a word, across punctuation, one
 // character included. The index keeps each token of those words and descriptions (a run between
-// blanks) and each word of the names with their parts of three characters or more that end
-// them, and, as a blank and the part, each part of three characters or more that ends a token
-// with a letter after its first character: a term of three characters or more with a letter
-// begins one of those keys wherever it is. One of three or more without a letter is inside a
-// key that begins with no letter (a token of digits and signs, or one that begins with it) or
-// begins an inner key. A term of one character has the list of the files whose keys hold it,
-// and of those where it is a whole word, beside the words. Any other term is looked for inside
-// every key; any with a character no word has, inside the names themselves too. A file that has every term as a whole word (at its token's start, ended by the token's end or a character no
-// word has) comes before the others of its area.
+// blanks) and each word of the names with their parts of two characters or more that end them,
+// and, as a blank and the part, each part of two characters or more that ends a token with a
+// letter after its first character: a term of two characters or more with a letter begins one of
+// those keys wherever it is. One of two or more without a letter is inside a key that begins
+// with no letter (a token of digits and signs, or one that begins with it) or begins an inner
+// key. A term of one character has the list of the files whose keys hold it, and of those where
+// it is a whole word, beside the words. A term with a character no word has is looked for inside
+// the names themselves too. A file that has every term as a whole word (at its token's start,
+// ended by the token's end or a character no word has) comes before the others of its area.
 //
 // Only the pieces a query needs are loaded: the index keeps words and names in order, and its
 // data gives the first of each piece, so a query loads the pieces that can hold what begins with
@@ -80,21 +80,21 @@
         return false;
     }
 
-    // How a term is looked up: by the keys that begin with it (and, as a blank and it, the inner
-    // parts of tokens), when it has three characters or more and a letter (tokens without a
-    // letter have no inner parts); when it has three or more and no letter, inside the keys that
-    // begin with no letter (those tokens, and every key that begins with such a character) and
-    // by the inner parts that begin with it; else inside every key. And whether the names
-    // themselves are read as well, for a term with a character no word has; and whether the
-    // download counters are, as the rows give them ("[3]"), for a term of digits and a bracket
-    // alone: reading them reads every piece of rows, which a term of digits alone ("95") is spared.
+    // How a term is looked up: by its character's lists, when it has one character; by the keys
+    // that begin with it (and, as a blank and it, the inner parts of tokens), when it has more
+    // and a letter (tokens without a letter have no inner parts); else inside the keys that begin
+    // with no letter (those tokens, and every key that begins with such a character) and by the
+    // inner parts that begin with it. And whether the names themselves are read as well, for a
+    // term with a character no word has; and whether the download counters are, as the rows give
+    // them ("[3]"), for a term of digits and a bracket alone: reading them reads every piece of
+    // rows, which a term of digits alone ("95") is spared.
     function termPlan(term) {
         var characters = Array.from(term);
         var lettered = /[a-z\u0080-\uffff]/.test(term);
         return {
             character: characters.length === 1,
-            begins: characters.length >= 3 && lettered,
-            unlettered: characters.length >= 3 && !lettered,
+            begins: characters.length >= 2 && lettered,
+            unlettered: characters.length >= 2 && !lettered,
             names: !characters.every(inWord),
             counters: /^[[\]0-9]+$/.test(term) && /[0-9]/.test(term) && /[[\]]/.test(term),
         };
@@ -327,12 +327,10 @@
                     ? piecesFrom(data.chars, " " + term).concat(piecesFrom(data.chars, term))
                     : plan.begins
                       ? piecesFrom(data.words, " " + term).concat(piecesFrom(data.words, term))
-                      : plan.unlettered
-                        ? piecesFrom(data.words, " " + term).concat(
-                              piecesBetween(data.words, "!", "a"),
-                              piecesBetween(data.words, "{", "\u0080"),
-                          )
-                        : data.words.map((range) => range[1])
+                      : piecesFrom(data.words, " " + term).concat(
+                            piecesBetween(data.words, "!", "a"),
+                            piecesBetween(data.words, "{", "\u0080"),
+                        )
             ).concat(data.recent ? [data.recent] : []);
             var all = [];
             var whole = [];
@@ -362,6 +360,8 @@
                         wordsFrom(piece, " " + term, take);
                         wordsFrom(piece, term, take);
                     } else {
+                        // A term without a letter, or a character in the recent piece: the keys
+                        // that hold it.
                         if (plan.unlettered) wordsFrom(piece, " " + term, take);
                         for (var k = 0; 2 * k < piece.length; k++) {
                             var key = piece[2 * k];
