@@ -337,6 +337,10 @@ TEST_F(LikeTheBoard, AQueryFindsWhatTheBoardFindsAndMoreOnlyWhereItsOwnRulesAdd)
         {"[3]", {}},
 
         {"2345", {}},
+        {"ic", {}},
+        {"er", {}},
+        {"01", {}},
+        {"++", {}},
         {"tiny tool", {"TINY.TXT"}},
         {"described", {"DIZ.ZIP"}},
         {"noel", {"XMAS.TXT"}},
