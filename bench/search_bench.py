@@ -12,6 +12,8 @@ the floor of putting the index's files in place beside the processor time of the
 processor time of the runs a cron job makes after it, of the board unchanged, after a download
 counter changed, after a file was uploaded (added at the end of its listing) and after a file was
 taken out of a listing.
+With LISTINGS_DIR, a board's own drive C: (or bench/package_board.py's), the same for its index
+and for pairs of words of its own descriptions.
 Usage: bench/search_bench.py TRAVEX [LISTINGS_DIR]   (LISTINGS_DIR: a board's own drive C:)"""
 import gzip
 import json
@@ -187,6 +189,19 @@ class Site:
         return sum(self.piece(l)[1] for l in leaves), sum(self.piece(l)[2] for l in leaves)
 
 
+def listed_pairs(site, rng):
+    """Queries of two words of three letters or more, each pair from the first description line
+    of a file of the board, as a visitor who saw it might ask."""
+    pieces = [leaf for area in site.data["areas"] for leaf in area["pieces"]]
+    pairs = []
+    while len(pairs) < 300:
+        columns = site.piece(rng.choice(pieces))[0]
+        words = re.findall(r"[a-z]{3,}", (rng.choice(columns[5]) or "").lower())
+        if len(words) >= 2:
+            pairs.append(rng.sample(words, 2))
+    return pairs
+
+
 def report(label, site, files, queries):
     raw, packed = site.totals()
     print("%s: %d files; index %.1f MB raw, %.2f MB gzipped: %.1f KB raw, %.1f KB gzipped per "
@@ -235,8 +250,9 @@ def main():
         if len(sys.argv) > 2:
             real = os.path.join(root, "real")
             publish(travex, os.path.abspath(sys.argv[2]), real)
-            files = Site(real).data["files"]
-            report("the board of " + sys.argv[2], Site(real), files, [])
+            site = Site(real)
+            report("the board of " + sys.argv[2], site, site.data["files"],
+                   [("words", listed_pairs(site, rng))])
     finally:
         shutil.rmtree(root)
 
