@@ -20,7 +20,7 @@ struct SearchPiece {
 // A piece holds about this many bytes, so that a query loads little more than it needs. A piece
 // of names holds more: a pattern that begins with a wildcard loads them all, and a page loads
 // few large scripts sooner than many small ones.
-inline constexpr std::size_t kPieceBytes = 64 * 1024;
+inline constexpr std::size_t kPieceBytes = 32 * 1024;
 inline constexpr std::size_t kNamePieceBytes = 128 * 1024;
 
 // A piece of a list of the index, the words' or the names': the first key it holds, and its leaf.
