@@ -55,17 +55,16 @@ std::string character_key(std::string_view character, bool whole) {
 
 namespace {
 
-// The lists being gathered: a bit for each file number below `limit`, by list.
-struct CharacterLists {
-    explicit CharacterLists(std::uint32_t limit) : words(limit / 64 + 1) {}
-    std::size_t words;                                     // of each list's bits
-    std::unordered_map<std::string, std::uint32_t> slots;  // by key
-    std::vector<std::vector<std::uint64_t>> bits;          // by slot
+// The lists being gathered, by slot, and the slot of each key.
+struct Gathered {
+    explicit Gathered(std::uint32_t limit) : words(limit / 64 + 1) {}
+    std::size_t words;  // of each list's bits
+    std::unordered_map<std::string, std::uint32_t> slots;
+    std::vector<std::vector<std::uint64_t>> bits;
     std::vector<KeyCharacter> scratch;
 };
 
-void add_key_files(CharacterLists& lists, std::string_view key,
-                   std::span<const std::uint32_t> files) {
+void add_key_files(Gathered& lists, std::string_view key, std::span<const std::uint32_t> files) {
     key_characters(key, lists.scratch);
     for (const KeyCharacter& character : lists.scratch) {
         for (const bool whole : {false, true}) {
@@ -80,35 +79,46 @@ void add_key_files(CharacterLists& lists, std::string_view key,
     }
 }
 
-std::vector<std::pair<std::string, std::vector<std::uint32_t>>> ordered_lists(
-    const CharacterLists& lists) {
-    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> out;
-    for (const auto& [key, slot] : lists.slots) {
-        std::vector<std::uint32_t> files;
-        const std::vector<std::uint64_t>& bits = lists.bits[slot];
-        for (std::size_t word = 0; word < bits.size(); ++word) {
-            for (std::uint64_t left = bits[word]; left != 0; left &= left - 1) {
-                files.push_back(static_cast<std::uint32_t>(word * 64 + std::countr_zero(left)));
-            }
-        }
-        out.emplace_back(key, std::move(files));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 }  // namespace
 
-std::vector<std::pair<std::string, std::vector<std::uint32_t>>> character_lists(
-    std::initializer_list<const WordTable*> tables, std::uint32_t limit) {
-    CharacterLists lists(limit);
+CharacterLists character_lists(std::initializer_list<const WordTable*> tables,
+                               std::uint32_t limit) {
+    Gathered gathered(limit);
     for (const WordTable* table : tables) {
         for (const WordTable::Word& word : table->words) {
-            add_key_files(lists, table->word_text(word),
+            add_key_files(gathered, table->word_text(word),
                           std::span(table->files).subspan(word.first, word.count));
         }
     }
-    return ordered_lists(lists);
+    std::vector<std::pair<std::string, std::uint32_t>> order(gathered.slots.begin(),
+                                                             gathered.slots.end());
+    std::sort(order.begin(), order.end());
+    CharacterLists lists;
+    for (auto& [key, slot] : order) {
+        lists.keys.push_back(std::move(key));
+        lists.bits.push_back(std::move(gathered.bits[slot]));
+    }
+    return lists;
+}
+
+void append_list_steps(std::string& out, const CharacterLists& lists, std::size_t i) {
+    // The numbers go to the steps a few at a time, each run after the last number of the one
+    // before.
+    std::uint32_t run[256];
+    std::size_t in_run = 0;
+    std::uint32_t last = 0;
+    const std::vector<std::uint64_t>& bits = lists.bits[i];
+    for (std::size_t word = 0; word < bits.size(); ++word) {
+        for (std::uint64_t left = bits[word]; left != 0; left &= left - 1) {
+            run[in_run++] = static_cast<std::uint32_t>(word * 64 + std::countr_zero(left));
+            if (in_run == std::size(run)) {
+                append_steps(out, std::span(run, in_run), last);
+                last = run[in_run - 1];
+                in_run = 0;
+            }
+        }
+    }
+    append_steps(out, std::span(run, in_run), last);
 }
 
 }  // namespace travex

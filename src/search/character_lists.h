@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "search/word_table.h"
@@ -28,9 +27,15 @@ void key_characters(std::string_view key, std::vector<KeyCharacter>& out);
 // blank and the character (a blank sorts first, as the inner keys of the words do).
 std::string character_key(std::string_view character, bool whole);
 
-// The lists of the keys of `tables`, each key with its files (numbered below `limit`): each
-// list's key and its files, ascending, in the order of the keys.
-std::vector<std::pair<std::string, std::vector<std::uint32_t>>> character_lists(
-    std::initializer_list<const WordTable*> tables, std::uint32_t limit);
+// The lists of the keys of `tables`, each key with its files (numbered below `limit`), in the
+// order of their keys: each a bit for each file, so that a board of many files costs a few
+// bits a file and list, never a number.
+struct CharacterLists {
+    std::vector<std::string> keys;
+    std::vector<std::vector<std::uint64_t>> bits;
+};
+CharacterLists character_lists(std::initializer_list<const WordTable*> tables, std::uint32_t limit);
+// The files of the `i`th list, as steps, into `out`.
+void append_list_steps(std::string& out, const CharacterLists& lists, std::size_t i);
 
 }  // namespace travex

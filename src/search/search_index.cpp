@@ -141,13 +141,13 @@ void add_character_pieces(const FileWords& words, std::span<const std::uint32_t>
                           SearchIndex& index) {
     const std::uint32_t limit =
         numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end()) + 1;
-    const auto lists = character_lists({&words.lines, &words.names}, limit);
+    const CharacterLists lists = character_lists({&words.lines, &words.names}, limit);
     Ranges ranges(index, false);
     std::string steps;
-    for (const auto& [key, files] : lists) {
+    for (std::size_t i = 0; i < lists.keys.size(); ++i) {
         steps.clear();
-        append_steps(steps, files);
-        ranges.word(key, steps);
+        append_list_steps(steps, lists, i);
+        ranges.word(lists.keys[i], steps);
     }
     index.data += ",\"chars\":" + ranges.list();
 }
