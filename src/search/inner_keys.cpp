@@ -1,12 +1,20 @@
 #include "search/inner_keys.h"
 
 #include <algorithm>
+#include <bit>
 #include <span>
 #include <string>
 
 #include "search/search_words.h"
 
 namespace travex {
+
+namespace {
+
+// Files of a key's tokens past which they are merged through bits rather than sorted.
+constexpr std::size_t kMerged = 4096;
+
+}  // namespace
 
 InnerKeys inner_keys(const WordTable& tokens, const WordTable& names) {
     InnerKeys inner;
@@ -30,7 +38,8 @@ InnerKeys inner_keys(const WordTable& tokens, const WordTable& names) {
 }
 
 void inner_files(const InnerKeys& inner, const WordTable& tokens, const WordTable& names,
-                 std::size_t& at, std::vector<std::uint32_t>& files) {
+                 std::size_t& at, std::vector<std::uint32_t>& files,
+                 std::vector<std::uint64_t>& bits) {
     files.clear();
     const std::uint64_t rank = inner.of[at].first;
     std::size_t end = at;
@@ -41,7 +50,18 @@ void inner_files(const InnerKeys& inner, const WordTable& tokens, const WordTabl
         const auto of = std::span(table.files).subspan(word.first, word.count);
         files.insert(files.end(), of.begin(), of.end());
     }
-    if (end - at > 1) {
+    if (end - at > 1 && files.size() >= kMerged) {
+        // The key of a short part ends many tokens: their files are put in order through a bit a
+        // number, faster than a sort of so many.
+        bits.assign(*std::max_element(files.begin(), files.end()) / 64 + 1, 0);
+        for (const std::uint32_t file : files) bits[file / 64] |= std::uint64_t{1} << file % 64;
+        files.clear();
+        for (std::size_t word = 0; word < bits.size(); ++word) {
+            for (std::uint64_t left = bits[word]; left != 0; left &= left - 1) {
+                files.push_back(static_cast<std::uint32_t>(word * 64 + std::countr_zero(left)));
+            }
+        }
+    } else if (end - at > 1) {
         std::sort(files.begin(), files.end());
         files.erase(std::unique(files.begin(), files.end()), files.end());
     }

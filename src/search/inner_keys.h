@@ -25,7 +25,9 @@ InnerKeys inner_keys(const WordTable& tokens, const WordTable& names);
 
 // The files of the next key of `inner`, the union of those of its tokens and words (each table
 // gathered), into `files`; `at` is where the key's pairs begin in `inner.of`, and moves past them.
+// `bits` is room the union may use.
 void inner_files(const InnerKeys& inner, const WordTable& tokens, const WordTable& names,
-                 std::size_t& at, std::vector<std::uint32_t>& files);
+                 std::size_t& at, std::vector<std::uint32_t>& files,
+                 std::vector<std::uint64_t>& bits);
 
 }  // namespace travex

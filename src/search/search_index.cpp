@@ -124,11 +124,12 @@ void append_word_steps(std::string& out, const WordTable& lines, const WordTable
 // `ranges` holds on to the last key's text, so `inner` must outlive the pieces' making.
 void add_inner_keys(const InnerKeys& inner, const FileWords& words, Ranges& ranges) {
     std::vector<std::uint32_t> files;
+    std::vector<std::uint64_t> bits;
     std::string steps;
     std::size_t at = 0;
     for (const std::uint32_t key : inner.keys.order) {
         const std::string_view text = inner.keys.word_text(inner.keys.words[key]);
-        inner_files(inner, words.lines, words.names, at, files);
+        inner_files(inner, words.lines, words.names, at, files, bits);
         steps.clear();
         append_steps(steps, files);
         ranges.word(text, steps);
