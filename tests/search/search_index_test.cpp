@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 
 #include <string>
@@ -82,7 +83,7 @@ std::vector<std::uint32_t> files_of_word(const SearchIndex& index, const std::st
 }
 
 // A part of a name that ends more than one of its words, or that a description has too, gives
-// each file once, in order; parts of two characters are left to the page.
+// each file once, in order.
 TEST(SearchIndex, APartOfANameGivesEachFileOnce) {
     std::vector<IndexArea> areas(1);
     areas[0].number = 1;
@@ -111,6 +112,39 @@ TEST(SearchIndex, APartOfANameGivesEachFileOnce) {
         {"pzip", {}},          {"zipped", {3}}, {"txt", {2}},   {"ip", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(files_of_word(index, c.word), c.files) << c.word;
+}
+
+// An inner key that ends many tokens gives each of their files once, in order, however many.
+TEST(SearchIndex, AnInnerKeyOfManyTokensGivesEachFileOnceInOrder) {
+    std::vector<IndexArea> areas(1);
+    areas[0].number = 1;
+    areas[0].name = "Files";
+    areas[0].page = "area1.htm";
+    std::vector<std::string> lines;
+    for (int i = 0; i < 6000; ++i) lines.push_back("t" + std::to_string(i % 3) + "zip");
+    std::vector<DescriptionLine> marks;
+    for (const std::string& line : lines) {
+        marks.push_back({line.data(), static_cast<std::uint32_t>(line.size())});
+    }
+    ListedFiles files;
+    std::vector<std::string> names;
+    for (int i = 0; i < 6000; ++i) names.push_back("F" + std::to_string(i) + ".TXT");
+    for (int i = 0; i < 6000; ++i) {
+        BoardRow row;
+        row.name = names[i];
+        row.href = names[i];
+        row.lines = std::span(marks).subspan(i, 1);
+        files.add(row, 0);
+    }
+    const Template none;
+    const ListSources sources{areas, files, 437, "Board", "index.html", "", none, none};
+    const SearchIndex index = build_search_index(sources);
+    std::vector<std::uint32_t> all(6000), first;
+    for (std::uint32_t i = 0; i < 6000; ++i) all[i] = i;
+    for (std::uint32_t i = 0; i < 6000; i += 3) first.push_back(i);
+    EXPECT_EQ(files_of_word(index, " zip"), all) << "the files of three tokens, in order";
+    EXPECT_EQ(files_of_word(index, " ip"), all);
+    EXPECT_EQ(files_of_word(index, " 0zip"), first) << "the files of one";
 }
 
 // Files of the same name, as many boards have in several areas, are never parted between two
