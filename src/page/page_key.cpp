@@ -83,7 +83,7 @@ void Hash::program() {
 
 // How the search's index lays out its pieces: raised whenever the same files give other pieces,
 // so that no index of an earlier layout is kept or patched, search.htm included.
-constexpr int kSearchLayout = 6;
+constexpr int kSearchLayout = 7;
 
 // What every key of the search's index begins with: the program, the page's script, the code
 // page its texts are read in, and the layout of its pieces.

@@ -49,6 +49,18 @@ void key_characters(std::string_view key, std::vector<KeyCharacter>& out) {
     }
 }
 
+void add_signs(std::string& signs, std::string_view key) {
+    for (std::size_t at = 0; at < key.size();) {
+        std::size_t end = at + 1;
+        while (end < key.size() && (static_cast<unsigned char>(key[end]) & 0xC0) == 0x80) ++end;
+        const std::string_view character = key.substr(at, end - at);
+        if (!in_word(code_point(character)) && signs.find(character) == std::string::npos) {
+            signs.append(character);
+        }
+        at = end;
+    }
+}
+
 std::string character_key(std::string_view character, bool whole) {
     return whole ? " " + std::string(character) : std::string(character);
 }

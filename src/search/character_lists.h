@@ -23,6 +23,11 @@ struct KeyCharacter {
 // The characters of `key`, each once, into `out`.
 void key_characters(std::string_view key, std::vector<KeyCharacter>& out);
 
+// Adds to `signs` each character of `key` that is no letter or digit and that it lacks: what the
+// names hold beside their words, so that the page looks through the names only for a term whose
+// signs a name may hold.
+void add_signs(std::string& signs, std::string_view key);
+
 // The key of a character's list: the character, or for the files where it is a whole word, a
 // blank and the character (a blank sorts first, as the inner keys of the words do).
 std::string character_key(std::string_view character, bool whole);

@@ -204,12 +204,15 @@ void add_name_pieces(const ListSources& sources, std::span<const std::uint32_t> 
         key_of[id] = std::string_view(keys).substr(key_at[id], key_at[id + 1] - key_at[id]);
     }
     Ranges ranges(index, true);
+    std::string signs;
     for (const std::uint32_t id : text_order(key_of)) {
         ranges.begin(key_of[id], key_of[id].size() + 6);
         append_json_text(ranges.json, key_of[id]);
         append_steps(ranges.numbers, std::span(numbers).subspan(id, 1));
+        add_signs(signs, key_of[id]);
     }
-    index.data += ",\"names\":" + ranges.list();
+    index.data += ",\"names\":" + ranges.list() + ",\"signs\":";
+    append_json_utf8(index.data, signs);
 }
 
 }  // namespace

@@ -152,6 +152,8 @@ void enter_file(WordsPatch& patch, WordReader& reader, WordReader& tokens,
     if (!entered.named) return;
     PatchedList::Added entry{{}, number};
     append_name_key(entry.key, name, sources.code_page);
+    // A name taken out leaves its signs: the page then only looks through the names once more.
+    add_signs(patch.signs, entry.key);
     add_to(patch.names, std::move(entry));
 }
 
@@ -264,7 +266,8 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
     if (patch.words.spans.empty() || !skip(data, "\"words\":") ||
         !read_piece_ranges(data, patch.words.ranges) || !skip(data, ",\"chars\":") ||
         !read_piece_ranges(data, patch.chars.ranges) || !skip(data, ",\"names\":") ||
-        !read_piece_ranges(data, patch.names.ranges) ||
+        !read_piece_ranges(data, patch.names.ranges) || !skip(data, ",\"signs\":") ||
+        !read_json_string(data, patch.signs) ||
         (skip(data, ",\"recent\":") && !read_json_string(data, patch.recent)) || !data.empty() ||
         patch.words.ranges.empty() || patch.chars.ranges.empty() || patch.names.ranges.empty()) {
         return false;
@@ -280,11 +283,15 @@ bool plan_words_patch(WordsPatch& patch, std::string_view data, const ListSource
 
 bool apply_words_patch(const WordsPatch& patch, std::span<const std::string> bytes,
                        SearchIndex& out, std::vector<std::string>& named) {
-    return bytes.size() == patch.leaves.size() &&
-           patch_list(patch.words, "\"words\":", true, patch.leaves, bytes, out, named) &&
-           patch_list(patch.chars, ",\"chars\":", true, patch.leaves, bytes, out, named) &&
-           patch_list(patch.names, ",\"names\":", false, patch.leaves, bytes, out, named) &&
-           patch_recent(patch, bytes, out, named);
+    if (bytes.size() != patch.leaves.size() ||
+        !patch_list(patch.words, "\"words\":", true, patch.leaves, bytes, out, named) ||
+        !patch_list(patch.chars, ",\"chars\":", true, patch.leaves, bytes, out, named) ||
+        !patch_list(patch.names, ",\"names\":", false, patch.leaves, bytes, out, named)) {
+        return false;
+    }
+    out.data += ",\"signs\":";
+    append_json_utf8(out.data, patch.signs);
+    return patch_recent(patch, bytes, out, named);
 }
 
 }  // namespace travex

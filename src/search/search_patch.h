@@ -42,6 +42,7 @@ struct PatchedList {
 // looks each word up in it as in the pieces its range gives.
 struct WordsPatch {
     PatchedList words, chars, names;  // the characters' lists change where the words do
+    std::string signs;                // those of the names, and of those entered
     std::string recent;               // the last run's recent piece, if any
     std::vector<PatchedList::Added> recent_added;  // in the order of their keys, then numbers
     std::vector<std::string> leaves;               // the pieces that may change, each once

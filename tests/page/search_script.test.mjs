@@ -236,3 +236,21 @@ test("a character's lists hold what looking inside every key of the words finds"
         assert.deepEqual(lists[" " + character] || [], whole, `${character} as a whole word`);
     }
 });
+
+test("a term with a sign reads the names only when a name may hold its signs", async () => {
+    const pieces = { words: [], names: ["my-mail.zip", "5"] };
+    for (const [signs, found, read] of [
+        [".-", [5], true],
+        [".", [], false],
+    ]) {
+        const data = { words: [[" ", "words"]], chars: [], names: [["", "names"]], areas: [] };
+        data.signs = signs;
+        const loaded = [];
+        const index = search.lookups(data, (leaf) => {
+            loaded.push(leaf);
+            return Promise.resolve(pieces[leaf]);
+        });
+        assert.deepEqual(Array.from((await index.byTerms(["y-m"])).all), found, signs);
+        assert.equal(loaded.includes("names"), read, `the names read with ${signs}`);
+    }
+});

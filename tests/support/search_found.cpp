@@ -215,8 +215,9 @@ std::string read_found(std::string_view data, std::span<const SearchPiece> piece
     std::vector<PieceRange> words, chars, names;
     if (!skip(data, "\"words\":") || !read_piece_ranges(data, words) ||
         !skip(data, ",\"chars\":") || !read_piece_ranges(data, chars) ||
-        !skip(data, ",\"names\":") || !read_piece_ranges(data, names)) {
-        return "the data lists no words, characters and names";
+        !skip(data, ",\"names\":") || !read_piece_ranges(data, names) ||
+        !skip(data, ",\"signs\":") || !read_json_string(data, found.signs)) {
+        return "the data lists no words, characters, names and signs";
     }
     // The recent piece, of the files added since the pieces were made, holds words in order too.
     std::string recent;
@@ -274,6 +275,12 @@ Patched patch_board(const SearchBoard& before, const SearchBoard& after) {
     if (const std::string fault = read_found(anew.data, anew.pieces, now, after, out.anew);
         out.fault.empty()) {
         out.fault = fault;
+    }
+    // The patched signs may keep those of a name taken out, but lack none.
+    for (const char c : out.anew.signs) {
+        if (out.fault.empty() && out.patched.signs.find(c) == std::string::npos) {
+            out.fault = std::string("the patched names lack the sign ") + c;
+        }
     }
     return out;
 }

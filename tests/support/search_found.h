@@ -46,6 +46,7 @@ using Place = std::pair<long, std::uint32_t>;
 struct Found {
     std::map<std::string, std::set<Place>> words;
     std::map<std::string, std::set<Place>> chars;
+    std::string signs;  // the characters of the names that are no letter or digit
     std::multiset<std::pair<std::string, Place>> names;  // each name as the page shows it
 };
 

@@ -376,7 +376,7 @@
                 });
             });
             var none = Promise.resolve({ all: new Int32Array(0), whole: new Int32Array(0) });
-            var names = plan.names ? inNames(term) : none;
+            var names = plan.names && mayBeNamed(term) ? inNames(term) : none;
             var counted = plan.counters ? inCounters(term) : none;
             return Promise.all([lists, names, counted]).then((found) => {
                 found.slice(1).forEach((more) => {
@@ -441,6 +441,14 @@
                     whole: ordered(whole.subarray(0, wholes)),
                 };
             });
+        }
+        // Whether a name may hold `term`: each of its characters that no word has is one that
+        // the names hold ("+" is in no DOS name), as the data says when it does.
+        function mayBeNamed(term) {
+            return (
+                data.signs === undefined ||
+                Array.from(term).every((c) => inWord(c) || data.signs.indexOf(c) >= 0)
+            );
         }
         // The files whose names hold `term`, and those that hold it as a whole word.
         function inNames(term) {
