@@ -1,8 +1,9 @@
 #include "search/character_lists.h"
 
 #include <algorithm>
-#include <bit>
 #include <unordered_map>
+
+#include "search/search_words.h"
 
 namespace travex {
 
@@ -29,11 +30,9 @@ bool in_word(char32_t c) {
 void key_characters(std::string_view key, std::vector<KeyCharacter>& out) {
     out.clear();
     std::vector<std::string_view> characters;
-    for (std::size_t at = 0; at < key.size();) {
-        std::size_t end = at + 1;
-        while (end < key.size() && (static_cast<unsigned char>(key[end]) & 0xC0) == 0x80) ++end;
+    for (std::size_t at = 0, end; at < key.size(); at = end) {
+        end = character_end(key, at);
         characters.push_back(key.substr(at, end - at));
-        at = end;
     }
     for (std::size_t i = 0; i < characters.size(); ++i) {
         const bool whole = (i == 0 || !in_word(code_point(characters[i - 1]))) &&
@@ -50,14 +49,12 @@ void key_characters(std::string_view key, std::vector<KeyCharacter>& out) {
 }
 
 void add_signs(std::string& signs, std::string_view key) {
-    for (std::size_t at = 0; at < key.size();) {
-        std::size_t end = at + 1;
-        while (end < key.size() && (static_cast<unsigned char>(key[end]) & 0xC0) == 0x80) ++end;
+    for (std::size_t at = 0, end; at < key.size(); at = end) {
+        end = character_end(key, at);
         const std::string_view character = key.substr(at, end - at);
         if (!in_word(code_point(character)) && signs.find(character) == std::string::npos) {
             signs.append(character);
         }
-        at = end;
     }
 }
 
@@ -85,8 +82,7 @@ void add_key_files(Gathered& lists, std::string_view key, std::span<const std::u
                 lists.slots.try_emplace(character_key(character.text, whole),
                                         static_cast<std::uint32_t>(lists.bits.size()));
             if (added) lists.bits.emplace_back(lists.words);
-            std::vector<std::uint64_t>& bits = lists.bits[slot->second];
-            for (const std::uint32_t file : files) bits[file / 64] |= std::uint64_t{1} << file % 64;
+            set_bits(lists.bits[slot->second], files);
         }
     }
 }
@@ -111,26 +107,6 @@ CharacterLists character_lists(std::initializer_list<const WordTable*> tables,
         lists.bits.push_back(std::move(gathered.bits[slot]));
     }
     return lists;
-}
-
-void append_list_steps(std::string& out, const CharacterLists& lists, std::size_t i) {
-    // The numbers go to the steps a few at a time, each run after the last number of the one
-    // before.
-    std::uint32_t run[256];
-    std::size_t in_run = 0;
-    std::uint32_t last = 0;
-    const std::vector<std::uint64_t>& bits = lists.bits[i];
-    for (std::size_t word = 0; word < bits.size(); ++word) {
-        for (std::uint64_t left = bits[word]; left != 0; left &= left - 1) {
-            run[in_run++] = static_cast<std::uint32_t>(word * 64 + std::countr_zero(left));
-            if (in_run == std::size(run)) {
-                append_steps(out, std::span(run, in_run), last);
-                last = run[in_run - 1];
-                in_run = 0;
-            }
-        }
-    }
-    append_steps(out, std::span(run, in_run), last);
 }
 
 }  // namespace travex

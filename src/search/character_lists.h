@@ -34,13 +34,11 @@ std::string character_key(std::string_view character, bool whole);
 
 // The lists of the keys of `tables`, each key with its files (numbered below `limit`), in the
 // order of their keys: each a bit for each file, so that a board of many files costs a few
-// bits a file and list, never a number.
+// bits a file and list, and a writer takes the numbers of one list at a time (`numbers_of_bits`).
 struct CharacterLists {
     std::vector<std::string> keys;
     std::vector<std::vector<std::uint64_t>> bits;
 };
 CharacterLists character_lists(std::initializer_list<const WordTable*> tables, std::uint32_t limit);
-// The files of the `i`th list, as steps, into `out`.
-void append_list_steps(std::string& out, const CharacterLists& lists, std::size_t i);
 
 }  // namespace travex

@@ -1,7 +1,6 @@
 #include "search/inner_keys.h"
 
 #include <algorithm>
-#include <bit>
 #include <span>
 #include <string>
 
@@ -54,13 +53,8 @@ void inner_files(const InnerKeys& inner, const WordTable& tokens, const WordTabl
         // The key of a short part ends many tokens: their files are put in order through a bit a
         // number, faster than a sort of so many.
         bits.assign(*std::max_element(files.begin(), files.end()) / 64 + 1, 0);
-        for (const std::uint32_t file : files) bits[file / 64] |= std::uint64_t{1} << file % 64;
-        files.clear();
-        for (std::size_t word = 0; word < bits.size(); ++word) {
-            for (std::uint64_t left = bits[word]; left != 0; left &= left - 1) {
-                files.push_back(static_cast<std::uint32_t>(word * 64 + std::countr_zero(left)));
-            }
-        }
+        set_bits(bits, files);
+        numbers_of_bits(bits, files);
     } else if (end - at > 1) {
         std::sort(files.begin(), files.end());
         files.erase(std::unique(files.begin(), files.end()), files.end());

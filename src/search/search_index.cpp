@@ -145,9 +145,11 @@ void add_character_pieces(const FileWords& words, std::span<const std::uint32_t>
     const CharacterLists lists = character_lists({&words.lines, &words.names}, limit);
     Ranges ranges(index, false);
     std::string steps;
+    std::vector<std::uint32_t> files;  // of one list at a time
     for (std::size_t i = 0; i < lists.keys.size(); ++i) {
+        numbers_of_bits(lists.bits[i], files);
         steps.clear();
-        append_list_steps(steps, lists, i);
+        append_steps(steps, files);
         ranges.word(lists.keys[i], steps);
     }
     index.data += ",\"chars\":" + ranges.list();

@@ -108,22 +108,11 @@ void enter_file(WordsPatch& patch, WordReader& reader, WordReader& tokens,
                 const ListSources& sources, const Entered& entered) {
     const std::size_t row = entered.row;
     const std::uint32_t number = entered.number;
-    std::vector<std::pair<std::string, bool>> characters;  // each once, and whether whole
-    std::vector<KeyCharacter> of_key;
+    // Its keys but the inner ones, parted by blanks, which no key holds and which, as no letter
+    // or digit, leave each key's whole words as they are: their characters in one reading.
+    std::string keys;
     const auto enter = [&](std::string key) {
-        if (!entered.appended && key[0] != ' ') {
-            key_characters(key, of_key);
-            for (const KeyCharacter& character : of_key) {
-                const auto known =
-                    std::find_if(characters.begin(), characters.end(),
-                                 [&](const auto& c) { return c.first == character.text; });
-                if (known == characters.end()) {
-                    characters.emplace_back(character.text, character.whole);
-                } else {
-                    known->second = known->second || character.whole;
-                }
-            }
-        }
+        if (!entered.appended && key[0] != ' ') keys.append(key).append(" ");
         PatchedList::Added word{std::move(key), entered.number};
         if (entered.appended) {
             patch.recent_added.push_back(std::move(word));
@@ -145,9 +134,12 @@ void enter_file(WordsPatch& patch, WordReader& reader, WordReader& tokens,
         tokens.read(text);
         for (const std::string_view token : tokens.words) enter_with_inner_keys(token);
     }
-    for (const auto& [character, whole] : characters) {
-        add_to(patch.chars, {character_key(character, false), number});
-        if (whole) add_to(patch.chars, {character_key(character, true), number});
+    std::vector<KeyCharacter> characters;
+    key_characters(keys, characters);
+    for (const KeyCharacter& character : characters) {
+        if (character.text == " ") continue;
+        add_to(patch.chars, {character_key(character.text, false), number});
+        if (character.whole) add_to(patch.chars, {character_key(character.text, true), number});
     }
     if (!entered.named) return;
     PatchedList::Added entry{{}, number};

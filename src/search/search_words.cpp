@@ -168,6 +168,12 @@ void WordReader::read(std::string_view text) {
     }
 }
 
+std::size_t character_end(std::string_view text, std::size_t at) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    return at;
+}
+
 void inner_starts(std::string_view token, std::vector<std::size_t>& starts) {
     starts.clear();
     // A token of digits and signs alone has none: the page looks for a text without a letter
@@ -178,8 +184,8 @@ void inner_starts(std::string_view token, std::vector<std::size_t>& starts) {
         return;
     }
     std::vector<std::size_t> characters;  // where each character begins
-    for (std::size_t at = 0; at < token.size(); ++at) {
-        if ((static_cast<unsigned char>(token[at]) & 0xC0) != 0x80) characters.push_back(at);
+    for (std::size_t at = 0; at < token.size(); at = character_end(token, at)) {
+        characters.push_back(at);
     }
     for (std::size_t i = 1; i + 2 <= characters.size(); ++i) starts.push_back(characters[i]);
 }

@@ -36,6 +36,9 @@ struct WordReader {
     std::string room;
 };
 
+// Where the UTF-8 character of `text` that begins at `at` ends.
+std::size_t character_end(std::string_view text, std::size_t at);
+
 // Where each part of `token` (or of a word of a name) that ends it after its first character and
 // has two characters or more begins, into `starts`: a text found inside a token begins one of
 // them. A token without a letter (a size, a date) has none: a text without a letter is looked for

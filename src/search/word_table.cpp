@@ -113,6 +113,19 @@ void WordTable::order_by_text() {
     order = text_order(texts);
 }
 
+void set_bits(std::vector<std::uint64_t>& bits, std::span<const std::uint32_t> files) {
+    for (const std::uint32_t file : files) bits[file / 64] |= std::uint64_t{1} << file % 64;
+}
+
+void numbers_of_bits(std::span<const std::uint64_t> bits, std::vector<std::uint32_t>& out) {
+    out.clear();
+    for (std::size_t word = 0; word < bits.size(); ++word) {
+        for (std::uint64_t left = bits[word]; left != 0; left &= left - 1) {
+            out.push_back(static_cast<std::uint32_t>(word * 64 + std::countr_zero(left)));
+        }
+    }
+}
+
 void sort_by_number(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed) {
     std::array<std::array<std::size_t, 256>, 8> at{};  // how many of each byte, for every pass
     for (const auto& item : keyed) {

@@ -65,6 +65,12 @@ void sort_by_number(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed)
 // their first eight bytes, and compared only where those are the same.
 std::vector<std::uint32_t> text_order(std::span<const std::string_view> texts);
 
+// A set of file numbers as a bit for each: `set_bits` sets those of `files` (each below 64 times
+// the size of `bits`), `numbers_of_bits` gives the numbers set, ascending, into `out`. Many
+// files are put in order so faster than by a sort.
+void set_bits(std::vector<std::uint64_t>& bits, std::span<const std::uint32_t> files);
+void numbers_of_bits(std::span<const std::uint64_t> bits, std::vector<std::uint32_t>& out);
+
 // Ascending numbers of files as the search page reads them: each the step from the one before
 // (the first from `last`),
 // its last five bits as a digit of "0".."v", the bits above them in base 16 before it, each a

@@ -319,19 +319,26 @@
                 }),
             );
         }
+        // The pieces a term's plan reads: its character's lists, or the words where it may begin
+        // (as an inner key, or a key), or those where a term without a letter may lie; and the
+        // recent piece, of the words of the files uploaded since the pieces were made.
+        function termLeaves(plan, term) {
+            var leaves;
+            if (plan.character) {
+                leaves = piecesFrom(data.chars, " " + term).concat(piecesFrom(data.chars, term));
+            } else if (plan.begins) {
+                leaves = piecesFrom(data.words, " " + term).concat(piecesFrom(data.words, term));
+            } else {
+                leaves = piecesFrom(data.words, " " + term).concat(
+                    piecesBetween(data.words, "!", "a"),
+                    piecesBetween(data.words, "{", "\u0080"),
+                );
+            }
+            return leaves.concat(data.recent ? [data.recent] : []);
+        }
         function ofTerm(term) {
             var plan = termPlan(term);
-            // The recent piece holds the words of the files uploaded since the pieces were made.
-            var leaves = (
-                plan.character
-                    ? piecesFrom(data.chars, " " + term).concat(piecesFrom(data.chars, term))
-                    : plan.begins
-                      ? piecesFrom(data.words, " " + term).concat(piecesFrom(data.words, term))
-                      : piecesFrom(data.words, " " + term).concat(
-                            piecesBetween(data.words, "!", "a"),
-                            piecesBetween(data.words, "{", "\u0080"),
-                        )
-            ).concat(data.recent ? [data.recent] : []);
+            var leaves = termLeaves(plan, term);
             var all = [];
             var whole = [];
             var lists = Promise.all(leaves.map(load)).then((pieces) => {
@@ -443,12 +450,9 @@
             });
         }
         // Whether a name may hold `term`: each of its characters that no word has is one that
-        // the names hold ("+" is in no DOS name), as the data says when it does.
+        // the names hold ("+" is in no DOS name).
         function mayBeNamed(term) {
-            return (
-                data.signs === undefined ||
-                Array.from(term).every((c) => inWord(c) || data.signs.indexOf(c) >= 0)
-            );
+            return Array.from(term).every((c) => inWord(c) || data.signs.indexOf(c) >= 0);
         }
         // The files whose names hold `term`, and those that hold it as a whole word.
         function inNames(term) {
